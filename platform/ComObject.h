@@ -114,11 +114,13 @@ public:
     static HRESULT CreateInstance(CComObject<Base>** pp) noexcept;
 };
 
-template <class Base>
-HRESULT CComObject<Base>::CreateInstance(CComObject<Base>** pp) noexcept {
+namespace platform {
+// new (nothrow), FinalConstruct under a temporary count, and the object with count 0.
+template <class Obj>
+HRESULT CreateConstructed(Obj** pp) noexcept {
     if (!pp) return E_POINTER;
     *pp = nullptr;
-    auto* p = new (std::nothrow) CComObject<Base>();
+    auto* p = new (std::nothrow) Obj();
     if (!p) return E_OUTOFMEMORY;
     p->InternalAddRef();
     HRESULT hr = p->FinalConstruct();
@@ -129,6 +131,12 @@ HRESULT CComObject<Base>::CreateInstance(CComObject<Base>** pp) noexcept {
     }
     *pp = p;
     return S_OK;
+}
+}  // namespace platform
+
+template <class Base>
+HRESULT CComObject<Base>::CreateInstance(CComObject<Base>** pp) noexcept {
+    return platform::CreateConstructed(pp);
 }
 
 // Held by the module itself (cached factories, singletons): locks the module only while
@@ -155,21 +163,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
         return this->_InternalQueryInterface(iid, ppv);
     }
-    static HRESULT CreateInstance(CComObjectCached<Base>** pp) noexcept {
-        if (!pp) return E_POINTER;
-        *pp = nullptr;
-        auto* p = new (std::nothrow) CComObjectCached<Base>();
-        if (!p) return E_OUTOFMEMORY;
-        p->InternalAddRef();
-        HRESULT hr = p->FinalConstruct();
-        p->InternalRelease();
-        if (FAILED(hr)) {
-            delete p;
-            return hr;
-        }
-        *pp = p;
-        return S_OK;
-    }
+    static HRESULT CreateInstance(CComObjectCached<Base>** pp) noexcept { return platform::CreateConstructed(pp); }
 };
 
 // The aggregated object's inner part: IUnknown goes to the controlling unknown.

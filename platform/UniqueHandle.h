@@ -5,28 +5,30 @@
 
 namespace platform {
 
-template <typename H, void (*Close)(H), H Invalid = H{}>
-class UniqueHandle {
+// Traits: the handle type, its invalid value and how to close it.
+template <typename Traits>
+class UniqueAny {
 public:
-    UniqueHandle() noexcept = default;
-    explicit UniqueHandle(H h) noexcept : m_h(h) {}
-    ~UniqueHandle() noexcept { reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& o) noexcept : m_h(o.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    using H = typename Traits::type;
+    UniqueAny() noexcept = default;
+    explicit UniqueAny(H h) noexcept : m_h(h) {}
+    ~UniqueAny() noexcept { reset(); }
+    UniqueAny(const UniqueAny&) = delete;
+    UniqueAny& operator=(const UniqueAny&) = delete;
+    UniqueAny(UniqueAny&& o) noexcept : m_h(o.release()) {}
+    UniqueAny& operator=(UniqueAny&& o) noexcept {
         if (this != &o) reset(o.release());
         return *this;
     }
 
     H get() const noexcept { return m_h; }
-    explicit operator bool() const noexcept { return m_h != Invalid; }
-    H release() noexcept { H h = m_h; m_h = Invalid; return h; }
+    explicit operator bool() const noexcept { return m_h != Traits::invalid(); }
+    H release() noexcept { H h = m_h; m_h = Traits::invalid(); return h; }
     // Closing keeps the caller's last-error value.
-    void reset(H h = Invalid) noexcept {
-        if (m_h != Invalid) {
+    void reset(H h = Traits::invalid()) noexcept {
+        if (m_h != Traits::invalid()) {
             DWORD err = GetLastError();
-            Close(m_h);
+            Traits::close(m_h);
             SetLastError(err);
         }
         m_h = h;
@@ -35,11 +37,20 @@ public:
     H* put() noexcept { reset(); return &m_h; }
 
 private:
-    H m_h = Invalid;  // owned handle, Invalid when empty
+    H m_h = Traits::invalid();  // owned handle, invalid when empty
 };
 
+template <typename T, void (*Close)(T)>
+struct NullInvalidTraits {
+    using type = T;
+    static T invalid() noexcept { return T{}; }
+    static void close(T h) noexcept { Close(h); }
+};
+
+template <typename H, void (*Close)(H)>
+using UniqueHandle = UniqueAny<NullInvalidTraits<H, Close>>;
+
 inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
-inline void CloseFindHandle(HANDLE h) { FindClose(h); }
 inline void CloseRegKey(HKEY k) { RegCloseKey(k); }
 inline void CloseModuleHandle(HMODULE m) { FreeLibrary(m); }
 inline void DeleteGdiObject(HGDIOBJ o) { DeleteObject(o); }
@@ -51,26 +62,20 @@ inline void DestroyIconHandle(HICON i) { DestroyIcon(i); }
 inline void DestroyWindowHandle(HWND w) { DestroyWindow(w); }
 
 using UniqueHandleKernel = UniqueHandle<HANDLE, CloseKernelHandle>;
-// INVALID_HANDLE_VALUE is not a constant expression, so file and find handles wrap it.
-class UniqueFile {
-public:
-    UniqueFile() noexcept = default;
-    explicit UniqueFile(HANDLE h) noexcept : m_h(h) {}
-    ~UniqueFile() noexcept { reset(); }
-    UniqueFile(const UniqueFile&) = delete;
-    UniqueFile& operator=(const UniqueFile&) = delete;
-    UniqueFile(UniqueFile&& o) noexcept : m_h(o.release()) {}
-    UniqueFile& operator=(UniqueFile&& o) noexcept { if (this != &o) reset(o.release()); return *this; }
-    HANDLE get() const noexcept { return m_h; }
-    explicit operator bool() const noexcept { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE release() noexcept { HANDLE h = m_h; m_h = INVALID_HANDLE_VALUE; return h; }
-    void reset(HANDLE h = INVALID_HANDLE_VALUE) noexcept {
-        if (m_h != INVALID_HANDLE_VALUE) { DWORD e = GetLastError(); CloseHandle(m_h); SetLastError(e); }
-        m_h = h;
-    }
-private:
-    HANDLE m_h = INVALID_HANDLE_VALUE;  // owned file handle
+
+struct FileHandleTraits {
+    using type = HANDLE;
+    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) noexcept { CloseHandle(h); }
 };
+using UniqueFile = UniqueAny<FileHandleTraits>;
+
+struct FindHandleTraits {
+    using type = HANDLE;
+    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) noexcept { FindClose(h); }
+};
+using UniqueFind = UniqueAny<FindHandleTraits>;
 using UniqueRegKey = UniqueHandle<HKEY, CloseRegKey>;
 using UniqueModule = UniqueHandle<HMODULE, CloseModuleHandle>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, DeleteGdiObject>;
