@@ -13,5 +13,6 @@ add_custom_command(
 add_custom_target(tamrel_idl_gen DEPENDS ${TAMREL_IDL_DIR}/tamrel.tlb ${TAMREL_IDL_DIR}/tamrel.h ${TAMREL_IDL_DIR}/tamrel_i.c)
 set_source_files_properties(${TAMREL_IDL_DIR}/tamrel_i.c PROPERTIES GENERATED TRUE)
 add_library(tamrel_idl STATIC ${TAMREL_IDL_DIR}/tamrel_i.c)
-target_include_directories(tamrel_idl PUBLIC ${TAMREL_IDL_DIR})
+# Generated: included as a system header (widl writes string defaults into BSTR parameters).
+target_include_directories(tamrel_idl SYSTEM PUBLIC ${TAMREL_IDL_DIR})
 add_dependencies(tamrel_idl tamrel_idl_gen)
