@@ -7,7 +7,6 @@ namespace host_standins {
 namespace {
 
 constexpr DISPID kDispidShowModalDialog = 1;
-constexpr wchar_t kService[] = L"DownloadMgrWnd";
 
 long& Answer() {
     static long answer = 0;
@@ -67,30 +66,19 @@ private:
     volatile LONG m_ref = 1;  // starts with the creator's reference
 };
 
-HRESULT WithServiceManager(HRESULT (*f)(IHostServiceManager*, BSTR)) {
+}  // namespace
+
+HRESULT RegisterDownloadMgrWnd(const wchar_t* name) {
     IHostServiceManager* sm = nullptr;
     HRESULT hr = UbexGetServiceManager(&sm);
     if (FAILED(hr) || !sm) return FAILED(hr) ? hr : E_FAIL;
-    BSTR name = SysAllocString(kService);
-    hr = f(sm, name);
-    SysFreeString(name);
+    DownloadMgrWnd* wnd = new DownloadMgrWnd();
+    BSTR contract = SysAllocString(name);
+    hr = sm->RegisterService(contract, wnd);
+    SysFreeString(contract);
+    wnd->Release();
     sm->Release();
     return hr;
-}
-
-}  // namespace
-
-HRESULT RegisterDownloadMgrWnd() {
-    return WithServiceManager([](IHostServiceManager* sm, BSTR name) {
-        DownloadMgrWnd* wnd = new DownloadMgrWnd();
-        HRESULT hr = sm->RegisterService(name, wnd);
-        wnd->Release();
-        return hr;
-    });
-}
-
-HRESULT UnregisterDownloadMgrWnd() {
-    return WithServiceManager([](IHostServiceManager* sm, BSTR name) { return sm->UnregisterService(name); });
 }
 
 void SetDownloadMgrWndAnswer(long answer) { Answer() = answer; }

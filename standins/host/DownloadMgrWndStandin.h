@@ -12,8 +12,8 @@ struct ShownDialog {
     std::wstring text;  // its parameter text
 };
 
-HRESULT RegisterDownloadMgrWnd();
-HRESULT UnregisterDownloadMgrWnd();
+// Also serves as the main window when registered under its contract id.
+HRESULT RegisterDownloadMgrWnd(const wchar_t* name = L"DownloadMgrWnd");
 void SetDownloadMgrWndAnswer(long answer);
 std::vector<ShownDialog>& DownloadMgrWndDialogs();
 
