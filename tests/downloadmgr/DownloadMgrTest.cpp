@@ -399,6 +399,22 @@ TEST_F(DownloadMgr, AFailedInformationRequestHoldsNoSlot) {
     EXPECT_EQ(kTaskStepBegun, Step(second)) << "the failed task still holds the only slot";
 }
 
+TEST_F(DownloadMgr, AStopEventBeginsOneWaitingTask) {
+    SetUpLimit(1);
+    SetPlayerHoldAnswers(true);
+    Listen(1);
+    Listen(2);
+    CComPtr<IDownloadingTask> running = AddTask(Channel(135, L"small.bin"));
+    CComPtr<IDownloadingTask> next = AddTask(Channel(136, L"small.bin"));
+    CComPtr<IDownloadingTask> last = AddTask(Channel(137, L"small.bin"));
+    for (auto* t : {running.p, next.p, last.p}) ASSERT_EQ(S_OK, t->BeginDownload());
+    ASSERT_EQ(kTaskStepWaiting, Step(next));
+    ASSERT_EQ(kTaskStepWaiting, Step(last));
+    running->SetDownloadingStep(kTaskStepFailed);
+    EXPECT_EQ(kTaskStepBegun, Step(next)) << "the stop event did not begin the first waiting task";
+    EXPECT_EQ(kTaskStepWaiting, Step(last)) << "one stop event began more than one task";
+}
+
 TEST_F(DownloadMgr, ASecondRequestForAChannelIsNotStarted) {
     SetPlayerHoldAnswers(true);
     auto* mgr = m_impl;
