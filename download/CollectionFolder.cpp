@@ -28,7 +28,7 @@ HRESULT CCollectionFolder::AddToCollection(IDispatch* pDisp) {
     return platform::ComBarrier([&]() -> HRESULT {
         if (!pDisp) return S_FALSE;
         CComPtr<ITask> task;
-        if (FAILED(pDisp->QueryInterface(IID_ITask, reinterpret_cast<void**>(&task))) || !task) return S_FALSE;
+        if (FAILED(pDisp->QueryInterface(__uuidof(ITask), reinterpret_cast<void**>(&task))) || !task) return S_FALSE;
         long channelId = 0;
         task->get_channelId(&channelId);
         m_vecOrder.reserve(m_vecOrder.size() + 1);

@@ -50,7 +50,9 @@ HRESULT CTaskFolder::AddTask(IDispatch* pDisp) {
     return platform::ComBarrier([&]() -> HRESULT {
         if (!pDisp) return S_FALSE;
         CComPtr<ITask> task;
-        if (FAILED(pDisp->QueryInterface(IID_ITask, reinterpret_cast<void**>(&task))) || !task) return S_FALSE;
+        // __uuidof, not IID_ITask: MinGW's libuuid defines a Task Scheduler IID of that name,
+        // which the linker may pick instead of ours.
+        if (FAILED(pDisp->QueryInterface(__uuidof(ITask), reinterpret_cast<void**>(&task))) || !task) return S_FALSE;
 
         CComPtr<ITaskInternal> internal;
         pDisp->QueryInterface(__uuidof(ITaskInternal), reinterpret_cast<void**>(&internal));
