@@ -7,9 +7,8 @@
 #include "host/IKyVodDownloader.h"
 #include "standins/kyvoddownload/KyVodClassFactory.h"
 #include "standins/kyvoddownload/KyVodDownload.h"
+#include "standins/kyvoddownload/KyVodDownloader.h"
 #include "standins/kyvoddownload/KyVodLimits.h"
-
-LONG KyVodLiveDownloaderCount() noexcept;
 
 namespace {
 CKyVodClassFactory g_factory;
@@ -49,11 +48,11 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** o
 }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    return (CKyVodClassFactory::ModuleLocks() == 0 && KyVodLiveDownloaderCount() == 0) ? S_OK : S_FALSE;
+    return (CKyVodClassFactory::ModuleLocks() == 0 && CKyVodDownloader::LiveCount() == 0) ? S_OK : S_FALSE;
 }
 
 KYVOD_API void WINAPI KyVodSetLimits(LONGLONG bytesPerSecond, LONGLONG freeDiskBytes) {
     KyVodStoreLimits(KyVodLimits{bytesPerSecond > 0 ? bytesPerSecond : 0, freeDiskBytes});
 }
 
-KYVOD_API LONG WINAPI KyVodLiveDownloaders() { return KyVodLiveDownloaderCount(); }
+KYVOD_API LONG WINAPI KyVodLiveDownloaders() { return CKyVodDownloader::LiveCount(); }

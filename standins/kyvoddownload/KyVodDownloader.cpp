@@ -9,7 +9,7 @@ volatile LONG g_liveDownloaders = 0;  // objects alive in this process
 const size_t kPrefixLength = sizeof(KYVOD_ADDRESS_PREFIX) / sizeof(wchar_t) - 1;
 }  // namespace
 
-LONG KyVodLiveDownloaderCount() noexcept { return g_liveDownloaders; }
+LONG CKyVodDownloader::LiveCount() noexcept { return g_liveDownloaders; }
 
 CKyVodDownloader::CKyVodDownloader() noexcept { InterlockedIncrement(&g_liveDownloaders); }
 
@@ -100,19 +100,11 @@ HRESULT STDMETHODCALLTYPE CKyVodDownloader::Pause() {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetPlayParams(BSTR, VARIANT, long, BSTR, long tkCount) {
-    m_tkCount = tkCount;
-    return S_OK;
-}
+// The parameters are the player's; this downloader fetches the address alone.
+HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetPlayParams(BSTR, VARIANT, long, BSTR, long) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetClientParams(BSTR, BSTR, BSTR) { return S_OK; }
 
-HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetFtParam(long ftParam) {
-    m_ftParam = ftParam;
-    return S_OK;
-}
+HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetFtParam(long) { return S_OK; }
 
-HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetChannelId(LONGLONG channelId) {
-    m_channelId = channelId;
-    return S_OK;
-}
+HRESULT STDMETHODCALLTYPE CKyVodDownloader::SetChannelId(LONGLONG) { return S_OK; }

@@ -12,6 +12,7 @@
 class CKyVodDownloader final : public IKyVodDownloader {
 public:
     static HRESULT CreateInstance(REFIID iid, void** out) noexcept;
+    static LONG LiveCount() noexcept;  // objects alive in this process
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -47,7 +48,4 @@ private:
     std::unique_ptr<KyVodTransfer> m_run;  // the current or last run, null when none
     platform::UniqueHandleKernel m_thread;     // the worker of m_run, null when none
     platform::UniqueHandleKernel m_stopEvent;  // manual-reset; set to end the worker
-    LONGLONG m_channelId = 0;           // as given; the downloader has no use for it
-    long m_tkCount = 0;                 // as given with the play parameters
-    long m_ftParam = 0;                 // as given
 };

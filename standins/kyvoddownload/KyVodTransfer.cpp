@@ -1,5 +1,6 @@
 #include "standins/kyvoddownload/KyVodTransfer.h"
 
+#include <climits>
 #include <cwchar>
 #include <memory>
 #include <new>

@@ -97,6 +97,14 @@ TEST_F(KyVodDownload, FullDownloadIsByteIdenticalToTheSource) {
     }
 }
 
+// The worker has let go of the working file: it can be opened without sharing.
+bool WorkingFileReleased(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 // Starts a slow download and pumps until part of it is in the working files.
 void StartSlowAndWaitForPart(CKyVodDownloadObj* adapter, TestSink& sink, const std::wstring& address,
                              const std::wstring& save) {
@@ -114,6 +122,7 @@ TEST_F(KyVodDownload, PauseThenResumeContinuesFromTheWorkingFiles) {
     StartSlowAndWaitForPart(adapter.p, *sink, LoopbackUrl(L"medium.bin"), save);
 
     ASSERT_TRUE(adapter->Pause());
+    EXPECT_TRUE(WorkingFileReleased(save + L".kyd")) << "Pause returned before the worker ended";
     sink->MoveToStep(7);  // what the task does once the downloader paused
     PumpPending();
     EXPECT_EQ(7, sink->curState) << "a report from before the pause moved the task";
@@ -168,22 +177,30 @@ TEST_F(KyVodDownload, ANewAdapterResumesAnInterruptedDownload) {
 }
 
 TEST_F(KyVodDownload, WorkingFilesOfAnotherSourceAreNotReused) {
+    // Two sources of one size: only the source itself tells their working files apart.
+    std::string first, second;
+    ASSERT_TRUE(ReadFileBytes(LoopbackFile(L"medium.bin"), &first));
+    second.assign(first.rbegin(), first.rend());
+    const std::wstring firstPath = m_dir.File(L"first-source.bin");
+    const std::wstring secondPath = m_dir.File(L"second-source.bin");
+    ASSERT_TRUE(testing_support::WriteFileBytes(firstPath, first));
+    ASSERT_TRUE(testing_support::WriteFileBytes(secondPath, second));
     const std::wstring save = m_dir.File(L"switched.bin");
     {
         auto sink = NewSink();
         AdapterRef adapter;
         ASSERT_TRUE(CKyVodDownloadObj::Create(&adapter.p, DownloaderModule(), sink.get()));
-        StartSlowAndWaitForPart(adapter.p, *sink, LoopbackUrl(L"medium.bin"), save);
+        StartSlowAndWaitForPart(adapter.p, *sink, firstPath, save);
         ASSERT_TRUE(adapter->Pause());
     }
     SetLimits(0, -1);
     auto sink = NewSink();
     AdapterRef adapter;
     ASSERT_TRUE(CKyVodDownloadObj::Create(&adapter.p, DownloaderModule(), sink.get()));
-    ASSERT_TRUE(StartDownload(adapter.p, LoopbackUrl(L"small.bin"), save));
+    ASSERT_TRUE(StartDownload(adapter.p, secondPath, save));
     ASSERT_TRUE(PumpUntilEnded(*sink));
     EXPECT_EQ(1, sink->downloadStops);
-    ExpectSameBytes(LoopbackFile(L"small.bin"), save);
+    ExpectSameBytes(secondPath, save);
 }
 
 struct FailureCase {
@@ -300,6 +317,7 @@ TEST_F(KyVodDownload, StopEndsAReleasedDownloadWithoutFurtherReports) {
     ASSERT_TRUE(CKyVodDownloadObj::Create(&adapter.p, DownloaderModule(), sink.get()));
     StartSlowAndWaitForPart(adapter.p, *sink, LoopbackUrl(L"medium.bin"), save);
     ASSERT_TRUE(adapter->Stop());
+    EXPECT_TRUE(WorkingFileReleased(save + L".kyd")) << "Stop returned before the worker ended";
     adapter.Reset();
     EXPECT_EQ(0, LiveDownloaders());
     const int calls = sink->calls;

@@ -59,12 +59,13 @@ CONF
 stop_server() {
     local pid
     pid="$(running_pid)" || { rm -f "$dir/nginx.pid"; return 0; }
-    kill -QUIT "$pid" 2>/dev/null || true
+    # TERM is nginx's fast shutdown; nothing is left to finish once the tests ended.
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    kill -0 "$pid" 2>/dev/null && kill -TERM "$pid" 2>/dev/null || true
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
     rm -f "$dir/nginx.pid"
 }
 
