@@ -26,21 +26,62 @@ void SetUpGraphics(Gdiplus::Graphics& g) {
     g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
 }
 
-// Mode 1 nearest neighbour, 2 bilinear; anything else (3 among them) picks nearest
-// neighbour when the image is not scaled and bicubic when it is.
-Gdiplus::InterpolationMode InterpolationFor(int mode, bool scaled) {
-    if (mode == 1) return Gdiplus::InterpolationModeNearestNeighbor;
-    if (mode == 2) return Gdiplus::InterpolationModeBilinear;
-    return scaled ? Gdiplus::InterpolationModeHighQualityBicubic : Gdiplus::InterpolationModeNearestNeighbor;
+
+// The source part scaled to the destination's whole-pixel size, each pixel taken from the
+// source pixel under its centre. GDI+ under Wine samples scaled images half a pixel off at
+// the edges (a missing first row), so scaling happens here and the result is drawn 1:1.
+Gdiplus::Bitmap* Resample(Gdiplus::Bitmap* bmp, const Gdiplus::RectF& src, const Gdiplus::RectF& dst) {
+    int bw = static_cast<int>(bmp->GetWidth()), bh = static_cast<int>(bmp->GetHeight());
+    int sx0 = static_cast<int>(src.X), sy0 = static_cast<int>(src.Y);
+    int sx1 = static_cast<int>(src.X + src.Width + 0.5f), sy1 = static_cast<int>(src.Y + src.Height + 0.5f);
+    if (sx0 < 0) sx0 = 0;
+    if (sy0 < 0) sy0 = 0;
+    if (sx1 > bw) sx1 = bw;
+    if (sy1 > bh) sy1 = bh;
+    int dw = static_cast<int>(dst.Width + 0.5f), dh = static_cast<int>(dst.Height + 0.5f);
+    if (sx1 <= sx0 || sy1 <= sy0 || dw <= 0 || dh <= 0 || dw > 16384 || dh > 16384) return nullptr;
+    auto* out = new Gdiplus::Bitmap(dw, dh, PixelFormat32bppPARGB);
+    if (!out || out->GetLastStatus() != Gdiplus::Ok) {
+        delete out;
+        return nullptr;
+    }
+    Gdiplus::Rect srcRect(sx0, sy0, sx1 - sx0, sy1 - sy0), outRect(0, 0, dw, dh);
+    Gdiplus::BitmapData in, to;
+    if (bmp->LockBits(&srcRect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &in) != Gdiplus::Ok) {
+        delete out;
+        return nullptr;
+    }
+    if (out->LockBits(&outRect, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &to) != Gdiplus::Ok) {
+        bmp->UnlockBits(&in);
+        delete out;
+        return nullptr;
+    }
+    float fx = src.Width / dw, fy = src.Height / dh;
+    for (int y = 0; y < dh; ++y) {
+        int sy = static_cast<int>(src.Y + (y + 0.5f) * fy) - sy0;
+        if (sy < 0) sy = 0;
+        if (sy >= static_cast<int>(in.Height)) sy = static_cast<int>(in.Height) - 1;
+        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(in.Scan0) + sy * in.Stride);
+        DWORD* dest = reinterpret_cast<DWORD*>(static_cast<BYTE*>(to.Scan0) + y * to.Stride);
+        for (int x = 0; x < dw; ++x) {
+            int sx = static_cast<int>(src.X + (x + 0.5f) * fx) - sx0;
+            if (sx < 0) sx = 0;
+            if (sx >= static_cast<int>(in.Width)) sx = static_cast<int>(in.Width) - 1;
+            dest[x] = row[sx];
+        }
+    }
+    out->UnlockBits(&to);
+    bmp->UnlockBits(&in);
+    return out;
 }
 
+// Mode 1 leaves scaling to GDI+; every other mode (the program's 3 among them) scales here.
 void DrawBitmap(Canvas* c, Gdiplus::Bitmap* bmp, const Gdiplus::RectF& src, const Gdiplus::RectF& dst, int mode,
                 GfxHandle paint) {
     if (dst.Width <= 0 || dst.Height <= 0 || src.Width <= 0 || src.Height <= 0) return;
     bool scaled = src.Width != dst.Width || src.Height != dst.Height;
-    c->g->SetInterpolationMode(InterpolationFor(mode, scaled));
+    c->g->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     Gdiplus::ImageAttributes attrs;
-    // Scaled edges sample the image's own border, not transparent pixels beyond it.
     attrs.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     Paint* p = AsPaint(paint);
     BYTE alpha = p ? static_cast<BYTE>(p->color >> 24) : 0xFF;
@@ -48,6 +89,17 @@ void DrawBitmap(Canvas* c, Gdiplus::Bitmap* bmp, const Gdiplus::RectF& src, cons
         Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, alpha / 255.0f, 0},
                                    {0, 0, 0, 0, 1}}};
         attrs.SetColorMatrix(&m);
+    }
+    if (scaled && mode != 1) {
+        Gdiplus::Bitmap* resampled = Resample(bmp, src, dst);
+        if (resampled) {
+            Gdiplus::REAL w = static_cast<Gdiplus::REAL>(resampled->GetWidth());
+            Gdiplus::REAL h = static_cast<Gdiplus::REAL>(resampled->GetHeight());
+            c->g->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+            c->g->DrawImage(resampled, Gdiplus::RectF(dst.X, dst.Y, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attrs);
+            delete resampled;
+            return;
+        }
     }
     c->g->DrawImage(bmp, dst, src.X, src.Y, src.Width, src.Height, Gdiplus::UnitPixel, &attrs);
 }
