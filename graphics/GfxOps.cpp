@@ -187,11 +187,13 @@ void GfxFillRect(GfxHandle canvas, const RectF* rect, GfxHandle paint, int blend
     CallGfx<void>(kOpFillRect, canvas, rect, paint, blend);
 }
 
-void GfxDrawString(GfxHandle canvas, const wchar_t* text, int length, const RectF* layout, GfxHandle paint, int lineAlign, int formatFlags, int trimming, GfxHandle font, int fontSize) noexcept {
+void GfxDrawString(GfxHandle canvas, const wchar_t* text, int length, const RectF* layout, GfxHandle paint,
+                   int lineAlign, int formatFlags, int trimming, GfxHandle font, int fontSize) noexcept {
     CallGfx<void>(kOpDrawString, canvas, text, length, layout, paint, lineAlign, formatFlags, trimming, font, fontSize);
 }
 
-float GfxMeasureString(GfxHandle canvas, const wchar_t* text, int length, RectF* bounds, GfxHandle paint, GfxHandle font, int fontSize) noexcept {
+float GfxMeasureString(GfxHandle canvas, const wchar_t* text, int length, RectF* bounds, GfxHandle paint,
+                       GfxHandle font, int fontSize) noexcept {
     if (bounds) *bounds = RectF{0, 0, 0, 0};
     return CallGfx<float>(kOpMeasureString, canvas, text, length, bounds, paint, font, fontSize);
 }
@@ -200,7 +202,8 @@ void GfxDrawImage(GfxHandle canvas, GfxHandle bitmap, float x, float y, int mode
     CallGfx<void>(kOpDrawImage, canvas, bitmap, x, y, mode, paint);
 }
 
-void GfxDrawImageRect(GfxHandle canvas, GfxHandle bitmap, const RectF* source, const RectF* dest, int mode, GfxHandle paint) noexcept {
+void GfxDrawImageRect(GfxHandle canvas, GfxHandle bitmap, const RectF* source, const RectF* dest, int mode,
+                      GfxHandle paint) noexcept {
     CallGfx<void>(kOpDrawImageRect, canvas, bitmap, source, dest, mode, paint);
 }
 
