@@ -1,7 +1,10 @@
 // Demo host: loads the component library as the host does and shows what it offers.
 #include <windows.h>
 #include <cstdio>
+#include <string>
 
+#include "demo/DrawingDemo.h"
+#include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
 
 namespace {
@@ -33,6 +36,12 @@ int wmain() {
         PrintGuid(r.cid);
         std::printf("\n");
     }
+    std::wstring folder = host_standins::HostFolder();
+    std::wstring skin = folder.substr(0, folder.find_last_of(L'\\')) + L"\\skins\\default";
+    std::wstring picture = folder + L"\\demo-drawing.png";
+    hr = DrawDemoPicture(skin.c_str(), picture.c_str());
+    if (SUCCEEDED(hr)) std::printf("drawing sample saved as %ls\n", picture.c_str());
+    else std::printf("drawing sample failed: 0x%08lX\n", static_cast<unsigned long>(hr));
     UbexShutdown();
     CoUninitialize();
     return 0;

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr wchar_t kMainWindowContract[] = HOST_CONTRACT(L"ui/mainwindow;1");
-constexpr wchar_t kSkinManagerContract[] = HOST_CONTRACT(L"skinmgr;1");
 constexpr wchar_t kPassportService[] = HOST_CONTRACT(L"passport;1");
 constexpr wchar_t kDownloadMgrWndService[] = L"DownloadMgrWnd";
 constexpr wchar_t kTipDialog[] = L"downloadTipDlg.xml";

@@ -1,54 +1,156 @@
 #include "standins/host/SkinManagerStandin.h"
 
-#include "host/ContractId.h"
+#include <shlwapi.h>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
 #include "host/ISkinManager.h"
+#include "platform/ComPtr.h"
+#include "standins/host/HostStandins.h"
+#include "standins/libvanto/VantoLoad.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
+
 namespace {
+
+using DeleteBitmapFn = void(WINAPI*)(GfxHandle, int);
 
 class SkinManager : public ISkinManager {
 public:
-    explicit SkinManager(long mode) : m_mode(mode) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
         if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(ISkinManager))) return E_NOINTERFACE;
         *out = static_cast<ISkinManager*>(this);
-        AddRef();
-        return S_OK;
+        return S_OK;  // process-lifetime object: no counting
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_ref)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&m_ref);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetStartMode(long* mode) override {
         if (!mode) return E_POINTER;
-        *mode = m_mode;
+        *mode = m_startMode;
         return S_OK;
     }
-    virtual ~SkinManager() = default;
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE GetImage(BSTR name, GfxImageRef** image) override {
+        if (!image) return E_POINTER;
+        *image = nullptr;
+        if (!name || !SysStringLen(name)) return E_INVALIDARG;
+        try {
+            std::wstring path = Resolve(std::wstring(name, SysStringLen(name)));
+            if (path.empty()) return S_FALSE;
+            auto it = m_images.find(path);
+            if (it == m_images.end()) {
+                std::unique_ptr<GfxImageRef> ref(new GfxImageRef{nullptr, 0});
+                if (!Decode(path, ref.get())) return S_FALSE;
+                it = m_images.emplace(path, std::move(ref)).first;
+            }
+            *image = it->second.get();
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    void SetFolder(const wchar_t* folder) {
+        DropImages();
+        m_folder = folder ? folder : L"";
+    }
+    int DecodeCount() const { return m_decoded; }
+    void SetStartMode(long mode) { m_startMode = mode; }
 
 private:
-    volatile LONG m_ref = 1;  // starts with the creator's reference
-    long m_mode;              // the start mode answered
+    // Relative names are looked up in the skin folder; '/' separates like '\'.
+    std::wstring Resolve(std::wstring name) const {
+        for (auto& c : name) if (c == L'/') c = L'\\';
+        if (!PathIsRelativeW(name.c_str())) return name;
+        if (m_folder.empty()) return std::wstring();
+        wchar_t path[MAX_PATH];
+        if (m_folder.size() + name.size() + 2 > MAX_PATH) return std::wstring();
+        wcscpy_s(path, m_folder.c_str());
+        if (!PathAppendW(path, name.c_str())) return std::wstring();
+        return path;
+    }
+
+    bool Library() {
+        if (!m_library) {
+            std::wstring dll = std::wstring(HostFolder()) + L"\\libvanto.dll";
+            m_library = LoadLibraryW(dll.c_str());
+            if (!m_library) return false;
+            m_load = reinterpret_cast<GfxLoadImageFileFunc>(
+                reinterpret_cast<void*>(GetProcAddress(m_library, kGfxLoadImageFileExport)));
+            m_delete = reinterpret_cast<DeleteBitmapFn>(
+                reinterpret_cast<void*>(GetProcAddress(m_library, MAKEINTRESOURCEA(kGfxDeleteBitmapOrdinal))));
+        }
+        return m_load && m_delete;
+    }
+
+    bool Decode(const std::wstring& path, GfxImageRef* ref) {
+        if (!Library() || !m_load(path.c_str(), &ref->handle, &ref->kind)) return false;
+        ++m_decoded;
+        return true;
+    }
+
+    void DropImages() {
+        for (auto& entry : m_images) {
+            if (m_delete && entry.second->handle) m_delete(entry.second->handle, entry.second->kind);
+        }
+        m_images.clear();
+    }
+
+    std::wstring m_folder;                                         // skin folder, empty none
+    std::map<std::wstring, std::unique_ptr<GfxImageRef>> m_images;  // decoded images by full path
+    HMODULE m_library = nullptr;                                   // the drawing library, kept loaded
+    GfxLoadImageFileFunc m_load = nullptr;
+    DeleteBitmapFn m_delete = nullptr;
+    int m_decoded = 0;                                             // files decoded so far
+    long m_startMode = 0;                                          // the start mode answered
 };
+
+SkinManager* g_skinManager = nullptr;  // the process's one skin manager, never freed
 
 }  // namespace
 
-HRESULT RegisterSkinManager(long startMode) {
-    IHostServiceManager* sm = nullptr;
-    HRESULT hr = UbexGetServiceManager(&sm);
-    if (FAILED(hr) || !sm) return FAILED(hr) ? hr : E_FAIL;
-    SkinManager* skin = new SkinManager(startMode);
-    BSTR contract = SysAllocString(HOST_CONTRACT(L"skinmgr;1"));
-    hr = sm->RegisterService(contract, skin);
+HRESULT RegisterSkinManager(const wchar_t* folder) noexcept {
+    try {
+        if (!g_skinManager) g_skinManager = new SkinManager();
+        g_skinManager->SetFolder(folder);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    CComPtr<IHostServiceManager> mgr;
+    HRESULT hr = UbexGetServiceManager(&mgr);
+    if (FAILED(hr)) return hr;
+    BSTR contract = SysAllocString(kSkinManagerContract);
+    if (!contract) return E_OUTOFMEMORY;
+    hr = mgr->RegisterService(contract, static_cast<ISkinManager*>(g_skinManager));
     SysFreeString(contract);
-    skin->Release();
-    sm->Release();
     return hr;
 }
+
+HRESULT SetSkinManagerStartMode(long mode) noexcept {
+    try {
+        if (!g_skinManager) g_skinManager = new SkinManager();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    g_skinManager->SetStartMode(mode);
+    return S_OK;
+}
+
+int SkinManagerDecodeCount() noexcept { return g_skinManager ? g_skinManager->DecodeCount() : 0; }
 
 }  // namespace host_standins

@@ -1,0 +1,163 @@
+#include "graphics/SkinImageCache.h"
+
+#include <shlwapi.h>
+#include <cwchar>
+#include <new>
+
+#include "graphics/GfxDraw.h"
+#include "graphics/GfxOps.h"
+#include "graphics/imgContainer.h"
+#include "module/HostServices.h"
+#include "platform/ComBSTR.h"
+#include "platform/ComPtr.h"
+
+namespace {
+
+CSkinImageCache* g_cache = nullptr;  // the one cache, never destroyed
+
+// The host utility DLL's own folder (Ky_GetZoralibPath), empty when the DLL is not loaded.
+std::wstring ZoralibFolder() {
+    HMODULE zoralib = GetModuleHandleW(L"zoralib.dll");
+    if (!zoralib) return std::wstring();
+    using GetPathFn = BSTR(WINAPI*)();
+    FARPROC proc = GetProcAddress(zoralib, "Ky_GetZoralibPath");
+    if (!proc) proc = GetProcAddress(zoralib, "Ky_GetZoralibPath@0");
+    if (!proc) return std::wstring();
+    BSTR path = reinterpret_cast<GetPathFn>(reinterpret_cast<void*>(proc))();
+    std::wstring folder = path ? std::wstring(path, SysStringLen(path)) : std::wstring();
+    SysFreeString(path);
+    return folder;
+}
+
+}  // namespace
+
+CSkinImageCache* CSkinImageCache::GetInstance() noexcept {
+    if (!g_cache) g_cache = new (std::nothrow) CSkinImageCache();
+    return g_cache;
+}
+
+BOOL CSkinImageCache::SetFolder(std::wstring& folder, const wchar_t* value) noexcept {
+    if (!value || wcslen(value) >= MAX_PATH) return FALSE;
+    ClearCache();
+    try {
+        folder = value;
+    } catch (...) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSkinImageCache::SetSkinPath(const wchar_t* folder) noexcept { SetFolder(m_skinPath, folder); }
+void CSkinImageCache::SetCommonPath(const wchar_t* folder) noexcept { SetFolder(m_commonPath, folder); }
+void CSkinImageCache::SetComponentPath(const wchar_t* folder) noexcept { SetFolder(m_componentPath, folder); }
+
+BOOL CSkinImageCache::GetSkinPath(wchar_t* buffer) noexcept {
+    if (!buffer) return FALSE;
+    buffer[0] = L'\0';
+    if (m_skinPath.empty()) {
+        wchar_t path[MAX_PATH];
+        try {
+            std::wstring zoralib = ZoralibFolder();
+            // The default must fit the caller's buffer, or it is not used at all.
+            if (zoralib.empty() || zoralib.size() >= MAX_PATH) return FALSE;
+            wcscpy_s(path, zoralib.c_str());
+            PathRemoveFileSpecW(path);
+            if (!PathAppendW(path, L"skins\\default")) return FALSE;
+            m_skinPath = path;
+        } catch (...) {
+            return FALSE;
+        }
+    }
+    wcscpy_s(buffer, MAX_PATH, m_skinPath.c_str());
+    return TRUE;
+}
+
+BOOL CSkinImageCache::GetCommonPath(wchar_t* buffer) noexcept {
+    if (!buffer) return FALSE;
+    wcscpy_s(buffer, MAX_PATH, m_commonPath.c_str());
+    return TRUE;
+}
+
+BOOL CSkinImageCache::GetComponentPath(wchar_t* buffer) noexcept {
+    if (!buffer) return FALSE;
+    wcscpy_s(buffer, MAX_PATH, m_componentPath.c_str());
+    return TRUE;
+}
+
+BOOL CSkinImageCache::GetSkinManager(ISkinManager** out) noexcept {
+    if (!out) return FALSE;
+    *out = nullptr;
+    if (!m_pSkinManager) {
+        ISkinManager* found = nullptr;
+        if (FAILED(GetHostService(kSkinManagerContract, &found)) || !found) return FALSE;
+        m_pSkinManager = found;
+    }
+    m_pSkinManager->AddRef();
+    *out = m_pSkinManager;
+    return TRUE;
+}
+
+const GfxImageRef* CSkinImageCache::GetImage(const wchar_t* name) noexcept {
+    if (!name) return nullptr;
+    CComPtr<ISkinManager> skin;
+    if (!GetSkinManager(&skin)) return nullptr;
+    CComBSTR bstr;
+    if (FAILED(bstr.Assign(name))) return nullptr;
+    GfxImageRef* image = nullptr;
+    if (FAILED(skin->GetImage(bstr, &image))) return nullptr;
+    return image;
+}
+
+HRESULT CSkinImageCache::GetAnimatedImage(imgContainer** out, const wchar_t* name) noexcept {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!name) return E_INVALIDARG;
+    try {
+        auto it = m_containers.find(name);
+        if (it != m_containers.end()) {
+            it->second->AddRef();
+            *out = it->second;
+            return S_OK;
+        }
+        const GfxImageRef* image = GetImage(name);
+        if (!image) return S_FALSE;
+        CComObject<imgContainer>* created = nullptr;
+        HRESULT hr = CComObject<imgContainer>::CreateInstance(&created);
+        if (FAILED(hr)) return hr;
+        CComPtr<imgIContainer> hold(created);
+        hr = created->Init(image);
+        if (FAILED(hr)) return hr;
+        m_containers.emplace(name, created);
+        created->AddRef();  // the map's reference
+        *out = created;
+        hold.Detach();      // the caller's reference
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void CSkinImageCache::ClearCache() noexcept {
+    std::map<std::wstring, imgContainer*> gone;
+    gone.swap(m_containers);
+    for (auto& entry : gone) entry.second->Release();
+}
+
+BOOL DrawSkinImage(GfxHandle canvas, const wchar_t* name, const RECT* dest, const RECT* source, int mode) noexcept {
+    CSkinImageCache* cache = CSkinImageCache::GetInstance();
+    if (!cache || !dest) return FALSE;
+    const GfxImageRef* image = cache->GetImage(name);
+    if (!image) return FALSE;
+    RECT whole = {0, 0, GfxGetImageWidth(image->handle, image->kind), GfxGetImageHeight(image->handle, image->kind)};
+    const RECT* src = source && (source->left || source->top || source->right || source->bottom) ? source : &whole;
+    return CanvasDrawImage(canvas, image, dest, src, mode);
+}
+
+BOOL DrawSkinImageNineGrid(GfxHandle canvas, const RECT* dest, const wchar_t* name, const RECT* margins, int frame,
+                           BOOL horizontal, int frameCount, int mode) noexcept {
+    CSkinImageCache* cache = CSkinImageCache::GetInstance();
+    if (!cache) return FALSE;
+    const GfxImageRef* image = cache->GetImage(name);
+    if (!image) return FALSE;
+    return CanvasDrawImageNineGrid(canvas, dest, image, margins, frame, horizontal, frameCount, mode);
+}
