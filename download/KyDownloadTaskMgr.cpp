@@ -112,12 +112,6 @@ bool CKyDownloadTaskMgr::AddDeleteFileFailRecord(BSTR entry) noexcept {
     return true;
 }
 
-void CKyDownloadTaskMgr::InitFromSqlite() noexcept {
-    // Not built yet: restoring the stored tasks into the two folders at start. Until it is,
-    // a new manager starts with empty folders and the stored rows stay untouched.
-    DebugTrace(L"[DownloadMgr]restoring stored tasks is not available");
-}
-
 void CKyDownloadTaskMgr::DownloadAgain(IFinishTask*) noexcept {
     // Not built yet: downloading a finished task again through the new-download dialog.
     DebugTrace(L"[DownloadMgr]DownloadAgain is not available");

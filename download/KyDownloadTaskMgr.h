@@ -132,6 +132,8 @@ public:
 
     // Download slots, waiting tasks, completion.
     int ReadMaxDownloader() noexcept;
+    // Makes max the maximum, in memory and in the settings ReadMaxDownloader reads.
+    void WriteMaxDownloader(long max) noexcept;
     bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept;
     bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
     bool OnTaskFinished(IDownloadingTask* task) noexcept;
@@ -157,16 +159,42 @@ public:
     int InsertFinishedRecord(long channelId, long catalogId, LONGLONG size, long channelType, long costTime,
                              std::wstring origName, std::wstring userName, std::wstring savePath,
                              std::wstring createTime, std::wstring finishTime, long startMode, long ft, long selFt,
-                             long vtp, long hjId, std::wstring hjName, long openEpg) noexcept;
+                             long vtp, long hjId, std::wstring hjName, long openEpg,
+                             int replaceTaskId = -1) noexcept;
     static std::wstring FormatLocalTime();
     bool CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, IDownloadingTask** out) noexcept;
 
-    // Privilege and key-expiry hooks the downloading task calls.
+    // Adding downloads. A request through the new-download dialog, as downloadChannel and
+    // downloadChannelEx make it.
+    struct NewDownloadRequest {
+        bool extended = false;  // downloadChannelEx: the fields below ft are used
+        long channelId = 0, catalogId = 0, channelType = 0;
+        BSTR name = nullptr;    // borrowed
+        BSTR hjName = nullptr;  // borrowed
+        long ft = 0, selFt = -1, vtp = 0, hjId = 0, openEpg = 0;
+    };
+    HRESULT RequestNewDownload(const NewDownloadRequest& request) noexcept;
+    // Asks about a channel that is downloading or finished; removes the old tasks only when
+    // every question was answered yes. False when the person refused.
+    bool ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection) noexcept;
+
+    // The default save path, the download host and file validity.
+    bool LoadDefaultSavePath(std::wstring* out) noexcept;
+    bool StoreDefaultSavePath(std::wstring path) noexcept;
+    bool GetDownloadHost(IDownloadHost** out) noexcept;
+    // The file exists and is not empty (a file another process holds counts as valid).
+    bool IsFileValid(std::wstring path) noexcept;
+
+    // Privilege checks and the VIP dialogs; key-expiry hook the downloading task calls.
     bool CheckTaskPrivilege(IDownloadingTask* task) noexcept;
+    bool CheckPreDownloadPrivilege(PreDownloadInfo* info) noexcept;
+    bool ShowVipLoginDialog(long channelId, long catalogId) noexcept;
+    bool ShowSuperHdVasDialog(long channelId, long catalogId) noexcept;
     void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept;
     void UpdateVipTasks() noexcept;
-    void UpdateNewDownloadDialog(long channelId, double fileSize) noexcept;
+    bool UpdateNewDownloadDialog(long channelId, double fileSize) noexcept;
     void CloseNewDownloadDialog(long channelId) noexcept;
+    void ReportStartDownload(IDownloadingTask* task) noexcept;
 
     // The store: whether a task's row is marked completed (for the downloading task).
     bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept;
@@ -182,6 +210,9 @@ private:
     CComPtr<IDownloadingTask> FindDownloadingTask(long channelId) noexcept;
     static HRESULT CallShowModalDialog(IDispatch* window, const wchar_t* text, long* answer) noexcept;
     void KillKeyExpireTimers() noexcept;
+    bool PassVasDialogLock() noexcept;
+    bool CheckPrivilege(long channelId, long catalogId, long channelType, long ft, long selFt) noexcept;
+    bool ShowVasVipDialog(long channelId, bool superHd) noexcept;
 
 public:
     static void CALLBACK KeyExpireTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) noexcept;

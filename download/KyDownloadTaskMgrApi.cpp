@@ -46,7 +46,9 @@ STDMETHODIMP CKyDownloadTaskMgr::setMaxDownloader(long lMax) {
     DebugTrace(L"[DownloadMgr]max download was changed, pre max download=%d, current max download=%d",
                m_nMaxDownloader, static_cast<int>(lMax));
     const long delta = lMax - m_nMaxDownloader;
-    m_nMaxDownloader = static_cast<int>(lMax);
+    // The limit is stored as well: BeginDownload reads it back from the settings, and a
+    // limit kept in memory only would be replaced there by the old one.
+    WriteMaxDownloader(lMax);
     if (delta > 0) {
         DebugTrace(L"[DownloadMgr]try to start %d wait tasks now if exist.", static_cast<int>(delta));
         for (long i = 0; i < delta; ++i) BeginNextWaitTask();
@@ -109,33 +111,15 @@ STDMETHODIMP CKyDownloadTaskMgr::ClearDeleteFileFailRecords() {
     return S_OK;
 }
 
-// Not available yet: adding downloads, collections, removal through the interface, release,
-// the current-playing record, the default save path, play links and the shutdown after
-// downloads. Each answers E_NOTIMPL and changes nothing.
-STDMETHODIMP CKyDownloadTaskMgr::downloadChannel(long, long, BSTR, long, BSTR) { return E_NOTIMPL; }
-STDMETHODIMP CKyDownloadTaskMgr::RemoveTask(IDispatch*, VARIANT_BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CKyDownloadTaskMgr::RemoveTaskByChannelId(long, VARIANT_BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CKyDownloadTaskMgr::newDownloadCallBack(long, VARIANT_BOOL, BSTR, long, VARIANT_BOOL) { return E_NOTIMPL; }
-STDMETHODIMP CKyDownloadTaskMgr::setDefaultSavePath(BSTR) { return E_NOTIMPL; }
+// Not available yet: collections, release, the current-playing record, play links, playing
+// a task and the shutdown after downloads. Each answers E_NOTIMPL and changes nothing.
 STDMETHODIMP CKyDownloadTaskMgr::ReleaseDownloadMgr() { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::AddCurrentPlaying(long, long, long, BSTR, BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::AddHjTask(long, long, long, long, BSTR, BSTR) { return E_NOTIMPL; }
-STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask*, IDownloadingTask**) { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::AddHjPlayLinks(BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::ShowCollectionDlg(long) { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::CloseAllCollectionWindow(VARIANT_BOOL) { return E_NOTIMPL; }
 STDMETHODIMP CKyDownloadTaskMgr::AddHjTask2(long, long, long, long, BSTR, BSTR, long, long, long, BSTR, BSTR) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CKyDownloadTaskMgr::downloadChannelEx(long, long, BSTR, long, BSTR, long, long, long, BSTR, BSTR) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CKyDownloadTaskMgr::GetDownloadDefaultSavePath(BSTR* pVal) {
-    if (pVal) *pVal = nullptr;
-    return E_NOTIMPL;
-}
-STDMETHODIMP CKyDownloadTaskMgr::IsDownloadUrl(BSTR, VARIANT_BOOL* lRetValue) {
-    if (lRetValue) *lRetValue = VARIANT_FALSE;
     return E_NOTIMPL;
 }
 STDMETHODIMP CKyDownloadTaskMgr::SetClkShutDown(long) { return E_NOTIMPL; }

@@ -140,7 +140,7 @@ int CKyDownloadTaskMgr::InsertFinishedRecord(long channelId, long catalogId, LON
                                              long costTime, std::wstring origName, std::wstring userName,
                                              std::wstring savePath, std::wstring createTime, std::wstring finishTime,
                                              long startMode, long ft, long selFt, long vtp, long hjId,
-                                             std::wstring hjName, long openEpg) noexcept {
+                                             std::wstring hjName, long openEpg, int replaceTaskId) noexcept {
     if (!m_bStoreOpen) return -1;
     try {
         const int id = m_taskStore.NextTaskId();
@@ -171,7 +171,9 @@ int CKyDownloadTaskMgr::InsertFinishedRecord(long channelId, long catalogId, LON
         row.CompTime = std::move(finishTime);
         row.DownState = 1;
         row.Format = 0;
-        return m_taskStore.Insert(row) ? id : -1;
+        const bool stored = replaceTaskId >= 0 ? m_taskStore.ReplaceRow(replaceTaskId, row) : m_taskStore.Insert(row);
+        if (!stored) m_setFinish.erase(channelId);
+        return stored ? id : -1;
     } catch (...) {
         return -1;
     }
@@ -216,19 +218,3 @@ bool CKyDownloadTaskMgr::CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, ID
     return true;
 }
 
-bool CKyDownloadTaskMgr::CheckTaskPrivilege(IDownloadingTask*) noexcept {
-    // Not built yet: the VIP and login checks of a task. Until they are, every task passes.
-    return true;
-}
-
-void CKyDownloadTaskMgr::UpdateVipTasks() noexcept {
-    // Not built yet: re-checking the tasks that need VIP after a login change.
-}
-
-void CKyDownloadTaskMgr::UpdateNewDownloadDialog(long, double) noexcept {
-    // Not built yet: telling the open new-download dialog that the information arrived.
-}
-
-void CKyDownloadTaskMgr::CloseNewDownloadDialog(long) noexcept {
-    // Not built yet: closing a channel's new-download dialog.
-}

@@ -3,7 +3,9 @@
 
 #include "download/FinishTask.h"
 #include "download/TaskStep.h"
+#include "host/IChannelManagerFactory.h"
 #include "module/DebugTrace.h"
+#include "module/HostServices.h"
 
 namespace {
 constexpr wchar_t kDownloadKey[] = L"Software\\Tesavo\\Download";
@@ -30,6 +32,17 @@ int CKyDownloadTaskMgr::ReadMaxDownloader() noexcept {
     }
     m_nMaxDownloader = result;
     return result;
+}
+
+void CKyDownloadTaskMgr::WriteMaxDownloader(long max) noexcept {
+    m_nMaxDownloader = static_cast<int>(max);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    const DWORD value = static_cast<DWORD>(max);
+    RegSetValueExW(key, L"UPLIMIT", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
 }
 
 bool CKyDownloadTaskMgr::CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept {
@@ -66,7 +79,15 @@ bool CKyDownloadTaskMgr::BeginNextWaitTask() noexcept {
         if (!task || FAILED(task->get_curState(&step)) || step != kTaskStepWaiting) continue;
         task->get_channelId(&channelId);
         DebugTrace(L"[DownloadMgr]begin next wait task succeed. channelId=%d", channelId);
-        task->BeginDownload();
+        const HRESULT hr = task->BeginDownload();
+        // A task the privilege check refused stays waiting with S_FALSE while the slot is
+        // still free: the next waiting task gets it, so one refused task cannot hold up the
+        // others. A task that waits for want of a slot ends the walk.
+        CComPtr<ITask> still;
+        const bool inFolder = m_pDownloadingFolder->GetItemByChannelId(channelId, &still) == S_OK && still;
+        long after = 0;
+        task->get_curState(&after);
+        if (hr == S_FALSE && inFolder && after == kTaskStepWaiting) continue;
         return true;
     }
     return false;
@@ -161,22 +182,20 @@ bool CKyDownloadTaskMgr::OnTaskDownloadOk(IDownloadingTask* task) noexcept {
         finished->put_hjName(CComBSTR(hjName.c_str()));
         finished->put_openEpg(openEpg);
 
-        // The table keys rows by channel and catalogue, so the downloading row must go before
-        // the finished row can be stored; when that insert fails the downloading row is put
-        // back, so the download keeps a record.
-        if (m_bStoreOpen) RemoveFromSqlite(task);
+        // The table keys rows by channel and catalogue, so the finished row takes the place
+        // of the downloading row in one transaction: when it cannot be stored, the
+        // downloading row stays and the download keeps its record.
+        m_setDownloading.erase(channelId);
         const int newId = InsertFinishedRecord(channelId, catalogId, fileSize, channelType,
                                                costTime, origName, userName, savePath, createTime, finishTime,
                                                startMode, ft, selFt, vtp, hjId, hjName,
-                                               openEpg == VARIANT_TRUE ? 1 : 0);
+                                               openEpg == VARIANT_TRUE ? 1 : 0, taskId);
         if (newId >= 1) {
             DebugTrace(L"[DownloadMgr]Task download ok, add finish task to sqlite ok, new task id in sqlite=%d!", newId);
             finished->put_taskIdInDb(newId);
             m_pFinishFolder->AddTask(finished);
         } else {
             DebugTrace(L"[DownloadMgr]Task download ok, but add finish task to sqlite failed!");
-            m_setFinish.erase(channelId);
-            if (m_bStoreOpen) InsertDownloadingRecord(task);
         }
         ReportDownloadOk(finished);
     }
@@ -235,6 +254,17 @@ void CKyDownloadTaskMgr::ReportDownloadOk(IFinishTask*) noexcept {
     // Not built yet: the download-finished statistics report.
 }
 
+void CKyDownloadTaskMgr::ReportStartDownload(IDownloadingTask*) noexcept {
+    // Not built yet: the start-download statistics report.
+}
+
 void CKyDownloadTaskMgr::NotifyChannelManagerDownloadOk() noexcept {
-    // Not built yet: the notice to the host's channel manager after a completed download.
+    CComPtr<IChannelManagerFactory> factory;
+    if (FAILED(GetHostService(kChannelManagerFactoryContract, &factory)) || !factory) return;
+    CComPtr<IChannelManager> manager;
+    if (FAILED(factory->GetChannelManager(&manager)) || !manager) return;
+    CComPtr<IChannelLocalList> local;
+    if (FAILED(manager->QueryInterface(__uuidof(IChannelLocalList), reinterpret_cast<void**>(&local))) || !local)
+        return;
+    local->Refresh();
 }

@@ -95,6 +95,13 @@ bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
     }
 }
 
+bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept {
+    if (!m_open || !m_db.Exec(nullptr, "BEGIN IMMEDIATE")) return false;
+    if (Delete(oldTaskId) && Insert(record) && m_db.Exec(nullptr, "COMMIT")) return true;
+    m_db.Exec(nullptr, "ROLLBACK");
+    return false;
+}
+
 bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
     try {

@@ -27,6 +27,9 @@ public:
     // Rewrites the row of record.TaskId; true also when no row has that id.
     bool Update(const TaskInfoRecord& record) noexcept;
     bool Delete(int taskId) noexcept;
+    // Deletes the row of oldTaskId and inserts record in one transaction: either both happen
+    // or the table is left as it was.
+    bool ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept;
     // Appends the rows of kind (kDownloading, kFinished, any other value for all) in task-id
     // order; false when the store is closed or the rows could not be read.
     bool Load(int kind, std::vector<TaskInfoRecord>& records) noexcept;

@@ -1,0 +1,284 @@
+// Adding downloads: the duplicate questions, the new-download dialog path (downloadChannel,
+// downloadChannelEx and the dialog's answer) and prepared tasks (downloadChannel2).
+#include "download/KyDownloadTaskMgr.h"
+
+#include <shlwapi.h>
+
+#include "download/TaskStep.h"
+#include "host/IFilePath.h"
+#include "module/DebugTrace.h"
+#include "module/HostQueries.h"
+#include "module/HostServices.h"
+#include "module/MainWindowScript.h"
+#include "platform/Barrier.h"
+#include "platform/ComVariant.h"
+
+namespace {
+constexpr wchar_t kReplaceDownloadingQuestion[] = L"任务队列中已存在,您要重新开始下载这个节目吗？";
+constexpr wchar_t kReplaceFinishedQuestion[] = L"重新下载会删除本地文件,确定要重新下载吗？";
+constexpr wchar_t kLoginTip[] = L"您需要登录后才能下载此视频";
+constexpr wchar_t kFileExtension[] = L".MP4";
+constexpr long kErrNeedVip = 0x10004;
+constexpr UINT kAddDownloadTaskArgs = 11;
+
+std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
+
+// The host's legal file name for name; name itself when the service is missing or gives none.
+std::wstring LegalFileName(BSTR name) {
+    if (!name || !SysStringLen(name)) return std::wstring();
+    CComPtr<IFilePath> files;
+    if (SUCCEEDED(GetHostService(kFilePathContract, &files)) && files) {
+        CComBSTR legal;
+        if (SUCCEEDED(files->GetLegalFileName(name, &legal)) && legal.Length()) return Text(legal);
+    }
+    return Text(name);
+}
+
+// "AddDwonloadTask" on the main window; args in script order. Its result is not used.
+void OpenNewDownloadDialog(IDispatch* window, CComVariant (&args)[kAddDownloadTaskArgs]) {
+    CComVariant result;
+    InvokeScriptMember(window, L"AddDwonloadTask", DISPATCH_METHOD, args, kAddDownloadTaskArgs, &result);
+}
+
+}  // namespace
+
+bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection) noexcept {
+    const bool downloading = m_setDownloading.count(channelId) != 0;
+    const bool finished = m_setFinish.count(channelId) != 0;
+    if (downloading) {
+        DebugTrace(collection ? L"[DownloadMgr]当前合集节目正在下载中channelId=%d" : L"[DownloadMgr]当前节目正在下载中channelId=%d",
+                   channelId);
+        long answer = 0;
+        ShowTipDialog(1, 0, CComBSTR(kReplaceDownloadingQuestion), name, &answer);
+        if (answer == 0) return false;
+    }
+    if (finished) {
+        DebugTrace(collection ? L"[DownloadMgr]当前合集节目已在完成列表中...channelId=%d"
+                              : L"[DownloadMgr]当前节目已在完成列表中...channelId=%d",
+                   channelId);
+        long answer = 0;
+        showTipDlg(1, 0, CComBSTR(kReplaceFinishedQuestion), &answer);
+        if (answer == 0) return false;
+    }
+    // Every question was answered yes: only now is anything removed, so a refusal of the
+    // second question leaves the running task as it was.
+    if (downloading) {
+        m_bReDownload = true;
+        DebugTrace(collection ? L"[DownloadMgr]用户选择重新下载该合集节目，先停止下载,删除记录和文件,然后重新开始下载"
+                              : L"[DownloadMgr]用户选择重新下载，先停止下载,删除记录和文件,然后重新开始下载");
+        RemoveTaskByChannelId(channelId, VARIANT_TRUE);
+    }
+    if (finished) {
+        DebugTrace(L"[DownloadMgr]用户选择重新下载已完成的该节目，删除记录和文件后重新开始下载");
+        RemoveTaskByChannelId(channelId, VARIANT_TRUE);
+    }
+    return true;
+}
+
+HRESULT CKyDownloadTaskMgr::RequestNewDownload(const NewDownloadRequest& r) noexcept {
+    if (!ConfirmReplaceDuplicate(r.channelId, r.name, false)) return S_FALSE;
+    CComPtr<IDispatch> window;
+    if (FAILED(GetMainWindow(&window)) || !window) return S_OK;
+
+    std::wstring savePath;
+    LoadDefaultSavePath(&savePath);
+    const long startMode = GetStartMode();
+    CComBSTR clientType, vvid;
+    if (!RequestKyPDownloadInfo(r.channelId, r.catalogId, startMode, r.openEpg, &clientType, &vvid, 0))
+        return S_FALSE;
+
+    PreDownloadInfo info;
+    info.channelId = r.channelId;
+    info.catalogId = r.catalogId;
+    info.origName = r.name;
+    info.channelType = r.channelType;
+    info.startMode = startMode;
+    info.openEpg = r.openEpg;
+    info.clientType = clientType;
+    info.vvid = vvid;
+    if (r.extended) {
+        info.ft = r.ft;
+        info.selFt = r.selFt;
+        info.vtp = r.vtp;
+        info.hjName = r.hjName;
+        info.hjId = r.hjId;
+    }
+    m_mapPreDownloadInfo[r.channelId] = info;
+    DebugTrace(L"[Ch_Download]尝试下载Dt,Drag,弹出新建框 taskId=%d, channelId=%d, catalogId=%d, name=%s, defaultSavePath=%s",
+               r.channelId, r.channelId, r.catalogId, r.name ? r.name : L"", m_strDefaultSavePath.c_str());
+
+    std::wstring folderName;
+    CComPtr<IPassport> passport;
+    if (r.extended) {
+        folderName = LegalFileName(r.hjName);
+        GetHostService(kPassportContract, &passport);
+        if (passport) passport->SetLoginTip(CComBSTR(kLoginTip));
+    }
+    const std::wstring id = std::to_wstring(r.channelId);
+    CComVariant args[kAddDownloadTaskArgs] = {
+        CComVariant(r.extended ? r.hjId : 0L),
+        CComVariant(folderName.c_str()),
+        CComVariant(r.name ? r.name : L""),
+        CComVariant(savePath.c_str()),
+        CComVariant(r.name ? r.name : L""),
+        CComVariant(id.c_str()),
+        CComVariant(kFileExtension),
+        CComVariant((r.channelType & 1) != 0),
+        r.extended ? CComVariant(r.vtp) : CComVariant((r.channelType & 2) ? L"2" : L"0"),
+        CComVariant(r.extended ? r.ft : 0L),
+        CComVariant(r.extended && r.ft > 0 ? r.selFt : -1L),
+    };
+    OpenNewDownloadDialog(window, args);
+    if (passport) {
+        CComBSTR tip;
+        passport->GetLoginTip(&tip);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CKyDownloadTaskMgr::downloadChannel(long aChannelId, long aCatalogId, BSTR bstrName, long aChannelType,
+                                                 BSTR) {
+    return platform::ComBarrier([&]() -> HRESULT {
+        NewDownloadRequest r;
+        r.channelId = aChannelId;
+        r.catalogId = aCatalogId;
+        r.name = bstrName;
+        r.channelType = aChannelType;
+        return RequestNewDownload(r);
+    });
+}
+
+STDMETHODIMP CKyDownloadTaskMgr::downloadChannelEx(long aChannelId, long aCatalogId, BSTR bstrName, long aChannelType,
+                                                   BSTR bstrHjName, long aFt, long aReserved0, long aReserved1,
+                                                   BSTR bstrReserved0, BSTR bstrReserved1) {
+    return platform::ComBarrier([&]() -> HRESULT {
+        NewDownloadRequest r;
+        r.extended = true;
+        r.channelId = aChannelId;
+        r.catalogId = aCatalogId;
+        r.name = bstrName;
+        r.channelType = aChannelType;
+        r.hjName = bstrHjName;
+        r.ft = aFt;
+        r.selFt = aReserved0;
+        r.vtp = aReserved1;
+        r.hjId = SysStringLen(bstrReserved0) ? _wtol(bstrReserved0) : 0;
+        r.openEpg = SysStringLen(bstrReserved1) && _wtol(bstrReserved1) != 0 ? 1 : 0;
+        return RequestNewDownload(r);
+    });
+}
+
+STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask* pTask, IDownloadingTask** pDownloadingTask) {
+    if (!pTask || !pDownloadingTask) return E_POINTER;
+    return platform::ComBarrier([&]() -> HRESULT {
+        PreDownloadInfo info;
+        VARIANT_BOOL openEpg = VARIANT_FALSE;
+        pTask->get_channelId(&info.channelId);
+        pTask->get_catalogId(&info.catalogId);
+        pTask->get_channelType(&info.channelType);
+        pTask->get_origName(&info.origName);
+        pTask->get_hjName(&info.hjName);
+        pTask->get_savePath(&info.savePath);
+        pTask->get_startMode(&info.startMode);
+        pTask->get_ft(&info.ft);
+        pTask->get_selFt(&info.selFt);
+        pTask->get_hjId(&info.hjId);
+        pTask->get_ClientType(&info.clientType);
+        pTask->get_VVId(&info.vvid);
+        pTask->get_openEpg(&openEpg);
+        if (!ConfirmReplaceDuplicate(info.channelId, info.origName, true)) return S_FALSE;
+
+        info.userName = info.origName;
+        info.userName.Append(kFileExtension);
+        info.openEpg = openEpg == VARIANT_TRUE ? 1 : 0;
+        if (!InsertPreDownloadRecord(&info)) return S_OK;
+        CComPtr<IDownloadingTask> task;
+        if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
+            DebugTrace(L"[DownloadMgr]generate hj downloadingtask failed.");
+            return S_OK;
+        }
+        task.CopyTo(pDownloadingTask);
+        DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
+        if (m_pDownloadingFolder) m_pDownloadingFolder->AddTask(task);
+        task->SetDownloadingStep(kTaskStepPaused);
+        ReportStartDownload(task);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CKyDownloadTaskMgr::newDownloadCallBack(long aChannelId, VARIANT_BOOL vbOk, BSTR bstrSavePath,
+                                                     long aSelFt, VARIANT_BOOL vbAutoCreateFolder) {
+    return platform::ComBarrier([&]() -> HRESULT {
+        DebugTrace(L"[DownloadMgr]NewDialog return, channelId=%d", aChannelId);
+        if (vbOk != VARIANT_TRUE) {
+            DebugTrace(L"[DownloadMgr]NewDialog failed.channelId=%d, release kyp downloadobj and delete PreDownloadInfo",
+                       aChannelId);
+            ReleaseKyPDownloadInfo(aChannelId);
+            m_mapPreDownloadInfo.erase(aChannelId);
+            if (m_bReDownload) {
+                BeginNextWaitTask();
+                m_bReDownload = false;
+            }
+            return S_OK;
+        }
+        m_bReDownload = false;
+        DebugTrace(L"[DownloadMgr]NewDialog return success.channelId=%d", aChannelId);
+        auto it = m_mapPreDownloadInfo.find(aChannelId);
+        if (it == m_mapPreDownloadInfo.end()) return S_OK;
+
+        // The folder is worked out in a path buffer: a save path that does not fit it is
+        // refused rather than cut.
+        const std::wstring path = Text(bstrSavePath);
+        const size_t slash = path.find_last_of(L"\\/");
+        if (path.size() >= MAX_PATH) {
+            DebugTrace(L"[DownloadMgr]NewDialog save path refused, channelId=%d", aChannelId);
+            return E_INVALIDARG;
+        }
+        it->second.savePath = path.c_str();
+        it->second.userName = (slash == std::wstring::npos ? path : path.substr(slash + 1)).c_str();
+        it->second.selFt = aSelFt;
+
+        wchar_t folder[MAX_PATH];
+        wcscpy_s(folder, path.c_str());
+        PathRemoveFileSpecW(folder);
+        if (vbAutoCreateFolder == VARIANT_TRUE) {
+            const size_t n = wcslen(folder);
+            if (n && folder[n - 1] == L'\\') folder[n - 1] = 0;
+            PathRemoveFileSpecW(folder);
+        }
+        StoreDefaultSavePath(folder);
+
+        PreDownloadInfo info = it->second;
+        if (!m_bVip) {
+            if (!CheckPreDownloadPrivilege(&info)) {
+                DebugTrace(L"[DownloadMgr]priviledge is not enough");
+                return S_FALSE;
+            }
+        } else if (!info.infoValid && info.errorCode == kErrNeedVip) {
+            DebugTrace(L"[DownloadMgr]Now user login vip succeed,and the task is constructed. try to download dt,drag again.");
+            RequestKyPDownloadInfo(info.channelId, info.catalogId, info.startMode, info.openEpg, nullptr, nullptr, 0);
+            info.infoValid = true;
+            info.errorCode = 0;
+        }
+        if (!InsertPreDownloadRecord(&info)) {
+            DebugTrace(L"[DownloadMgr]Add task to Sqlite failed.");
+            return S_OK;
+        }
+        CComPtr<IDownloadingTask> task;
+        if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
+            DebugTrace(L"[DownloadMgr]generate downloadingtask failed.");
+            return S_OK;
+        }
+        m_mapPreDownloadInfo.erase(aChannelId);
+        DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
+        if (m_pDownloadingFolder) m_pDownloadingFolder->AddTask(task);
+        long step = 0;
+        task->get_curState(&step);
+        if (step != kTaskStepFailed && !CheckTaskPrivilege(task)) {
+            DebugTrace(L"[DownloadMgr]Privilege is not enough, set step to be pause.");
+            task->PauseDownload(VARIANT_FALSE);
+        }
+        ReportStartDownload(task);
+        return S_OK;
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The host's channel-manager factory ("ChannelManagerFactory;1"): the channel manager and
+// the parse of play links; and the channel manager's local-list object, told after each
+// completed download.
+#include <windows.h>
+#include <oaidl.h>
+
+#include "host/ContractId.h"
+#include "host/IChannelManager.h"
+
+// A parsed play link.
+struct IPlayLinkInfo : public IUnknown {
+    // VARIANT_TRUE when the link asks for a download rather than for playing.
+    virtual HRESULT STDMETHODCALLTYPE IsDownloadLink(VARIANT_BOOL* isDownload) = 0;
+};
+__CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x81, 0xD4, 0x5E, 0x90, 0x12)
+
+struct IChannelManagerFactory : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetChannelManager(IChannelManager** manager) = 0;
+    // S_OK and an object for a link the host understands; S_FALSE and null otherwise.
+    virtual HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) = 0;
+};
+__CRT_UUID_DECL(IChannelManagerFactory, 0x2D7F4A91, 0x8C3E, 0x4B52, 0xA6, 0x1D, 0x5E, 0x09, 0x7B, 0xC3, 0x44, 0xF8)
+
+// Reached from the channel manager by QueryInterface; its one operation here re-reads the
+// local files after a download has finished.
+struct IChannelLocalList : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Refresh() = 0;
+};
+__CRT_UUID_DECL(IChannelLocalList, 0x0E0CE7E6, 0xBD3E, 0x4663, 0x9A, 0x30, 0x34, 0x9C, 0xB4, 0xE2, 0x4F, 0xF7)
+
+constexpr wchar_t kChannelManagerFactoryContract[] = HOST_CONTRACT(L"ChannelManagerFactory;1");
