@@ -71,9 +71,20 @@ void CDownloadingTask::SetVodModule(HMODULE module) {
     DebugTrace(L"[DownloadMgr]Set VodModule=%d", static_cast<int>(reinterpret_cast<INT_PTR>(module)));
 }
 
+void CDownloadingTask::KeepRecordCurrent(TaskEventCode code) noexcept {
+    if (code != kTaskEventStepChanged && code != kTaskEventProgress) return;
+    if (m_curState == kTaskStepFinished) return;  // the completion writes the finished row
+    const DWORD now = GetTickCount();
+    if (code == kTaskEventProgress && now - m_lastRecordTick < kRecordIntervalMs) return;
+    m_lastRecordTick = now;
+    SetDirty(true);
+    SaveRecord();
+}
+
 void CDownloadingTask::TranslateEvent(TaskEventCode code, TaskEventData* data) noexcept {
     if (!m_pMgr) return;
     DebugTrace(L"[DownloadMgr]Translate Event preState=%d, curState=%d", m_preState, m_curState);
+    KeepRecordCurrent(code);
     if (data) {
         m_pMgr->BroadcastEvent(code, data);
         return;

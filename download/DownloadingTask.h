@@ -87,6 +87,10 @@ public:
     void TranslateEvent(TaskEventCode code, TaskEventData* data = nullptr) noexcept;
     void ClearDownloadInfo() noexcept;
     bool CheckNeedDownload() noexcept;
+    // Writes the task's row after a step change, and while data arrives at most once per
+    // kRecordIntervalMs, so a host that ends without writing its tasks back loses little.
+    void KeepRecordCurrent(TaskEventCode code) noexcept;
+    static constexpr DWORD kRecordIntervalMs = 1000;
 
 private:
     CKyDownloadTaskMgr* Manager() const noexcept;
@@ -102,6 +106,7 @@ private:
     long m_tkCount = 0;                       // tick count handed to the downloader with the play parameters
     LONGLONG m_currentSize = 0;               // bytes received
     long m_curSpeed = 0;                      // bytes per second as the adapter averaged it
+    DWORD m_lastRecordTick = 0;               // GetTickCount when the row was last written while running
     CComPtr<IKyPlayOption> m_PlayOption;      // the player's download information; null none
     CKyVodDownloadObj* m_pDownloader = nullptr;  // the adapter, one reference held; null until first begun
     HMODULE m_hDtModule = nullptr;            // "KyVodDownload.dll" from the folder; not owned

@@ -193,7 +193,9 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             SetLongResult(result, RunDialog(recorded.ArgText(0), recorded));
             return S_OK;
         case kAddDownloadTask:
-            return params->cArgs == kAddDownloadTaskArgs ? S_OK : DISP_E_BADPARAMCOUNT;
+            if (params->cArgs != kAddDownloadTaskArgs) return DISP_E_BADPARAMCOUNT;
+            if (m_addDownloadTaskHandler) m_addDownloadTaskHandler(recorded);
+            return S_OK;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -61,6 +61,10 @@ public:
     void SetDialogHandler(const std::wstring& dialog, DialogHandler handler);
     void SetVipGranted(bool granted) { m_vipGranted = granted; }
     void SetStartDownloadWndShown(bool shown) { m_startDownloadWndShown = shown; }
+    // Called with each "AddDwonloadTask" call (the new-download dialog opening); none by default.
+    void SetAddDownloadTaskHandler(std::function<void(const MainWindowCall& call)> handler) {
+        m_addDownloadTaskHandler = std::move(handler);
+    }
     // The popup windows that scripts and OpenWindow opened answer this as "returnValue".
     void SetPopupReturnValue(long value) { m_popupReturnValue = value; }
 
@@ -85,6 +89,7 @@ private:
     bool m_vipGranted = false;                           // answer of "VasVip"
     bool m_startDownloadWndShown = false;                // value of "showStartDownloadWnd"
     long m_popupReturnValue = 0;                         // "returnValue" of opened popups
+    std::function<void(const MainWindowCall&)> m_addDownloadTaskHandler;  // empty: the call is only recorded
 };
 
 // A main window registered as "ui/mainwindow;1"; null before UbexStartup.

@@ -1,0 +1,13 @@
+#pragma once
+// The host's channel-manager factory "ChannelManagerFactory;1": a channel manager whose
+// local list counts the refreshes asked after downloads, and a play-link parse for which a
+// link starting with "vyro://download/" is a download link and "vyro://play/" a play link.
+#include <windows.h>
+
+namespace host_standins {
+
+HRESULT RegisterChannelManagerFactory();
+// Refresh calls on the local list since registration.
+int LocalListRefreshCount();
+
+}  // namespace host_standins
