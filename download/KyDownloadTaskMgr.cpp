@@ -34,6 +34,8 @@ CKyDownloadTaskMgr::CKyDownloadTaskMgr() noexcept {
 }
 
 CKyDownloadTaskMgr::~CKyDownloadTaskMgr() noexcept {
+    // The passport must not call a manager that is gone.
+    if (IsAdvised()) DispEventUnadvise();
     KillKeyExpireTimers();
     if (g_pDownloadMgr == this) g_pDownloadMgr = nullptr;
 }

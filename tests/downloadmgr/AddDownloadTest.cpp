@@ -1,0 +1,527 @@
+// Downloads added through IDownloadMgr as the host adds them: the duplicate questions, the
+// new-download dialog and the download information in either order, download slots,
+// completion, restore at start, privilege checks and the default save path.
+#include "tests/downloadmgr/DownloadMgrFixture.h"
+
+#include "download/FinishTask.h"
+#include "download/SqliteDb.h"
+#include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/FilePathStandin.h"
+#include "standins/host/MainWindowStandin.h"
+#include "standins/host/NewDownloadDialogStandin.h"
+#include "standins/host/PassportStandin.h"
+
+namespace {
+
+constexpr wchar_t kTipDialog[] = L"downloadTipDlg.xml";
+
+void SetDiskRoots(const wchar_t* roots) {
+    using Fn = void (*)(const wchar_t*);
+    HMODULE zoralib = LoadLibraryW((testing_support::ExeDir() + L"\\zoralib.dll").c_str());
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(zoralib, "ZoraStandinSetDiskRoots")));
+    if (fn) fn(roots);
+}
+
+std::string Utf8(const std::wstring& s) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+class AddDownload : public DownloadMgr {
+protected:
+    void SetUp() override {
+        DownloadMgr::SetUp();
+        if (HasFatalFailure()) return;
+        m_window = InstallMainWindow();
+        ASSERT_TRUE(m_window);
+        NewDownloadReset();
+        InstallNewDownloadDialog(m_window, m_mgr);
+        ASSERT_EQ(S_OK, RegisterFilePath());
+        ASSERT_EQ(S_OK, RegisterChannelManagerFactory());
+        SetDownloadMgrWndAnswer(0);
+    }
+    void TearDown() override {
+        NewDownloadReset();
+        SetPlayerHoldAnswers(false);
+        SetPlayerRequestFails(false);
+        m_window.Release();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"DefaultPath");
+        SetDiskRoots(nullptr);
+        DownloadMgr::TearDown();
+    }
+
+    // A second manager over the same store, as at the next start: the old one is dropped
+    // without writing anything back.
+    void NewManager() {
+        m_downloading.Release();
+        m_finished.Release();
+        m_impl = nullptr;
+        m_mgr = nullptr;
+        kyvod_test::PumpPending();
+        CComObject<CKyDownloadTaskMgr>* mgr = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKyDownloadTaskMgr>::CreateInstance(&mgr));
+        m_mgr = mgr;
+        m_impl = mgr;
+        SetPlayerDownloadMgr(m_mgr);
+        InstallNewDownloadDialog(m_window, m_mgr);
+        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(1, &m_downloading));
+        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(2, &m_finished));
+    }
+
+    std::wstring StorePath() const { return m_data.path() + L"\\Tesavo\\Vyro\\Favorites\\TaskInfo"; }
+
+    // A finished task of the channel (under another catalogue) with its row.
+    void AddFinished(const CatalogueChannel& c) {
+        const int id = m_impl->InsertFinishedRecord(c.channelId, c.catalogId + 1, c.size, 0, 0, c.name, c.name,
+                                                    SavePath(c) + L".done", L"t0", L"t1", 0, 0, -1, 0, 0, L"", 0);
+        ASSERT_GT(id, 0);
+        CComObject<CFinishTask>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CFinishTask>::CreateInstance(&object));
+        CComPtr<IFinishTask> task(object);
+        task->put_taskType(2);
+        task->put_taskIdInDb(id);
+        task->put_channelId(c.channelId);
+        task->put_catalogId(c.catalogId + 1);
+        ASSERT_EQ(S_OK, m_finished->AddTask(task));
+    }
+
+    size_t Questions() const { return m_window->DialogsShown().size() + DownloadMgrWndDialogs().size(); }
+
+    CComPtr<IDownloadingTask> Downloading(long channelId) {
+        CComPtr<ITask> item;
+        m_downloading->GetItemByChannelId(channelId, &item);
+        CComQIPtr<IDownloadingTask> task(item);
+        return CComPtr<IDownloadingTask>(task.p);
+    }
+
+    CComPtr<CMainWindowStandin> m_window;
+};
+
+struct DuplicateCase {
+    const char* name;
+    bool finishedToo;
+    long firstAnswer;   // the downloading question (main window)
+    long secondAnswer;  // the finished question (download window)
+    HRESULT expected;
+    size_t questions;
+    bool removed;       // the old tasks are gone
+};
+
+TEST_F(AddDownload, DuplicateQuestionsRemoveNothingUntilEveryAnswerIsYes) {
+    const DuplicateCase cases[] = {
+        {"downloading, refused", false, 0, 1, S_FALSE, 1, false},
+        {"downloading and finished, second refused", true, 1, 0, S_FALSE, 2, false},
+        {"downloading and finished, both agreed", true, 1, 1, S_OK, 2, true},
+        {"downloading, agreed", false, 1, 0, S_OK, 1, true},
+    };
+    SetPlayerHoldAnswers(true);
+    long channelId = 600;
+    for (const DuplicateCase& dc : cases) {
+        SCOPED_TRACE(dc.name);
+        const CatalogueChannel c = Channel(++channelId, L"small.bin");
+        CComPtr<IDownloadingTask> running = AddTask(c);
+        ASSERT_EQ(S_OK, running->BeginDownload());
+        ASSERT_EQ(kTaskStepBegun, Step(running));
+        if (dc.finishedToo) AddFinished(c);
+        m_window->ClearCalls();
+        DownloadMgrWndDialogs().clear();
+        m_window->SetDialogResult(kTipDialog, dc.firstAnswer);
+        SetDownloadMgrWndAnswer(dc.secondAnswer);
+        const int opened = NewDownloadLog().opened;
+
+        // Another catalogue id: the channel alone makes the duplicate.
+        EXPECT_EQ(dc.expected, m_mgr->downloadChannel(c.channelId, c.catalogId + 5, CComBSTR(c.name.c_str()), 0,
+                                                      nullptr));
+        EXPECT_EQ(dc.questions, Questions());
+        EXPECT_EQ(!dc.removed, Downloading(c.channelId) != nullptr);
+        if (!dc.removed) {
+            EXPECT_EQ(kTaskStepBegun, Step(running)) << "the running task was touched";
+            EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
+        }
+        if (dc.finishedToo) {
+            CComPtr<ITask> finished;
+            EXPECT_EQ(dc.removed ? S_FALSE : S_OK, m_finished->GetItemByChannelId(c.channelId, &finished));
+        }
+        EXPECT_EQ(opened + (dc.removed ? 1 : 0), NewDownloadLog().opened) << "new-download dialog";
+    }
+}
+
+struct OrderCase {
+    const char* name;
+    bool informationFirst;
+};
+
+TEST_F(AddDownload, InformationAndConfirmationInEitherOrderDownloadTheFile) {
+    const OrderCase cases[] = {{"information first", true}, {"confirmation first", false}};
+    long channelId = 620;
+    for (const OrderCase& oc : cases) {
+        SCOPED_TRACE(oc.name);
+        const CatalogueChannel c = Channel(++channelId, L"medium.bin");
+        SetPlayerHoldAnswers(true);
+        SetNewDownloadHold(true);
+        NewDownloadAnswer answer;
+        answer.folder = m_data.path();
+        SetNewDownloadAnswer(answer);
+        ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+        ASSERT_FALSE(Downloading(c.channelId)) << "a task before the dialog answered";
+
+        if (oc.informationFirst) {
+            ASSERT_EQ(1, PlayerDeliverHeld());  // the answer comes on the next pump
+            CComPtr<IDispatch> option;
+            EXPECT_TRUE(PumpUntil([&] {
+                option.Release();
+                return m_mgr->GetTaskPlayInfo(c.channelId, &option) == S_OK && option;
+            })) << "the information was not kept for the dialog";
+            ASSERT_EQ(1, NewDownloadDeliverHeld());
+            CComPtr<IDownloadingTask> task = Downloading(c.channelId);
+            ASSERT_TRUE(task);
+            EXPECT_TRUE(TaskStepIsRunning(Step(task))) << "the task did not start with its information: " << Step(task);
+        } else {
+            ASSERT_EQ(1, NewDownloadDeliverHeld());
+            CComPtr<IDownloadingTask> task = Downloading(c.channelId);
+            ASSERT_TRUE(task) << "the confirmation made no task";
+            CComPtr<IDispatch> option;
+            task->get_PlayOption(&option);
+            EXPECT_FALSE(option);
+            ASSERT_EQ(1, PlayerDeliverHeld());
+        }
+        EXPECT_EQ(S_FALSE, m_mgr->GetTaskPlayInfo(c.channelId, nullptr)) << "the record outlived the task";
+        ASSERT_TRUE(WaitForFinish(c.channelId));
+        ExpectSameBytes(kyvod_test::LoopbackFile(L"medium.bin"), m_data.File(c.name + L".MP4"));
+    }
+}
+
+TEST_F(AddDownload, ACancelledDialogLeavesNothingBehind) {
+    const CatalogueChannel c = Channel(630, L"small.bin");
+    NewDownloadAnswer answer;
+    answer.confirm = false;
+    SetNewDownloadAnswer(answer);
+    ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return NewDownloadLog().answered == 1; }));
+    kyvod_test::PumpPending();
+    EXPECT_EQ(S_FALSE, m_mgr->GetTaskPlayInfo(c.channelId, nullptr));
+    EXPECT_EQ(0, Length(m_downloading));
+    EXPECT_EQ(S_FALSE, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
+}
+
+struct UpLimitCase {
+    const char* name;
+    DWORD type;    // REG_NONE: value missing
+    DWORD value;
+    long expected;
+};
+
+TEST_F(AddDownload, TheLimitOfParallelDownloadsFollowsUplimit) {
+    const UpLimitCase cases[] = {
+        {"0", REG_DWORD, 0, 1},          {"2", REG_DWORD, 2, 2},          {"7", REG_DWORD, 7, 5},
+        {"largest", REG_DWORD, 0xFFFFFFFF, 5}, {"missing", REG_NONE, 0, 3}, {"a string", REG_SZ, 0, 3},
+    };
+    for (const UpLimitCase& uc : cases) {
+        SCOPED_TRACE(uc.name);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"UPLIMIT");
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, KEY_WRITE, &key));
+        if (uc.type == REG_DWORD)
+            RegSetValueExW(key, L"UPLIMIT", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&uc.value), sizeof(DWORD));
+        if (uc.type == REG_SZ) RegSetValueExW(key, L"UPLIMIT", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"2"), 4);
+        RegCloseKey(key);
+        long max = 0;
+        EXPECT_EQ(S_OK, m_mgr->GetMaxDownloader(&max));
+        EXPECT_EQ(uc.expected, max);
+    }
+    EXPECT_EQ(E_INVALIDARG, m_mgr->GetMaxDownloader(nullptr));
+}
+
+TEST_F(AddDownload, TheLimitSetIsTheLimitUsed) {
+    SetUpLimit(2);
+    SetPlayerHoldAnswers(true);
+    long max = 0;
+    ASSERT_EQ(S_OK, m_mgr->GetMaxDownloader(&max));
+    ASSERT_EQ(2, max);
+    EXPECT_EQ(S_FALSE, m_mgr->setMaxDownloader(4));
+    std::vector<CComPtr<IDownloadingTask>> tasks;
+    for (long id = 641; id <= 645; ++id) tasks.push_back(AddTask(Channel(id, L"small.bin")));
+    for (auto& t : tasks) ASSERT_EQ(S_OK, t->BeginDownload());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(kTaskStepBegun, Step(tasks[i])) << i;
+    EXPECT_EQ(kTaskStepWaiting, Step(tasks[4]));
+    EXPECT_EQ(S_OK, m_mgr->GetMaxDownloader(&max));
+    EXPECT_EQ(4, max);
+    for (long bad : {0L, 6L, 4L}) EXPECT_EQ(S_FALSE, m_mgr->setMaxDownloader(bad)) << bad;
+    EXPECT_EQ(S_OK, m_mgr->GetMaxDownloader(&max));
+    EXPECT_EQ(4, max);
+}
+
+TEST_F(AddDownload, ACompletionBeginsTheWaitingTaskAndTellsTheChannelManager) {
+    SetUpLimit(1);
+    Listen(1);
+    const CatalogueChannel first = Channel(651, L"small.bin"), second = Channel(652, L"small.bin");
+    CComPtr<IDownloadingTask> a = AddTask(first), b = AddTask(second);
+    ASSERT_EQ(S_OK, a->BeginDownload());
+    ASSERT_EQ(S_OK, b->BeginDownload());
+    ASSERT_EQ(kTaskStepWaiting, Step(b));
+    ASSERT_TRUE(WaitForFinish(first.channelId));
+    EXPECT_NE(kTaskStepWaiting, Step(b)) << "the completion did not begin the waiting task";
+    ASSERT_TRUE(WaitForFinish(second.channelId));
+    EXPECT_EQ(2, LocalListRefreshCount());
+    const std::vector<long> codes = Codes(1, first.channelId);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(std::vector<long>({1, 2}), std::vector<long>(codes.end() - 2, codes.end()));
+    ExpectSameBytes(kyvod_test::LoopbackFile(L"small.bin"), SavePath(second));
+}
+
+TEST_F(AddDownload, AFinishedRowThatCannotBeStoredKeepsTheDownloadingRow) {
+    const CatalogueChannel c = Channel(661, L"small.bin");
+    CComPtr<IDownloadingTask> task = AddTask(c);
+    {
+        SqliteDb db;
+        ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+        ASSERT_TRUE(db.Exec(nullptr, "CREATE TRIGGER refuse_finished BEFORE INSERT ON TaskInfo "
+                                     "WHEN NEW.IsCompleted <> 0 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    ASSERT_EQ(S_OK, task->BeginDownload());
+    ASSERT_TRUE(PumpUntil([&] { return Length(m_downloading) == 0; }, kDownloadTimeoutMs));
+    EXPECT_EQ(0, Length(m_finished));
+    EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId))
+        << "the download lost its record";
+    EXPECT_TRUE(testing_support::FileExists(SavePath(c)));
+}
+
+struct RestoreCase {
+    int downState;
+    long step;
+};
+
+TEST_F(AddDownload, RestoreMapsEveryStoredStepAndKeepsTaskIdOrder) {
+    const RestoreCase cases[] = {{0, 7}, {1, 7}, {2, 8}, {3, 9}, {4, 7}, {7, 8}, {-1, 8}};
+    {
+        TaskInfoStore store;
+        ASSERT_TRUE(store.Open(StorePath()));
+        int id = 10;
+        for (const RestoreCase& rc : cases) {
+            TaskInfoRecord r;
+            r.TaskId = ++id;
+            r.ChannelId = 700 + rc.downState + 1;  // 700 to 708
+            r.CatalogId = 1;
+            r.DownState = rc.downState;
+            r.Size = 5000000000LL;
+            r.CompSize = 1234;
+            r.DownDir = L"C:\\x\\" + std::to_wstring(r.ChannelId) + L".mp4";
+            r.IntField5 = 2;
+            r.IntField8 = 1;
+            ASSERT_TRUE(store.Insert(r));
+        }
+        for (int taskId : {5, 2}) {
+            TaskInfoRecord r;
+            r.TaskId = taskId;
+            r.ChannelId = 800 + taskId;
+            r.IsCompleted = taskId == 5 ? 2 : 1;
+            r.CompTime = L"done";
+            ASSERT_TRUE(store.Insert(r));
+        }
+        TaskInfoRecord zero;
+        zero.TaskId = 40;
+        zero.ChannelId = 0;
+        ASSERT_TRUE(store.Insert(zero));
+    }
+    NewManager();
+    ASSERT_EQ(static_cast<long>(std::size(cases)), Length(m_downloading)) << "channel 0 was added";
+    for (long i = 0; i < Length(m_downloading); ++i) {
+        CComPtr<ITask> item;
+        ASSERT_EQ(S_OK, m_downloading->get_item(i, &item));
+        CComQIPtr<IDownloadingTask> task(item);
+        long channelId = 0, selFt = 0, taskId = 0;
+        task->get_channelId(&channelId);
+        task->get_selFt(&selFt);
+        task->get_taskIdInDb(&taskId);
+        const RestoreCase& rc = cases[i];
+        SCOPED_TRACE(testing::Message() << "DownState " << rc.downState);
+        EXPECT_EQ(700 + rc.downState + 1, channelId) << "order";
+        EXPECT_EQ(rc.step, Step(task));
+        EXPECT_EQ(rc.step, PreStep(task));
+        LONGLONG size = 0, current = 0;
+        task->get_fileSize(&size);
+        task->get_currentSize(&current);
+        EXPECT_EQ(5000000000LL, size);
+        EXPECT_EQ(1234, current);
+        EXPECT_EQ(2, selFt);
+        VARIANT_BOOL epg = VARIANT_FALSE;
+        task->get_openEpg(&epg);
+        EXPECT_EQ(VARIANT_TRUE, epg);
+    }
+    ASSERT_EQ(2, Length(m_finished));
+    long firstId = 0, secondId = 0;
+    CComPtr<ITask> f0, f1;
+    m_finished->get_item(0, &f0);
+    m_finished->get_item(1, &f1);
+    f0->get_taskIdInDb(&firstId);
+    f1->get_taskIdInDb(&secondId);
+    EXPECT_EQ(2, firstId);
+    EXPECT_EQ(5, secondId);
+    // The restored channels count as duplicates; nothing was written while restoring.
+    m_window->SetDialogResult(kTipDialog, 0);
+    EXPECT_EQ(S_FALSE, m_mgr->downloadChannel(701, 1, CComBSTR(L"again"), 0, nullptr));
+    EXPECT_EQ(S_FALSE, m_mgr->downloadChannel(802, 9, CComBSTR(L"again"), 0, nullptr));
+    EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, 701, 1));
+}
+
+struct PrivilegeCase {
+    const char* name;
+    long channelType, ft, selFt;
+    bool vip;
+    bool granted;   // what the VIP flow answers
+    bool expected;
+    size_t flows;   // VasVip calls
+};
+
+TEST_F(AddDownload, ThePrivilegeRuleAsksForTheVipFlowOnlyWhenRightsAreMissing) {
+    const PrivilegeCase cases[] = {
+        {"vip channel, vip user", 1, 0, -1, true, false, true, 0},
+        {"vip channel, flow grants", 1, 0, -1, false, true, true, 1},
+        {"vip channel, flow refuses", 1, 0, -1, false, false, false, 1},
+        {"super HD selected", 0, 1, 2, false, false, false, 1},
+        {"super HD by channel type", 2, 0, 1, false, true, true, 1},
+        {"channel type 2 with a definition", 2, 1, 1, false, false, true, 0},
+        {"plain", 0, 0, -1, false, false, true, 0},
+    };
+    CComPtr<CPassportStandin> passport = InstallPassport();
+    ASSERT_TRUE(passport);
+    for (const PrivilegeCase& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        passport->SetLoggedIn(true);
+        passport->SetVip(pc.vip);
+        NewManager();
+        m_window->SetVipGranted(pc.granted);
+        m_window->ClearCalls();
+        CComObject<CDownloadingTask>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&object));
+        CComPtr<IDownloadingTask> task(object);
+        task->put_channelId(671);
+        task->put_channelType(pc.channelType);
+        task->put_ft(pc.ft);
+        task->put_selFt(pc.selFt);
+        EXPECT_EQ(pc.expected, m_impl->CheckTaskPrivilege(task));
+        const auto flows = m_window->CallsOf(L"VasVip");
+        ASSERT_EQ(pc.flows, flows.size());
+        if (!flows.empty()) {
+            EXPECT_EQ(L"VipPrivilegeFlow.xml", flows[0]->ArgText(0));
+            EXPECT_EQ(L"{parm1:'download',parm2:671,parm3:3}", flows[0]->ArgText(2));
+        }
+    }
+    // Locked, the flow is offered once until the next lockVasDlg.
+    m_window->SetVipGranted(false);
+    m_window->ClearCalls();
+    CComObject<CDownloadingTask>* object = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&object));
+    CComPtr<IDownloadingTask> task(object);
+    task->put_channelType(1);
+    m_mgr->lockVasDlg(VARIANT_TRUE);
+    EXPECT_FALSE(m_impl->CheckTaskPrivilege(task));
+    EXPECT_FALSE(m_impl->CheckTaskPrivilege(task));
+    EXPECT_EQ(1u, m_window->CallsOf(L"VasVip").size());
+    m_mgr->lockVasDlg(VARIANT_TRUE);
+    EXPECT_FALSE(m_impl->CheckTaskPrivilege(task));
+    EXPECT_EQ(2u, m_window->CallsOf(L"VasVip").size());
+}
+
+TEST_F(AddDownload, AWaitingTaskRefusedByThePrivilegeCheckDoesNotHoldUpTheOthers) {
+    SetUpLimit(1);
+    SetPlayerHoldAnswers(true);
+    m_window->SetVipGranted(false);
+    CComPtr<IDownloadingTask> running = AddTask(Channel(681, L"small.bin"));
+    CComPtr<IDownloadingTask> vip = AddTask(Channel(682, L"small.bin"));
+    CComPtr<IDownloadingTask> plain = AddTask(Channel(683, L"small.bin"));
+    vip->put_channelType(1);
+    ASSERT_EQ(S_OK, running->BeginDownload());
+    ASSERT_EQ(S_OK, plain->BeginDownload());
+    ASSERT_EQ(kTaskStepWaiting, Step(plain));
+    vip->put_curState(kTaskStepWaiting);  // waiting ahead of it, as after a lowered limit
+    running->SetDownloadingStep(kTaskStepFailed);
+    EXPECT_EQ(kTaskStepWaiting, Step(vip));
+    EXPECT_EQ(kTaskStepBegun, Step(plain)) << "the refused task kept the free slot from the next one";
+}
+
+struct FolderCase {
+    VARIANT_BOOL createdFolder;
+    const wchar_t* expected;
+};
+
+TEST_F(AddDownload, TheConfirmedFolderBecomesTheDefaultSavePath) {
+    const FolderCase cases[] = {{VARIANT_FALSE, L"\\Video\\Show"}, {VARIANT_TRUE, L"\\Video"}};
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    long channelId = 690;
+    for (const FolderCase& fc : cases) {
+        SCOPED_TRACE(fc.expected);
+        ++channelId;
+        Channel(channelId, L"small.bin");
+        ASSERT_EQ(S_OK, m_mgr->downloadChannel(channelId, 7, CComBSTR(L"Ep1"), 0, nullptr));
+        const std::wstring path = m_data.path() + L"\\Video\\Show\\Ep1.mp4";
+        EXPECT_EQ(S_OK, m_mgr->newDownloadCallBack(channelId, VARIANT_TRUE, CComBSTR(path.c_str()), 1,
+                                                   fc.createdFolder));
+        CComBSTR stored;
+        ASSERT_EQ(S_OK, m_mgr->GetDownloadDefaultSavePath(&stored));
+        EXPECT_EQ(m_data.path() + fc.expected, std::wstring(stored, stored.Length()));
+        CComPtr<IDownloadingTask> task = Downloading(channelId);
+        ASSERT_TRUE(task);
+        CComBSTR user;
+        task->get_userName(&user);
+        EXPECT_EQ(std::wstring(L"Ep1.mp4"), std::wstring(user, user.Length()));
+    }
+    EXPECT_EQ(S_OK, m_mgr->newDownloadCallBack(999, VARIANT_TRUE, CComBSTR(L"C:\\a.mp4"), 1, VARIANT_FALSE))
+        << "an answer without a request";
+}
+
+TEST_F(AddDownload, TheDefaultSavePathIsChosenOnceAndStoredAsSet) {
+    SetDiskRoots(m_data.path().c_str());
+    CComBSTR first;
+    ASSERT_EQ(S_OK, m_mgr->GetDownloadDefaultSavePath(&first));
+    const std::wstring chosen(first, first.Length());
+    EXPECT_NE(std::wstring::npos, chosen.find(L"KyDownload")) << chosen;
+    wchar_t stored[MAX_PATH] = {};
+    DWORD size = sizeof(stored);
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path", RRF_RT_REG_SZ, nullptr, stored,
+                                          &size));
+    EXPECT_EQ(chosen, stored);
+
+    EXPECT_EQ(E_INVALIDARG, m_mgr->setDefaultSavePath(CComBSTR((m_data.path() + L"\\missing").c_str())));
+    EXPECT_EQ(E_INVALIDARG, m_mgr->setDefaultSavePath(nullptr));
+    ASSERT_EQ(S_OK, m_mgr->setDefaultSavePath(CComBSTR(m_data.path().c_str())));
+    CComBSTR now;
+    ASSERT_EQ(S_OK, m_mgr->GetDownloadDefaultSavePath(&now));
+    EXPECT_EQ(m_data.path(), std::wstring(now, now.Length()));
+    EXPECT_EQ(E_POINTER, m_mgr->GetDownloadDefaultSavePath(nullptr));
+}
+
+struct LinkCase {
+    const wchar_t* url;
+    VARIANT_BOOL expected;
+};
+
+TEST_F(AddDownload, DownloadLinksAreAskedOfTheChannelManagerFactory) {
+    const LinkCase cases[] = {
+        {L"vyro://download/123", VARIANT_TRUE}, {L"vyro://play/123", VARIANT_FALSE}, {L"http://x/", VARIANT_FALSE}};
+    for (const LinkCase& lc : cases) {
+        VARIANT_BOOL answer = 7;
+        EXPECT_EQ(S_OK, m_mgr->IsDownloadUrl(CComBSTR(lc.url), &answer));
+        EXPECT_EQ(lc.expected, answer) << lc.url;
+    }
+    EXPECT_EQ(E_POINTER, m_mgr->IsDownloadUrl(CComBSTR(L"vyro://download/1"), nullptr));
+    EXPECT_EQ(E_POINTER, m_mgr->hasDownloadingTasks(nullptr));
+}
+
+TEST_F(AddDownload, FileValidity) {
+    const std::wstring empty = m_data.File(L"empty.bin"), full = m_data.File(L"full.bin");
+    ASSERT_TRUE(testing_support::WriteFileBytes(empty, ""));
+    ASSERT_TRUE(testing_support::WriteFileBytes(full, "x"));
+    EXPECT_FALSE(m_impl->IsFileValid(empty));
+    EXPECT_TRUE(m_impl->IsFileValid(full));
+    EXPECT_FALSE(m_impl->IsFileValid(m_data.File(L"none.bin")));
+    platform::UniqueFile held(CreateFileW(empty.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(m_impl->IsFileValid(empty)) << "a file another holder keeps open";
+}
+
+}  // namespace
