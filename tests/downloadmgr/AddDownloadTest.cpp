@@ -309,7 +309,7 @@ TEST_F(AddDownload, RestoreMapsEveryStoredStepAndKeepsTaskIdOrder) {
             r.Size = 5000000000LL;
             r.CompSize = 1234;
             r.DownDir = L"C:\\x\\" + std::to_wstring(r.ChannelId) + L".mp4";
-            r.IntField5 = 2;
+            r.IntField5 = 1;
             r.IntField8 = 1;
             ASSERT_TRUE(store.Insert(r));
         }
@@ -346,7 +346,7 @@ TEST_F(AddDownload, RestoreMapsEveryStoredStepAndKeepsTaskIdOrder) {
         task->get_currentSize(&current);
         EXPECT_EQ(5000000000LL, size);
         EXPECT_EQ(1234, current);
-        EXPECT_EQ(2, selFt);
+        EXPECT_EQ(1, selFt);
         VARIANT_BOOL epg = VARIANT_FALSE;
         task->get_openEpg(&epg);
         EXPECT_EQ(VARIANT_TRUE, epg);
@@ -360,6 +360,12 @@ TEST_F(AddDownload, RestoreMapsEveryStoredStepAndKeepsTaskIdOrder) {
     f1->get_taskIdInDb(&secondId);
     EXPECT_EQ(2, firstId);
     EXPECT_EQ(5, secondId);
+    // A restored task downloads again.
+    SetPlayerHoldAnswers(true);
+    CComPtr<IDownloadingTask> first = Downloading(701);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(S_OK, first->BeginDownload());
+    EXPECT_EQ(kTaskStepBegun, Step(first)) << "a restored task does not begin";
     // The restored channels count as duplicates; nothing was written while restoring.
     m_window->SetDialogResult(kTipDialog, 0);
     EXPECT_EQ(S_FALSE, m_mgr->downloadChannel(701, 1, CComBSTR(L"again"), 0, nullptr));
