@@ -530,4 +530,64 @@ TEST_F(AddDownload, FileValidity) {
     EXPECT_TRUE(m_impl->IsFileValid(empty)) << "a file another holder keeps open";
 }
 
+TEST_F(AddDownload, AHostKilledMidDownloadRestoresAndCompletesEveryTask) {
+    const std::wstring marker = m_data.File(L"running");
+    const std::wstring exe = testing_support::ExeDir() + L"\\downloadmgr-host.exe";
+    std::wstring line = L"\"" + exe + L"\" \"" + m_data.path() + L"\" " + std::to_wstring(kyvod_test::LoopbackPort()) +
+                        L" \"" + marker + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const DWORD start = GetTickCount();
+    bool ready = false;
+    while (!ready && GetTickCount() - start < kDownloadTimeoutMs) {
+        ready = testing_support::FileExists(marker);
+        if (!ready && WaitForSingleObject(pi.hProcess, 50) != WAIT_TIMEOUT) break;  // the host ended by itself
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(ready) << "the host did not get its downloads going";
+
+    NewManager();
+    struct Expected {
+        long channelId;
+        const wchar_t* name;
+        const wchar_t* source;
+    };
+    const Expected expected[] = {{901, L"First", L"medium.bin"}, {902, L"Second", L"medium.bin"},
+                                 {903, L"Third", L"small.bin"}};
+    std::vector<CComPtr<IDownloadingTask>> restored;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.channelId);
+        CComPtr<IDownloadingTask> task = Downloading(e.channelId);
+        if (!task) {  // the small one may have finished before the kill
+            CComPtr<ITask> done;
+            EXPECT_EQ(S_OK, m_finished->GetItemByChannelId(e.channelId, &done)) << "the task is lost";
+            continue;
+        }
+        EXPECT_EQ(kTaskStepPaused, Step(task));
+        LONGLONG current = 0, total = 0;
+        task->get_currentSize(&current);
+        task->get_fileSize(&total);
+        EXPECT_GT(current, 0) << "the partial size was lost";
+        EXPECT_LT(current, total);
+        CComBSTR path;
+        task->get_savePath(&path);
+        EXPECT_GE(kyvod_test::FileSize(std::wstring(path, path.Length()) + L".kyd"), current)
+            << "the row claims more than the working file holds";
+        restored.push_back(task);
+    }
+    ASSERT_GE(restored.size(), 2u);
+    for (const Expected& e : expected) Channel(e.channelId, e.source);  // the player side knows them here too
+    for (auto& task : restored) ASSERT_EQ(S_OK, task->BeginDownload());
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.channelId);
+        ASSERT_TRUE(WaitForFinish(e.channelId));
+        ExpectSameBytes(kyvod_test::LoopbackFile(e.source), m_data.path() + L"\\Downloads\\" + e.name + L".MP4");
+    }
+}
+
 }  // namespace
