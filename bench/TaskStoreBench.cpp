@@ -1,6 +1,8 @@
 // The task store against plain prepared statements on the same SQLite, and the cost of the
 // store's synchronous = FULL against synchronous = 0. Prints each pair as a ratio.
-//   bench-taskstore [COUNT]   (10000 rows by default)
+//   bench-taskstore [MEMORY_ROWS [DISK_ROWS]]   (10000 and 1000 by default)
+// In memory the pair shows the statement layer's own cost; on disk every write is its own
+// transaction and waits for the disk, which a run of 10000 rows would take minutes to show.
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -171,46 +173,61 @@ void PrintPair(const char* what, const char* a, double ta, const char* b, double
                 tb > 0 ? ta / tb : 0.0, count);
 }
 
+// Runs the store and prepared statements on the same kind of database, in memory or in folder.
+bool ComparePair(const std::wstring& folder, bool inMemory, int count, Timings* store, Timings* plain,
+                 Timings* fast) {
+    const std::wstring storePath = inMemory ? L":memory:" : folder + L"\\Favorites\\TaskInfo";
+    const std::wstring plainPath = inMemory ? L":memory:" : folder + L"\\plain";
+    const std::wstring fastPath = inMemory ? L":memory:" : folder + L"\\plain-sync0";
+    bool ok = StoreRun(storePath, count, store);
+    {
+        Plain p;
+        ok = ok && p.Open(plainPath, "FULL") && p.Run(count, plain);
+    }
+    if (fast) {
+        Plain p;
+        ok = ok && p.Open(fastPath, "0") && p.Run(count, fast);
+    }
+    if (!inMemory) {
+        RemoveFiles(storePath);
+        RemoveFiles(plainPath);
+        RemoveFiles(fastPath);
+        RemoveDirectoryW((folder + L"\\Favorites").c_str());
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    if (count <= 0) return 1;
+    const int memoryRows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int diskRows = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (memoryRows <= 0 || diskRows <= 0) return 1;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"tamrel-bench-" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring storePath = folder + L"\\Favorites\\TaskInfo";
-    const std::wstring plainPath = folder + L"\\plain";
-    const std::wstring fastPath = folder + L"\\plain-sync0";
     if (!PathCreateFolders(folder)) return 2;
 
-    Timings store, plain, fast;
-    bool ok = StoreRun(storePath, count, &store);
-    {
-        Plain p;
-        ok = ok && p.Open(plainPath, "FULL") && p.Run(count, &plain);
-    }
-    {
-        Plain p;
-        ok = ok && p.Open(fastPath, "0") && p.Run(count, &fast);
-    }
-    RemoveFiles(storePath);
-    RemoveFiles(plainPath);
-    RemoveFiles(fastPath);
-    RemoveDirectoryW((folder + L"\\Favorites").c_str());
+    Timings memStore, memPlain, store, plain, fast;
+    bool ok = ComparePair(folder, true, memoryRows, &memStore, &memPlain, nullptr) &&
+              ComparePair(folder, false, diskRows, &store, &plain, &fast);
     RemoveDirectoryW(folder.c_str());
     if (!ok) {
         std::printf("a statement failed\n");
         return 3;
     }
 
-    std::printf("TaskInfoStore (formatted, %%Q-quoted statements) against prepared statements, both synchronous = FULL:\n");
-    PrintPair("insert", "store", store.insert, "prepared", plain.insert, count);
-    PrintPair("update", "store", store.update, "prepared", plain.update, count);
-    PrintPair("delete", "store", store.remove, "prepared", plain.remove, count);
+    std::printf("TaskInfoStore (formatted, %%Q-quoted statements) against prepared statements, in memory:\n");
+    PrintPair("insert", "store", memStore.insert, "prepared", memPlain.insert, memoryRows);
+    PrintPair("update", "store", memStore.update, "prepared", memPlain.update, memoryRows);
+    PrintPair("delete", "store", memStore.remove, "prepared", memPlain.remove, memoryRows);
+    std::printf("The same on disk, both synchronous = FULL:\n");
+    PrintPair("insert", "store", store.insert, "prepared", plain.insert, diskRows);
+    PrintPair("update", "store", store.update, "prepared", plain.update, diskRows);
+    PrintPair("delete", "store", store.remove, "prepared", plain.remove, diskRows);
     std::printf("Cost of synchronous = FULL (the store's setting) against synchronous = 0, prepared statements:\n");
-    PrintPair("insert", "synchronous = FULL", plain.insert, "synchronous = 0", fast.insert, count);
-    PrintPair("update", "synchronous = FULL", plain.update, "synchronous = 0", fast.update, count);
-    PrintPair("delete", "synchronous = FULL", plain.remove, "synchronous = 0", fast.remove, count);
+    PrintPair("insert", "synchronous = FULL", plain.insert, "synchronous = 0", fast.insert, diskRows);
+    PrintPair("update", "synchronous = FULL", plain.update, "synchronous = 0", fast.update, diskRows);
+    PrintPair("delete", "synchronous = FULL", plain.remove, "synchronous = 0", fast.remove, diskRows);
     return 0;
 }
