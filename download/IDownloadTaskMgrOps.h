@@ -1,0 +1,30 @@
+#pragma once
+// What task folders and task records call on the download manager that owns them. The
+// manager implements it; folders and tasks hold a plain, uncounted pointer to it, because
+// the manager outlives them.
+#include <windows.h>
+#include <oaidl.h>
+
+#include "download/TaskEventData.h"
+#include "tamrel.h"
+
+struct TaskInfoRecord;
+
+class IDownloadTaskMgrOps {
+public:
+    // Tells every listener of code; data and its task may be null (nothing happens).
+    virtual void BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept = 0;
+    // Begins the first task waiting for a slot; true when one was begun.
+    virtual bool BeginNextWaitTask() noexcept = 0;
+    // Deletes the task's row and takes its channel out of the manager's channel sets.
+    virtual bool RemoveFromSqlite(ITask* task) noexcept = 0;
+    // Appends the origName of a task whose file could not be deleted; takes over entry.
+    virtual bool AddDeleteFileFailRecord(BSTR entry) noexcept = 0;
+    // Offers to download a finished task again.
+    virtual void DownloadAgain(IFinishTask* task) noexcept = 0;
+    // Rewrites a task's row by its TaskId; 0 when the store is not open.
+    virtual int UpdateTaskInStore(const TaskInfoRecord& record) noexcept = 0;
+
+protected:
+    ~IDownloadTaskMgrOps() = default;
+};

@@ -1,0 +1,67 @@
+#include "download/SqliteQuery.h"
+
+#include <sqlite3.h>
+
+void SqliteQuery::Finalize() noexcept {
+    m_columnCount = 0;
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void SqliteQuery::Attach(SqliteQuery& other) noexcept {
+    if (&other == this) return;
+    Finalize();
+    sqlite3_stmt* stmt = other.m_stmt;
+    other.m_stmt = nullptr;
+    other.m_columnCount = 0;
+    Adopt(stmt);
+}
+
+void SqliteQuery::Adopt(sqlite3_stmt* stmt) noexcept {
+    Finalize();
+    m_stmt = stmt;
+    if (m_stmt) m_columnCount = static_cast<unsigned>(sqlite3_column_count(m_stmt));
+}
+
+int SqliteQuery::Step() noexcept {
+    if (!m_stmt) return 1;
+    switch (sqlite3_step(m_stmt)) {
+    case SQLITE_ROW: return 0;
+    case SQLITE_DONE: return -1;
+    default: return 1;
+    }
+}
+
+int SqliteQuery::Rewind() noexcept {
+    if (!m_stmt) return 1;
+    if (sqlite3_reset(m_stmt) != SQLITE_OK) return 1;
+    return Step();
+}
+
+bool SqliteQuery::HasColumn(int column) const noexcept {
+    return m_stmt && m_columnCount != 0 && column >= 0 && static_cast<unsigned>(column) < m_columnCount;
+}
+
+int SqliteQuery::GetInt(int column) const noexcept {
+    if (!HasColumn(column)) return 0;
+    return static_cast<int>(static_cast<unsigned long long>(sqlite3_column_int64(m_stmt, column)) & 0xFFFFFFFFu);
+}
+
+long long SqliteQuery::GetInt64(int column) const noexcept {
+    if (!HasColumn(column)) return 0;
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string SqliteQuery::GetText(int column) const noexcept {
+    if (!HasColumn(column)) return std::string();
+    const unsigned char* text = sqlite3_column_text(m_stmt, column);
+    if (!text) return std::string();
+    try {
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+    } catch (...) {
+        return std::string();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// One of the manager's two task folders: type 1 holds the downloading tasks, type 2 the
+// finished ones. Tasks are keyed by channel id alone and kept in the order they were added.
+// Takes no lock: every call comes from the thread that drives the manager.
+#include <windows.h>
+#include <map>
+#include <vector>
+
+#include "download/TaskEventData.h"
+#include "platform/ComObject.h"
+#include "platform/ComPtr.h"
+#include "platform/DispatchImpl.h"
+#include "tamrel.h"
+
+class IDownloadTaskMgrOps;
+
+class CTaskFolder : public CComObjectRootEx<CComMultiThreadModel>,
+                    public CComCoClass<CTaskFolder, &CLSID_TaskFolder>,
+                    public IDispatchImpl<ITaskFolder, &IID_ITaskFolder, &LIBID_tamrelLib> {
+public:
+    DECLARE_NOT_AGGREGATABLE(CTaskFolder)
+
+    BEGIN_COM_MAP(CTaskFolder)
+        COM_INTERFACE_ENTRY(ITaskFolder)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    void FinalRelease() noexcept;
+
+    // ITaskFolder
+    HRESULT STDMETHODCALLTYPE get_length(long* pVal) override;
+    HRESULT STDMETHODCALLTYPE get_item(long aIndex, ITask** pVal) override;
+    HRESULT STDMETHODCALLTYPE get_folderType(long* pVal) override;
+    HRESULT STDMETHODCALLTYPE put_folderType(long newVal) override;
+    HRESULT STDMETHODCALLTYPE AddTask(IDispatch* pDisp) override;
+    HRESULT STDMETHODCALLTYPE RemoveTask(long aChannelId, long aCatalogId) override;
+    HRESULT STDMETHODCALLTYPE GetItemByChannelId(long aChannelId, ITask** pVal) override;
+    HRESULT STDMETHODCALLTYPE RemoveAllTasks(VARIANT_BOOL vbDeleteFiles) override;
+    HRESULT STDMETHODCALLTYPE GetTask(long lChannelId, long lCatalogId, ITask** pVal) override;
+
+    void SetMgr(IDownloadTaskMgrOps* mgr) noexcept { m_pMgr = mgr; }
+    // Writes every task back to the store (downloading tasks are then stopped) and empties
+    // the folder; it forgets the manager and the downloader module. Sends no event.
+    void UpdateAllToSqlite() noexcept;
+    // Tells the manager's listeners of code for task, whose reference it takes over.
+    void NotifyMgr(TaskEventCode code, CComPtr<ITask> task) noexcept;
+
+private:
+    // The tasks in map order (ascending channel id), so that calls made on them cannot
+    // disturb the walk.
+    std::vector<CComPtr<ITask>> SnapshotTasks() const;
+    void Clear() noexcept;
+
+    long m_folderType = 0;                       // 1 downloading, 2 finished, 0 not set
+    std::map<long, CComPtr<ITask>> m_mapTask;    // channel id -> task
+    std::vector<long> m_vecOrder;                // channel ids in the order added; same set as m_mapTask's keys
+    IDownloadTaskMgrOps* m_pMgr = nullptr;       // owning manager, not counted; null until SetMgr
+    HMODULE m_hVodModule = nullptr;              // "KyVodDownload.dll" for type 1, never freed; null none
+};

@@ -1,0 +1,109 @@
+#include "TaskFakes.h"
+
+#include "download/FinishTask.h"
+#include "download/TaskInfoStore.h"
+#include "module/Module.h"
+#include "module/ObjectMap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The task and folder classes answer IDispatch from the type library embedded in this program.
+class ModuleEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(S_OK, _Module.Init(GetTamrelObjectMap(), GetModuleHandleW(nullptr), &LIBID_tamrelLib)); }
+    void TearDown() override { _Module.Term(); }
+};
+::testing::Environment* const g_moduleEnv = ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
+
+long ChannelOf(IUnknown* unknown) {
+    CComQIPtr<ITask> task(unknown);
+    long channelId = 0;
+    if (task) task->get_channelId(&channelId);
+    return channelId;
+}
+
+}  // namespace
+
+void FakeMgr::BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept {
+    events.push_back({code, data ? data->task.p : nullptr});
+    Log(L"event " + std::to_wstring(code) + L" " + std::to_wstring(data ? ChannelOf(data->task) : 0));
+}
+
+bool FakeMgr::BeginNextWaitTask() noexcept {
+    ++beginNextCalls;
+    Log(L"begin next");
+    return false;
+}
+
+bool FakeMgr::RemoveFromSqlite(ITask* task) noexcept {
+    removedChannels.push_back(ChannelOf(task));
+    Log(L"remove from sqlite " + std::to_wstring(ChannelOf(task)));
+    return true;
+}
+
+bool FakeMgr::AddDeleteFileFailRecord(BSTR entry) noexcept {
+    if (entry) {
+        std::wstring all = m_deleteFailRecords ? m_deleteFailRecords : L"";
+        all += entry;
+        all += L"\n";
+        SysFreeString(m_deleteFailRecords);
+        m_deleteFailRecords = SysAllocString(all.c_str());
+    }
+    SysFreeString(entry);
+    return true;
+}
+
+void FakeMgr::DownloadAgain(IFinishTask* task) noexcept { downloadAgain.push_back(task); }
+
+int FakeMgr::UpdateTaskInStore(const TaskInfoRecord& record) noexcept {
+    updates.push_back(record);
+    if (!m_store) return 1;
+    return m_store->Update(record) ? 1 : 0;
+}
+
+CFakeDownloadingTask* CFakeDownloadingTask::Make(long channelId, CallLog* log) {
+    CComObject<CFakeDownloadingTask>* task = nullptr;
+    if (FAILED(CComObject<CFakeDownloadingTask>::CreateInstance(&task))) return nullptr;
+    task->AddRef();
+    task->put_taskType(1);
+    task->put_channelId(channelId);
+    task->m_log = log;
+    return task;
+}
+
+void CFakeDownloadingTask::Log(const std::wstring& line) {
+    if (m_log) m_log->push_back(line + L" " + std::to_wstring(m_channelId));
+}
+
+HRESULT CFakeDownloadingTask::SetDownloadingStep(long step) {
+    m_preState = m_curState;
+    m_curState = step;
+    Log(L"step " + std::to_wstring(step));
+    return S_OK;
+}
+
+HRESULT CFakeDownloadingTask::StartDownload() {
+    Log(L"start");
+    return startResult;
+}
+
+HRESULT CFakeDownloadingTask::AbortDownload() {
+    Log(L"abort");
+    return S_OK;
+}
+
+long CFakeDownloadingTask::SaveRecord() {
+    Log(L"save");
+    return 1;
+}
+
+CFinishTask* MakeFinishTask(long channelId) {
+    CComObject<CFinishTask>* task = nullptr;
+    if (FAILED(CComObject<CFinishTask>::CreateInstance(&task))) return nullptr;
+    task->AddRef();
+    task->put_taskType(2);
+    task->put_channelId(channelId);
+    return task;
+}
