@@ -8,9 +8,11 @@
 #include "host/ContractId.h"
 
 struct ISkinManager : public IUnknown {
-    // Slots 3 to 13: operations this library does not declare here (the observer, current
+    // Slot 3: how the client was started (the host's code), handed on with download-information
+    // requests.
+    virtual HRESULT STDMETHODCALLTYPE GetStartMode(long* mode) = 0;
+    // Slots 4 to 13: operations this library does not declare here (the observer, current
     // skin and resource operations come with the windows that call them).
-    virtual HRESULT STDMETHODCALLTYPE Reserved3() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved4() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;

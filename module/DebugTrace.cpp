@@ -40,3 +40,12 @@ void DebugTrace(const wchar_t* format, ...) {
     }
     OutputDebugStringW(line);
 }
+
+const char* SourceFileName(const char* path) noexcept {
+    if (!path) return "";
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/') name = p + 1;
+    }
+    return name;
+}

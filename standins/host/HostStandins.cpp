@@ -14,3 +14,32 @@ const wchar_t* HostFolder() noexcept {
 }
 
 }  // namespace host_standins
+
+#include <oleauto.h>
+
+#include "platform/ComPtr.h"
+#include "standins/ubex/Ubex.h"
+
+namespace host_standins {
+
+HRESULT RegisterStandin(const wchar_t* contract, IUnknown* object) noexcept {
+    CComPtr<IHostServiceManager> manager;
+    if (FAILED(UbexGetServiceManager(&manager)) || !manager) return E_FAIL;
+    BSTR name = SysAllocString(contract);
+    if (!name) return E_OUTOFMEMORY;
+    HRESULT hr = manager->RegisterService(name, object);
+    SysFreeString(name);
+    return hr;
+}
+
+HRESULT UnregisterStandin(const wchar_t* contract) noexcept {
+    CComPtr<IHostServiceManager> manager;
+    if (FAILED(UbexGetServiceManager(&manager)) || !manager) return E_FAIL;
+    BSTR name = SysAllocString(contract);
+    if (!name) return E_OUTOFMEMORY;
+    HRESULT hr = manager->UnregisterService(name);
+    SysFreeString(name);
+    return hr;
+}
+
+}  // namespace host_standins

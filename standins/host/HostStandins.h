@@ -8,3 +8,14 @@ namespace host_standins {
 const wchar_t* HostFolder() noexcept;
 
 }  // namespace host_standins
+
+#include <unknwn.h>
+
+namespace host_standins {
+
+// Makes object what the host's service manager gives for contract (a full contract id or
+// a plain service name); E_FAIL before UbexStartup.
+HRESULT RegisterStandin(const wchar_t* contract, IUnknown* object) noexcept;
+HRESULT UnregisterStandin(const wchar_t* contract) noexcept;
+
+}  // namespace host_standins

@@ -29,7 +29,11 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetStartMode(long* mode) override {
+        if (!mode) return E_POINTER;
+        *mode = m_startMode;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
@@ -66,6 +70,7 @@ public:
         m_folder = folder ? folder : L"";
     }
     int DecodeCount() const { return m_decoded; }
+    void SetStartMode(long mode) { m_startMode = mode; }
 
 private:
     // Relative names are looked up in the skin folder; '/' separates like '\'.
@@ -112,6 +117,7 @@ private:
     GfxLoadImageFileFunc m_load = nullptr;
     DeleteBitmapFn m_delete = nullptr;
     int m_decoded = 0;                                             // files decoded so far
+    long m_startMode = 0;                                          // answered by GetStartMode
 };
 
 SkinManager* g_skinManager = nullptr;  // the process's one skin manager, never freed
@@ -133,6 +139,10 @@ HRESULT RegisterSkinManager(const wchar_t* folder) noexcept {
     hr = mgr->RegisterService(contract, static_cast<ISkinManager*>(g_skinManager));
     SysFreeString(contract);
     return hr;
+}
+
+void SetSkinManagerStartMode(long mode) noexcept {
+    if (g_skinManager) g_skinManager->SetStartMode(mode);
 }
 
 int SkinManagerDecodeCount() noexcept { return g_skinManager ? g_skinManager->DecodeCount() : 0; }

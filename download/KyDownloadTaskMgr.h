@@ -1,0 +1,218 @@
+#pragma once
+// The download manager: the one DownloadMgr object. It owns the downloading and finish
+// folders and the task store, follows the passport's login state, tells its listeners of
+// every task change and schedules downloads under the maximum of parallel downloads.
+// Everything here runs on the host's user-interface thread: the downloader's callbacks are
+// brought to that thread by the downloader adapter before they reach a task.
+#include <windows.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "download/PreDownloadInfo.h"
+#include "download/IDownloadTaskMgrOps.h"
+#include "download/TaskEventData.h"
+#include "download/TaskInfoStore.h"
+#include "host/ContractId.h"
+#include "host/IPassport.h"
+#include "host/IVideoInfo.h"
+#include "platform/ComBSTR.h"
+#include "platform/ComObject.h"
+#include "platform/CritSec.h"
+#include "platform/DispEventImpl.h"
+#include "platform/DispatchImpl.h"
+#include "tamrel.h"
+
+// A plain base with no members; marks the manager among the host's active objects.
+class ActiveWnds {};
+
+class CKyDownloadTaskMgr;
+extern CKyDownloadTaskMgr* g_pDownloadMgr;  // the one manager, for window-less timer callbacks
+
+constexpr UINT kPassportSinkId = 2566;
+extern const IID kDiidPassportEvents;  // _IPassportEvents
+
+class CKyDownloadTaskMgr : public CComObjectRootEx<CComMultiThreadModel>,
+                           public CComCoClass<CKyDownloadTaskMgr, &CLSID_DownloadMgr>,
+                           public IDispatchImpl<IDownloadMgr, &IID_IDownloadMgr, &LIBID_tamrelLib, 1, 0>,
+                           public IDispEventImpl<kPassportSinkId, CKyDownloadTaskMgr, &kDiidPassportEvents>,
+                           public ActiveWnds,
+                           public IDownloadTaskMgrOps {
+public:
+    CKyDownloadTaskMgr() noexcept;
+    virtual ~CKyDownloadTaskMgr() noexcept;
+
+    DECLARE_CLASSFACTORY_SINGLETON(CKyDownloadTaskMgr)
+    DECLARE_NOT_AGGREGATABLE(CKyDownloadTaskMgr)
+    DECLARE_CONTRACT_ID(HOST_CONTRACT(L"chDownloadMgr;1"))
+
+    BEGIN_COM_MAP(CKyDownloadTaskMgr)
+        COM_INTERFACE_ENTRY(IDownloadMgr)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    BEGIN_SINK_MAP(CKyDownloadTaskMgr)
+        SINK_ENTRY_EX(kPassportSinkId, kDiidPassportEvents, kDispidPassportLogin, &CKyDownloadTaskMgr::OnLoginEvent)
+        SINK_ENTRY_EX(kPassportSinkId, kDiidPassportEvents, kDispidPassportLogout, &CKyDownloadTaskMgr::OnLogoutEvent)
+    END_SINK_MAP()
+
+    HRESULT FinalConstruct() noexcept;
+
+    // IDownloadMgr
+    STDMETHODIMP AddDownloadEventListener(IDownloadEventFilter* pLitener) override;
+    STDMETHODIMP RemoveDownloadEventListener(IDownloadEventFilter* pListener) override;
+    STDMETHODIMP GetTaskFolder(long aFolderType, ITaskFolder** pVal) override;
+    STDMETHODIMP downloadChannel(long aChannelId, long aCatalogId, BSTR bstrName, long aChannelType,
+                                 BSTR bstrHjName) override;
+    STDMETHODIMP RemoveTask(IDispatch* pDisp, VARIANT_BOOL vbDeleteFiles) override;
+    STDMETHODIMP RemoveTaskByChannelId(long aChannelId, VARIANT_BOOL vbDeleteFile) override;
+    STDMETHODIMP KyPDownloadCallBack(long aChannelId, long aErrCode, IDispatch* pDisp, VARIANT* pVar0,
+                                     VARIANT* pVar1) override;
+    STDMETHODIMP newDownloadCallBack(long aChannelId, VARIANT_BOOL vbOk, BSTR bstrSavePath, long aSelFt,
+                                     VARIANT_BOOL vbAutoCreateFolder) override;
+    STDMETHODIMP AutoBeginNextWaitTask(VARIANT_BOOL vbAuto) override;
+    STDMETHODIMP hasDownloadingTasks(VARIANT_BOOL* vbExist) override;
+    STDMETHODIMP setDefaultSavePath(BSTR bstrSavePath) override;
+    STDMETHODIMP setMaxDownloader(long lMax) override;
+    STDMETHODIMP showTipDlg(long lType, long lDetIndex, BSTR bstrText, long* lRetCode) override;
+    STDMETHODIMP lockVasDlg(VARIANT_BOOL vbLock) override;
+    STDMETHODIMP ReleaseDownloadMgr() override;
+    STDMETHODIMP AddCurrentPlaying(long aChannelId, long aCatalogId, long aChannelType, BSTR bstrName,
+                                   BSTR bstrHjName) override;
+    STDMETHODIMP requestEvent(long lEvent, IDownloadEventFilter* pListener) override;
+    STDMETHODIMP AddHjTask(long aChannelId, long aCatalogId, long aHjId, long aChannelType, BSTR bstrName,
+                           BSTR bstrHjName) override;
+    STDMETHODIMP downloadChannel2(ITask* pTask, IDownloadingTask** pDownloadingTask) override;
+    STDMETHODIMP AddHjPlayLinks(BSTR bstrPlayLinks) override;
+    STDMETHODIMP ShowCollectionDlg(long preferFt) override;
+    STDMETHODIMP GetCollectionFolder(ICollectionFolder** pFolder) override;
+    STDMETHODIMP CloseAllCollectionWindow(VARIANT_BOOL vbClose) override;
+    STDMETHODIMP GetDeleteFileFailRecords(BSTR* pVal) override;
+    STDMETHODIMP GetTask(long lChannelId, long lCatalogId, long lTaskType, ITask** pVal) override;
+    STDMETHODIMP ClearDeleteFileFailRecords() override;
+    STDMETHODIMP AddHjTask2(long aChannelId, long aCatalogId, long aHjId, long aChannelType, BSTR bstrName,
+                            BSTR bstrHjName, long aDisableDownload, long aReserved0, long aReserved1,
+                            BSTR bstrReserved2, BSTR bstrReserved3) override;
+    STDMETHODIMP downloadChannelEx(long aChannelId, long aCatalogId, BSTR bstrName, long aChannelType,
+                                   BSTR bstrHjName, long aFt, long aReserved0, long aReserved1, BSTR bstrReserved0,
+                                   BSTR bstrReserved1) override;
+    STDMETHODIMP GetTaskPlayInfo(long aChannelId, IDispatch** pVal) override;
+    STDMETHODIMP GetDownloadDefaultSavePath(BSTR* pVal) override;
+    STDMETHODIMP GetVideoDownloadState(VARIANT_BOOL vbDownloading, long aChannelId, long aCatalogId) override;
+    STDMETHODIMP IsDownloadUrl(BSTR bstrUrl, VARIANT_BOOL* lRetValue) override;
+    STDMETHODIMP GetMaxDownloader(long* pVal) override;
+    STDMETHODIMP SetClkShutDown(long lVal) override;
+    STDMETHODIMP GetClkShutDown(long* pVal) override;
+    STDMETHODIMP SetLockShutDown(long lVal) override;
+    STDMETHODIMP GetLockShutDown(long* pVal) override;
+    STDMETHODIMP OnShutDown() override;
+    STDMETHODIMP get_ShutDownType(long* pVal) override;
+    STDMETHODIMP put_ShutDownType(long newVal) override;
+    STDMETHODIMP HasFullScreenQuit() override;
+    STDMETHODIMP PopShutDown() override;
+    STDMETHODIMP SetHasItemDown(long lVal) override;
+    STDMETHODIMP get_ShutWithEnd(long* pVal) override;
+    STDMETHODIMP put_ShutWithEnd(long newVal) override;
+    STDMETHODIMP PlayTask(IDispatch* pTask, long aSource) override;
+    STDMETHODIMP IsPrivilegeEnough(IDispatch* pTask) override;
+
+    // Passport events.
+    virtual HRESULT OnPassportLogin(VARIANT_BOOL bLogin) noexcept;
+    virtual HRESULT OnPassportLogout(long reason) noexcept;
+    virtual HRESULT OnReserved(long) noexcept { return S_OK; }
+
+    // IDownloadTaskMgrOps: what folders and tasks call on their manager.
+    void BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept override;
+    bool BeginNextWaitTask() noexcept override;
+    bool RemoveFromSqlite(ITask* task) noexcept override;
+    bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
+    void DownloadAgain(IFinishTask* task) noexcept override;
+    int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
+
+    // Download slots, waiting tasks, completion.
+    int ReadMaxDownloader() noexcept;
+    bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept;
+    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
+    bool OnTaskFinished(IDownloadingTask* task) noexcept;
+
+    // Download-information requests to the player.
+    bool RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg, BSTR* clientType,
+                                BSTR* vvid, long reserved) noexcept;
+    bool SaveKyPDownloadInfo(long channelId, CComPtr<IVideoInfo> info) noexcept;
+    bool ReleaseKyPDownloadInfo(long channelId) noexcept;
+
+    // Tip dialogs and host queries.
+    bool ShowTipDialog(long kind, long unused, BSTR text, BSTR name, long* answer) noexcept;
+    long GetStartMode() noexcept;
+    void GetDownloadClientType(BSTR* out) noexcept;
+    static void NewRequestGuid(BSTR* out) noexcept;
+    void PauseAllDownloadingTasks() noexcept;
+    bool IsStartDownloadWndShown() noexcept;
+    bool ReDownloadTask(IDispatch* task) noexcept;
+
+    // Rows written by the manager.
+    bool InsertPreDownloadRecord(PreDownloadInfo* info) noexcept;
+    bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
+    int InsertFinishedRecord(long channelId, long catalogId, LONGLONG size, long channelType, long costTime,
+                             std::wstring origName, std::wstring userName, std::wstring savePath,
+                             std::wstring createTime, std::wstring finishTime, long startMode, long ft, long selFt,
+                             long vtp, long hjId, std::wstring hjName, long openEpg) noexcept;
+    static std::wstring FormatLocalTime();
+    bool CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, IDownloadingTask** out) noexcept;
+
+    // Privilege and key-expiry hooks the downloading task calls.
+    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept;
+    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept;
+    void UpdateVipTasks() noexcept;
+    void UpdateNewDownloadDialog(long channelId, double fileSize) noexcept;
+    void CloseNewDownloadDialog(long channelId) noexcept;
+
+    // The store: whether a task's row is marked completed (for the downloading task).
+    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept;
+
+private:
+    HRESULT OnLoginEvent(long bLogin) { return OnPassportLogin(static_cast<VARIANT_BOOL>(bLogin)); }
+    HRESULT OnLogoutEvent(long reason) { return OnPassportLogout(reason); }
+    HRESULT CreateFolder(long folderType, ITaskFolder** out) noexcept;
+    void InitFromSqlite() noexcept;
+    void ReportDownloadOk(IFinishTask* task) noexcept;
+    void NotifyChannelManagerDownloadOk() noexcept;
+    bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
+    CComPtr<IDownloadingTask> FindDownloadingTask(long channelId) noexcept;
+    static HRESULT CallShowModalDialog(IDispatch* window, const wchar_t* text, long* answer) noexcept;
+    void KillKeyExpireTimers() noexcept;
+
+public:
+    static void CALLBACK KeyExpireTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) noexcept;
+
+private:
+    std::vector<CComPtr<IDownloadEventFilter>> m_vecListener;  // listeners in registration order
+    CComAutoCriticalSection m_csListener;  // guards m_vecListener; re-entrant for its thread
+    CComPtr<ITaskFolder> m_pDownloadingFolder;   // folder type 1; null when creation failed
+    CComPtr<ITaskFolder> m_pFinishFolder;        // folder type 2; null when creation failed
+    CComPtr<ICollectionFolder> m_pCollectionFolder;  // null until the first collection request
+    CComPtr<IPassport> m_pPassport;              // null until final construction, or without passport
+    std::set<long> m_setDownloading;             // channels that have a downloading task
+    std::set<long> m_setFinish;                  // channels that have a finished task
+    std::map<long, CComPtr<IVideoInfo>> m_mapVideoInfo;   // information requests in flight, by channel
+    std::map<long, PreDownloadInfo> m_mapPreDownloadInfo; // pre-download records, by channel
+    std::vector<CComPtr<IDispatch>> m_vecCollectionWnd;   // open collection windows
+    TaskInfoStore m_taskStore;                   // the task database
+    std::wstring m_strDefaultSavePath;           // cached default save path, empty until known
+    int m_nMaxDownloader = 3;                    // maximum of parallel downloads, 1 to 5
+    bool m_bAutoBegin = true;                    // begin the next waiting task when a slot frees
+    bool m_bStoreOpen = false;                   // the store opened at construction
+    bool m_bLogin = false;                       // a user is logged in
+    bool m_bVip = false;                         // the logged-in user is a VIP
+    bool m_bVasDlgShown = false;                 // the VIP dialog was shown while locked
+    bool m_bVasDlgLocked = false;                // the VIP dialog lock is on
+    CComBSTR m_bstrDeleteFailRecords;            // names of tasks whose files could not be deleted
+    bool m_bReDownload = false;                  // the user agreed to download a running channel again
+    HMODULE m_hDownloaderModule = nullptr;       // keeps "KyVodDownload.dll" loaded; never freed, never read
+    long m_nCurChannelId = 0, m_nCurCatalogId = 0, m_nCurChannelType = 0;  // current-playing record
+    std::wstring m_strCurName, m_strCurHjName;
+    std::map<UINT_PTR, long> m_mapTimerChannel;  // armed key-expiry timers: timer id to channel
+    std::map<long, UINT_PTR> m_mapChannelTimer;  // the same pairs by channel
+    long m_nHasItemDown = 0, m_nClkShutDown = 0, m_nLockShutDown = 0, m_nShutDownType = 0, m_nShutWithEnd = 0;
+};

@@ -1,0 +1,303 @@
+#include "standins/host/MainWindowStandin.h"
+
+#include <oleauto.h>
+#include <new>
+
+#include "host/ContractId.h"
+#include "standins/host/HostStandins.h"
+
+namespace host_standins {
+namespace {
+
+constexpr wchar_t kMainWindowContract[] = HOST_CONTRACT(L"ui/mainwindow;1");
+constexpr UINT kAddDownloadTaskArgs = 11;
+constexpr UINT kVasVipArgs = 3;
+
+struct MemberName {
+    const wchar_t* name;
+    DISPID id;
+};
+const MemberName kMembers[] = {
+    {kScriptExecScript, CMainWindowStandin::kExecScript},
+    {kScriptShowModalDialog, CMainWindowStandin::kShowModalDialog},
+    {kScriptAddDownloadTask, CMainWindowStandin::kAddDownloadTask},
+    {kScriptVasVip, CMainWindowStandin::kVasVip},
+    {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
+};
+
+const wchar_t* MemberOf(DISPID id) {
+    for (const MemberName& m : kMembers) {
+        if (m.id == id) return m.name;
+    }
+    return nullptr;
+}
+
+std::wstring FromBstr(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
+
+void SetLongResult(VARIANT* result, long value) {
+    if (!result) return;
+    VariantInit(result);
+    result->vt = VT_I4;
+    result->lVal = value;
+}
+
+// A window a script opened: a hidden real window, its "hwnd" and "returnValue".
+class CPopupStandin : public RefCounted<IDispatch> {
+public:
+    enum : DISPID { kHwnd = 1, kReturnValue };
+    CPopupStandin(const std::wstring& title, CMainWindowStandin* owner) : m_owner(owner) {
+        m_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+    ~CPopupStandin() override {
+        if (m_window) DestroyWindow(m_window);
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STANDIN_REFCOUNT_METHODS
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (!names || !ids || count == 0) return E_INVALIDARG;
+        ids[0] = DISPID_UNKNOWN;
+        if (names[0] && wcscmp(names[0], L"hwnd") == 0) ids[0] = kHwnd;
+        if (names[0] && wcscmp(names[0], L"returnValue") == 0) ids[0] = kReturnValue;
+        return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                     UINT*) override {
+        if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+        if (id == kHwnd) SetLongResult(result, static_cast<long>(reinterpret_cast<INT_PTR>(m_window)));
+        else if (id == kReturnValue) SetLongResult(result, m_owner->popupReturnValue());
+        else return DISP_E_MEMBERNOTFOUND;
+        return S_OK;
+    }
+
+private:
+    HWND m_window = nullptr;                // owned hidden window, null when it could not be made
+    CComPtr<CMainWindowStandin> m_owner;    // the window that opened the popup
+};
+
+}  // namespace
+
+MainWindowCall::MainWindowCall(const MainWindowCall& other)
+    : member(other.member), flags(other.flags), lcid(other.lcid), namedArgs(other.namedArgs),
+      scriptParsed(other.scriptParsed), script(other.script) {
+    args.resize(other.args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        VariantInit(&args[i]);
+        VariantCopy(&args[i], const_cast<VARIANT*>(&other.args[i]));
+    }
+}
+
+MainWindowCall::~MainWindowCall() {
+    for (VARIANT& v : args) VariantClear(&v);
+}
+
+std::wstring MainWindowCall::ArgText(size_t i) const {
+    return i < args.size() && args[i].vt == VT_BSTR ? FromBstr(args[i].bstrVal) : std::wstring();
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+        *out = static_cast<IDispatch*>(this);
+    } else if (IsEqualIID(iid, __uuidof(IMainWindowEx))) {
+        *out = static_cast<IMainWindowEx*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    if (!names || !ids || count == 0) return E_INVALIDARG;
+    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    for (const MemberName& m : kMembers) {
+        if (names[0] && wcscmp(names[0], m.name) == 0) {
+            ids[0] = m.id;
+            return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+        }
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID lcid, WORD flags,
+                                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                                                     UINT* argErr) {
+    const wchar_t* member = MemberOf(dispid);
+    if (!member) return DISP_E_MEMBERNOTFOUND;
+    if (!params) return E_INVALIDARG;
+    if (result) VariantInit(result);
+    try {
+        MainWindowCall call;
+        call.member = member;
+        call.flags = flags;
+        call.lcid = lcid;
+        call.namedArgs = params->cNamedArgs;
+        call.args.resize(params->cArgs);
+        for (UINT i = 0; i < params->cArgs; ++i) {
+            VariantInit(&call.args[i]);
+            VariantCopy(&call.args[i], &params->rgvarg[params->cArgs - 1 - i]);  // last argument first
+        }
+        m_calls.push_back(call);
+        MainWindowCall& recorded = m_calls.back();
+        if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+
+        if (dispid == kShowStartDownloadWnd) {
+            if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+            if (result) {
+                result->vt = VT_BOOL;
+                result->boolVal = m_startDownloadWndShown ? VARIANT_TRUE : VARIANT_FALSE;
+            }
+            return S_OK;
+        }
+        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+        switch (dispid) {
+        case kExecScript:
+            if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+            if (recorded.args[0].vt != VT_BSTR) {
+                if (argErr) *argErr = 0;
+                return DISP_E_TYPEMISMATCH;
+            }
+            return ExecScript(recorded, result, excep);
+        case kShowModalDialog:
+            if (params->cArgs < 1 || params->cArgs > 3) return DISP_E_BADPARAMCOUNT;
+            if (recorded.args[0].vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+            SetLongResult(result, RunDialog(recorded.ArgText(0), recorded));
+            return S_OK;
+        case kAddDownloadTask:
+            return params->cArgs == kAddDownloadTaskArgs ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kVasVip:
+            if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
+            if (result) {
+                result->vt = VT_BOOL;
+                result->boolVal = m_vipGranted ? VARIANT_TRUE : VARIANT_FALSE;
+            }
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CMainWindowStandin::ExecScript(MainWindowCall& call, VARIANT* result, EXCEPINFO* excep) {
+    call.scriptParsed = ParseScriptCall(call.ArgText(0), &call.script);
+    const bool opensWindow = call.script.function == L"showModalDialog" || call.script.function == L"openEx";
+    if (!call.scriptParsed || (opensWindow && (call.script.args.empty() ||
+                                               call.script.args[0].kind != ScriptValue::Kind::String))) {
+        // The host's script engine reports a script it cannot run as an exception.
+        if (excep) {
+            *excep = EXCEPINFO();
+            excep->scode = E_INVALIDARG;
+            excep->bstrDescription = SysAllocString(L"script error");
+        }
+        return DISP_E_EXCEPTION;
+    }
+    if (!opensWindow) return S_OK;  // other script runs and gives nothing
+    const std::wstring& file = call.script.args[0].text;
+    if (call.script.function == L"showModalDialog") {
+        SetLongResult(result, RunDialog(file, call));
+        return S_OK;
+    }
+    if (call.script.function == L"openEx") {
+        const bool modal = call.script.args.size() > 2 && call.script.args[2].text.find(L"modal=1") != std::wstring::npos;
+        if (modal) RunDialog(file, call);
+        CComPtr<IDispatch> popup;
+        HRESULT hr = MakePopup(file, &popup);
+        if (FAILED(hr)) return hr;
+        if (result) {
+            result->vt = VT_DISPATCH;
+            result->pdispVal = popup.Detach();
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CMainWindowStandin::MakePopup(const std::wstring& file, IDispatch** popup) {
+    *popup = new (std::nothrow) CPopupStandin(file, this);
+    return *popup ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE CMainWindowStandin::OpenWindow(BSTR fileName, BSTR text, BSTR options, IDispatch** window) {
+    if (window) *window = nullptr;
+    try {
+        MainWindowCall call;
+        call.member = L"OpenWindow";
+        for (BSTR arg : {fileName, text, options}) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(arg, SysStringLen(arg));
+            call.args.push_back(v);
+        }
+        m_calls.push_back(call);
+        if (FromBstr(options).find(L"modal=1") != std::wstring::npos) RunDialog(FromBstr(fileName), m_calls.back());
+        return window ? MakePopup(FromBstr(fileName), window) : S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+long CMainWindowStandin::RunDialog(const std::wstring& dialog, const MainWindowCall& call) {
+    m_dialogsShown.push_back(dialog);
+    auto handler = m_dialogHandlers.find(dialog);
+    if (handler != m_dialogHandlers.end()) return handler->second(call);
+    auto result = m_dialogResults.find(dialog);
+    return result != m_dialogResults.end() ? result->second : 0;
+}
+
+void CMainWindowStandin::SetDialogResult(const std::wstring& dialog, long result) { m_dialogResults[dialog] = result; }
+
+void CMainWindowStandin::SetDialogHandler(const std::wstring& dialog, DialogHandler handler) {
+    m_dialogHandlers[dialog] = std::move(handler);
+}
+
+std::vector<const MainWindowCall*> CMainWindowStandin::CallsOf(const std::wstring& member) const {
+    std::vector<const MainWindowCall*> out;
+    for (const MainWindowCall& call : m_calls) {
+        if (call.member == member) out.push_back(&call);
+    }
+    return out;
+}
+
+void CMainWindowStandin::ClearCalls() {
+    m_calls.clear();
+    m_dialogsShown.clear();
+}
+
+CComPtr<CMainWindowStandin> InstallMainWindow() {
+    CComPtr<CMainWindowStandin> window;
+    window.Attach(new (std::nothrow) CMainWindowStandin());
+    if (!window || FAILED(RegisterStandin(kMainWindowContract, static_cast<IDispatch*>(window.p)))) return nullptr;
+    return window;
+}
+
+}  // namespace host_standins

@@ -1,0 +1,93 @@
+#pragma once
+// The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
+// script members "execScript", "showModalDialog", "AddDwonloadTask", "VasVip" and the
+// property "showStartDownloadWnd", and IMainWindowEx. Every call is recorded with its
+// arguments; answers come from state the test or the demo sets. Modal dialogs, whether
+// opened by "showModalDialog", by a script or by OpenWindow, answer as configured.
+#include <windows.h>
+#include <oaidl.h>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/IMainWindowEx.h"
+#include "platform/ComPtr.h"
+#include "standins/host/RefCounted.h"
+#include "standins/host/ScriptCall.h"
+
+namespace host_standins {
+
+// One call the main window received.
+struct MainWindowCall {
+    std::wstring member;              // script member name, or "OpenWindow"
+    WORD flags = 0;                   // DISPATCH_METHOD or DISPATCH_PROPERTYGET (0 for OpenWindow)
+    LCID lcid = 0;                    // locale the caller passed
+    UINT namedArgs = 0;               // named arguments the caller passed
+    std::vector<VARIANT> args;        // copies in call order, owned (cleared with the call)
+    bool scriptParsed = false;        // execScript: the text was one call the stand-in reads
+    ScriptCall script;                // execScript: the parsed call
+
+    MainWindowCall() = default;
+    MainWindowCall(const MainWindowCall& other);
+    MainWindowCall& operator=(const MainWindowCall& other) = delete;
+    ~MainWindowCall();
+    // Argument i as text (a BSTR argument), empty otherwise.
+    std::wstring ArgText(size_t i) const;
+};
+
+// What a modal dialog answers; it may change other stand-ins' state (a login, say).
+using DialogHandler = std::function<long(const MainWindowCall& call)>;
+
+class CMainWindowStandin : public RefCounted<IDispatch, IMainWindowEx> {
+public:
+    // Dispatch ids of the members.
+    enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd };
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    STANDIN_REFCOUNT_METHODS
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID lcid, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* excep, UINT* argErr) override;
+
+    HRESULT STDMETHODCALLTYPE OpenWindow(BSTR fileName, BSTR text, BSTR options, IDispatch** window) override;
+
+    // State the answers come from.
+    void SetDialogResult(const std::wstring& dialog, long result);       // default 0
+    void SetDialogHandler(const std::wstring& dialog, DialogHandler handler);
+    void SetVipGranted(bool granted) { m_vipGranted = granted; }
+    void SetStartDownloadWndShown(bool shown) { m_startDownloadWndShown = shown; }
+    // The popup windows that scripts and OpenWindow opened answer this as "returnValue".
+    void SetPopupReturnValue(long value) { m_popupReturnValue = value; }
+
+    const std::deque<MainWindowCall>& Calls() const { return m_calls; }
+    // Calls of one member, in order.
+    std::vector<const MainWindowCall*> CallsOf(const std::wstring& member) const;
+    // Names of the dialogs shown modally, in order.
+    const std::vector<std::wstring>& DialogsShown() const { return m_dialogsShown; }
+    void ClearCalls();
+
+    long popupReturnValue() const { return m_popupReturnValue; }
+
+private:
+    long RunDialog(const std::wstring& dialog, const MainWindowCall& call);
+    HRESULT ExecScript(MainWindowCall& call, VARIANT* result, EXCEPINFO* excep);
+    HRESULT MakePopup(const std::wstring& file, IDispatch** popup);
+
+    std::deque<MainWindowCall> m_calls;                  // every call, in order; kept in place while handlers run
+    std::vector<std::wstring> m_dialogsShown;            // modal dialogs in order
+    std::map<std::wstring, long> m_dialogResults;        // by dialog file name
+    std::map<std::wstring, DialogHandler> m_dialogHandlers;  // by dialog file name; before results
+    bool m_vipGranted = false;                           // answer of "VasVip"
+    bool m_startDownloadWndShown = false;                // value of "showStartDownloadWnd"
+    long m_popupReturnValue = 0;                         // "returnValue" of opened popups
+};
+
+// A main window registered as "ui/mainwindow;1"; null before UbexStartup.
+CComPtr<CMainWindowStandin> InstallMainWindow();
+
+}  // namespace host_standins

@@ -1,0 +1,187 @@
+// Exports of the utility DLL stand-in (C calling convention, names through zoralib.def).
+#include <windows.h>
+#include <oleauto.h>
+#include <shlwapi.h>
+#include <cstdarg>
+#include <cwchar>
+#include <new>
+
+#include "host/ZoraLib.h"
+#include "standins/zoralib/ComManager.h"
+#include "standins/zoralib/Folders.h"
+#include "standins/zoralib/HostLog.h"
+#include "standins/zoralib/QrcodeBitmap.h"
+#include "standins/zoralib/ReportRecord.h"
+#include "standins/zoralib/ZoraStandin.h"
+
+namespace {
+
+HMODULE g_self = nullptr;        // this DLL, captured at attach
+volatile LONG g_fixedTick = 0;   // 1 while g_tickNow replaces the tick count
+volatile LONG g_tickNow = 0;     // the fixed tick count
+
+DWORD TickNow() {
+    return InterlockedCompareExchange(&g_fixedTick, 0, 0) ? static_cast<DWORD>(g_tickNow) : GetTickCount();
+}
+
+bool CopyToBuffer(const std::wstring& text, wchar_t* buffer, size_t size) {
+    if (!buffer || size == 0 || text.empty() || text.size() >= size) return false;
+    wmemcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// A visible top-level window that covers its whole monitor.
+BOOL CALLBACK FindFullScreen(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || IsIconic(window) || window == GetShellWindow()) return TRUE;
+    RECT rect;
+    MONITORINFO monitor = {sizeof(monitor)};
+    if (!GetWindowRect(window, &rect) ||
+        !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return TRUE;
+    }
+    const RECT& m = monitor.rcMonitor;
+    if (rect.left <= m.left && rect.top <= m.top && rect.right >= m.right && rect.bottom >= m.bottom) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_self = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+extern "C" int __cdecl VyroLogOutW(const wchar_t* module, int level, const char* sourceFile, int line,
+                                   const wchar_t* format, ...) {
+    try {
+        va_list args;
+        va_start(args, format);
+        const int n = zora::WriteHostLog(module, level, sourceFile, line, format, args);
+        va_end(args);
+        return n;
+    } catch (...) {
+        return -1;
+    }
+}
+
+extern "C" BOOL __cdecl Ky_GetAllUserAppData(wchar_t* buffer) {
+    try {
+        return CopyToBuffer(zora::AllUserAppData(), buffer, MAX_PATH);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BSTR __cdecl Ky_GetZoralibPath() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    PathRemoveFileSpecW(path);
+    return SysAllocString(path);
+}
+
+extern "C" BOOL __cdecl Ky_GetUsableFolder(const wchar_t* folder) {
+    try {
+        return zora::IsUsableFolder(folder);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BOOL __cdecl Ky_GetMaxUsableDisk(const wchar_t* folderName, BSTR* path, int create, int) {
+    if (!path) return FALSE;
+    *path = nullptr;
+    try {
+        // The stand-in's disks are its configured roots, so fixed-only needs no check here.
+        const std::wstring folder = zora::FindMaxUsableDisk(folderName, create != 0);
+        if (folder.empty()) return FALSE;
+        *path = SysAllocStringLen(folder.data(), static_cast<UINT>(folder.size()));
+        return *path != nullptr;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+// Unsigned subtraction gives the right answer across one wrap of the tick count.
+extern "C" DWORD __cdecl Ky_ElapsedTickSince(DWORD tick) { return TickNow() - tick; }
+
+extern "C" IReportRecord* __cdecl CreateReportRecord(int kind) {
+    return new (std::nothrow) zora::CReportRecord(kind);
+}
+
+extern "C" BOOL __cdecl Ky_GetDiskId(wchar_t* buffer, int length) {
+    try {
+        return length > 0 && CopyToBuffer(zora::DiskId(), buffer, static_cast<size_t>(length));
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" HRESULT __cdecl Ky_GetComManager(IDispatch** manager) {
+    if (!manager) return E_POINTER;
+    *manager = new (std::nothrow) zora::CComManager();
+    return *manager ? S_OK : E_OUTOFMEMORY;
+}
+
+extern "C" BOOL __cdecl Ky_QrcodeToHBmp(const wchar_t* text, int, HBITMAP* bitmap) {
+    if (!bitmap) return FALSE;
+    try {
+        *bitmap = zora::MakeQrcodeBitmap(text);
+    } catch (...) {
+        *bitmap = nullptr;
+    }
+    return *bitmap != nullptr;
+}
+
+extern "C" BOOL __cdecl Ky_GetFullScreenWindow() {
+    bool found = false;
+    EnumWindows(FindFullScreen, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+ZORALIB_API void ZoraStandinSetAllUserAppData(const wchar_t* folder) {
+    try {
+        zora::SetAllUserAppData(folder);
+    } catch (...) {
+    }
+}
+
+ZORALIB_API void ZoraStandinSetDiskRoots(const wchar_t* roots) {
+    try {
+        zora::SetDiskRoots(roots);
+    } catch (...) {
+    }
+}
+
+ZORALIB_API void ZoraStandinSetTickCount(BOOL use, DWORD now) {
+    InterlockedExchange(&g_tickNow, static_cast<LONG>(now));
+    InterlockedExchange(&g_fixedTick, use ? 1 : 0);
+}
+
+ZORALIB_API int ZoraStandinPostedReportCount() { return zora::CComManager::PostedCount(); }
+
+ZORALIB_API BSTR ZoraStandinPostedReport(int index) {
+    try {
+        bool found = false;
+        const std::wstring text = zora::CComManager::Posted(index, &found);
+        return found ? SysAllocStringLen(text.data(), static_cast<UINT>(text.size())) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ZORALIB_API void ZoraStandinClearPostedReports() { zora::CComManager::ClearPosted(); }
+
+ZORALIB_API BOOL ZoraStandinGetLogFile(wchar_t* buffer) {
+    try {
+        return CopyToBuffer(zora::HostLogFile(), buffer, MAX_PATH);
+    } catch (...) {
+        return FALSE;
+    }
+}
