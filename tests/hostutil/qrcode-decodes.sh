@@ -3,6 +3,7 @@
 # usage: qrcode-decodes.sh PROBE.exe
 set -u
 probe="$1"
+export LC_ALL=C.UTF-8  # the texts reach the probe as UTF-8 command-line arguments
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 rc=0
