@@ -18,9 +18,10 @@ HMODULE VodModuleLoad() noexcept {
         DebugTrace(L"[DownloadMgr]zoralib.dll is not loaded, no downloader module");
         return nullptr;
     }
-    auto getPath = reinterpret_cast<GetZoralibPathFn>(
-        reinterpret_cast<void*>(GetProcAddress(zoralib, "Ky_GetZoralibPath")));
-    if (!getPath) return nullptr;
+    FARPROC proc = GetProcAddress(zoralib, "Ky_GetZoralibPath");
+    if (!proc) proc = GetProcAddress(zoralib, "Ky_GetZoralibPath@0");  // exported with its stdcall decoration
+    if (!proc) return nullptr;
+    auto getPath = reinterpret_cast<GetZoralibPathFn>(reinterpret_cast<void*>(proc));
     BSTR folder = getPath();
     wchar_t path[MAX_PATH] = {};
     bool ok = folder && SysStringLen(folder) < MAX_PATH;

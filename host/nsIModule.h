@@ -34,8 +34,8 @@ struct nsISimpleEnumerator;
 // Published operation order: RegisterFactoryLocation and UnregisterFactoryLocation are the
 // eighth and ninth operations counting the three of IUnknown.
 struct nsIComponentRegistrar : public IUnknown {
-    virtual nsresult STDMETHODCALLTYPE AutoRegister(nsIFile* spec) = 0;
-    virtual nsresult STDMETHODCALLTYPE AutoUnregister(nsIFile* spec) = 0;
+    virtual nsresult STDMETHODCALLTYPE AutoRegister(nsIFile* file) = 0;
+    virtual nsresult STDMETHODCALLTYPE AutoUnregister(nsIFile* file) = 0;
     virtual nsresult STDMETHODCALLTYPE RegisterFactory(const nsCID& cid, const char* className,
                                                        const char* contractId, IClassFactory* factory) = 0;
     virtual nsresult STDMETHODCALLTYPE UnregisterFactory(const nsCID& cid, IClassFactory* factory) = 0;

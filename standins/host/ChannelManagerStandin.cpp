@@ -6,7 +6,7 @@
 namespace host_standins {
 namespace {
 
-class CEpgScheduleStandin : public RefCounted<IEpgSchedule> {
+class CEpgScheduleStandin : public NoTypeInfoDispatch<RefCounted<IEpgSchedule>> {
 public:
     explicit CEpgScheduleStandin(const EpgScheduleData& data) : m_data(data) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -21,21 +21,6 @@ public:
         return S_OK;
     }
     STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
     HRESULT STDMETHODCALLTYPE GetCurrentIndex(long* index) override {
         if (!index) return E_POINTER;
         *index = m_data.currentIndex;
@@ -66,23 +51,6 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::QueryInterface(REFIID iid, voi
     *out = static_cast<IChannelManager*>(this);
     AddRef();
     return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT STDMETHODCALLTYPE CChannelManagerStandin::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                                         EXCEPINFO*, UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetEpgSchedule(long channelId, IUnknown** schedule) {

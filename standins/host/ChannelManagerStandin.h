@@ -8,6 +8,7 @@
 
 #include "host/IChannelManager.h"
 #include "platform/ComPtr.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
@@ -17,15 +18,11 @@ struct EpgScheduleData {
     long currentIndex = -1;            // programme on air, -1 none
 };
 
-class CChannelManagerStandin : public RefCounted<IChannelManager> {
+class CChannelManagerStandin : public NoTypeInfoDispatch<RefCounted<IChannelManager>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
     // S_FALSE and no object for a channel without a schedule.
     HRESULT STDMETHODCALLTYPE GetEpgSchedule(long channelId, IUnknown** schedule) override;

@@ -16,23 +16,6 @@ HRESULT STDMETHODCALLTYPE CChannelNodeStandin::QueryInterface(REFIID iid, void**
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CChannelNodeStandin::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CChannelNodeStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT STDMETHODCALLTYPE CChannelNodeStandin::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT STDMETHODCALLTYPE CChannelNodeStandin::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                                      UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
-}
-
 #define CHANNEL_NODE_GETTER(method, member)                           \
     HRESULT STDMETHODCALLTYPE CChannelNodeStandin::method(long* out) { \
         if (!out) return E_POINTER;                                   \

@@ -4,11 +4,12 @@
 
 #include "host/IChannelInfo.h"
 #include "platform/ComPtr.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
 
-class CChannelNodeStandin : public RefCounted<IChannelInfo> {
+class CChannelNodeStandin : public NoTypeInfoDispatch<RefCounted<IChannelInfo>> {
 public:
     CChannelNodeStandin(long id, long type, long kind, long group)
         : m_id(id), m_type(type), m_kind(kind), m_group(group) {}
@@ -16,10 +17,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
     HRESULT STDMETHODCALLTYPE GetId(long* channelId) override;
     HRESULT STDMETHODCALLTYPE GetChannelType(long* type) override;

@@ -34,23 +34,6 @@ HRESULT STDMETHODCALLTYPE CPassportStandin::QueryInterface(REFIID iid, void** ou
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CPassportStandin::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CPassportStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT STDMETHODCALLTYPE CPassportStandin::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT STDMETHODCALLTYPE CPassportStandin::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                                   UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT STDMETHODCALLTYPE CPassportStandin::GetLoginState(long* state) {
     if (!state) return E_POINTER;
     ++m_loginStateReads;

@@ -9,19 +9,16 @@
 
 #include "host/IPassport.h"
 #include "platform/ComPtr.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
 
-class CPassportStandin : public RefCounted<IPassport, IConnectionPointContainer, IConnectionPoint> {
+class CPassportStandin : public NoTypeInfoDispatch<RefCounted<IPassport, IConnectionPointContainer, IConnectionPoint>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
     HRESULT STDMETHODCALLTYPE GetLoginState(long* state) override;
     HRESULT STDMETHODCALLTYPE GetUserName(BSTR* name) override;

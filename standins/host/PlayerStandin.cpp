@@ -9,7 +9,7 @@ namespace host_standins {
 namespace {
 
 // The playing item; answers IKyPPlayingInfo or, when told not to, IDispatch only.
-class CPlayingItemStandin : public RefCounted<IKyPPlayingInfo> {
+class CPlayingItemStandin : public NoTypeInfoDispatch<RefCounted<IKyPPlayingInfo>> {
 public:
     explicit CPlayingItemStandin(bool answersInfo) : m_answersInfo(answersInfo) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -22,21 +22,6 @@ public:
         return S_OK;
     }
     STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
 
 private:
     const bool m_answersInfo;  // QueryInterface gives IKyPPlayingInfo
@@ -53,23 +38,6 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::QueryInterface(REFIID iid, void** out)
     *out = static_cast<IKyP*>(this);
     AddRef();
     return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CPlayerStandin::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CPlayerStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT STDMETHODCALLTYPE CPlayerStandin::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT STDMETHODCALLTYPE CPlayerStandin::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                                 UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayingItem(IUnknown** item) {

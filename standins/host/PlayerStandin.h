@@ -6,19 +6,16 @@
 
 #include "host/IKyP.h"
 #include "platform/ComPtr.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
 
-class CPlayerStandin : public RefCounted<IKyP> {
+class CPlayerStandin : public NoTypeInfoDispatch<RefCounted<IKyP>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
     HRESULT STDMETHODCALLTYPE GetPlayingItem(IUnknown** item) override;
     HRESULT STDMETHODCALLTYPE GetPlayingChannelId(long* channelId) override;

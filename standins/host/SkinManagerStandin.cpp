@@ -117,7 +117,7 @@ private:
     GfxLoadImageFileFunc m_load = nullptr;
     DeleteBitmapFn m_delete = nullptr;
     int m_decoded = 0;                                             // files decoded so far
-    long m_startMode = 0;                                          // the start mode answered
+    long m_startMode = 0;                                          // answered by GetStartMode
 };
 
 SkinManager* g_skinManager = nullptr;  // the process's one skin manager, never freed
@@ -141,14 +141,8 @@ HRESULT RegisterSkinManager(const wchar_t* folder) noexcept {
     return hr;
 }
 
-HRESULT SetSkinManagerStartMode(long mode) noexcept {
-    try {
-        if (!g_skinManager) g_skinManager = new SkinManager();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    g_skinManager->SetStartMode(mode);
-    return S_OK;
+void SetSkinManagerStartMode(long mode) noexcept {
+    if (g_skinManager) g_skinManager->SetStartMode(mode);
 }
 
 int SkinManagerDecodeCount() noexcept { return g_skinManager ? g_skinManager->DecodeCount() : 0; }

@@ -9,8 +9,8 @@ namespace host_standins {
 // Points the skin manager at folder (dropping the images it served from the old one) and
 // registers it with the running host's service manager.
 HRESULT RegisterSkinManager(const wchar_t* folder) noexcept;
-// The start mode the skin manager answers (0 until set); kept across registrations.
-HRESULT SetSkinManagerStartMode(long mode) noexcept;
+// The start mode the skin manager answers (after RegisterSkinManager).
+void SetSkinManagerStartMode(long mode) noexcept;
 // Number of image files the skin manager has decoded since it was made.
 int SkinManagerDecodeCount() noexcept;
 

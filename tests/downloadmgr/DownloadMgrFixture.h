@@ -118,8 +118,8 @@ protected:
         SetAllUserAppData(m_data.path().c_str());
         ASSERT_EQ(S_OK, RegisterPlayerFrame());
         ASSERT_EQ(S_OK, RegisterDownloadMgrWnd());
-        ASSERT_EQ(S_OK, SetSkinManagerStartMode(3));
         ASSERT_EQ(S_OK, RegisterSkinManager(nullptr));
+        SetSkinManagerStartMode(3);
         ASSERT_NE(nullptr, kyvod_test::DownloaderModule());
         ASSERT_NE(0, kyvod_test::LoopbackPort()) << "the loopback server fixture did not run";
         kyvod_test::SetLimits(0, -1);
