@@ -145,12 +145,7 @@ bool CKyDownloadTaskMgr::IsStartDownloadWndShown() noexcept {
 
 bool CKyDownloadTaskMgr::ReDownloadTask(IDispatch* task) noexcept {
     if (!task) return false;
-    // Removing the task through the interface (RemoveTask without deleting files) is not
-    // available yet, so the in-place re-download cannot take the task out of its folder.
-    if (RemoveTask(task, VARIANT_FALSE) == E_NOTIMPL) {
-        DebugTrace(L"[DownloadMgr]ReDownload needs task removal, which is not available");
-        return false;
-    }
+    RemoveTask(task, VARIANT_FALSE);
     const int id = m_taskStore.NextTaskId();
     if (id < 0) return false;
     CComQIPtr<IDownloadingTask> downloading(task);

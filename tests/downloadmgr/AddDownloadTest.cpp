@@ -530,6 +530,83 @@ TEST_F(AddDownload, FileValidity) {
     EXPECT_TRUE(m_impl->IsFileValid(empty)) << "a file another holder keeps open";
 }
 
+struct DialogArgsCase {
+    const char* name;
+    bool extended;
+    long channelType, ft, selFt, vtp;
+    const wchar_t* hjIdText;
+    const wchar_t* hjName;
+    long arg1;            // collection id
+    const wchar_t* arg2;  // collection folder name
+    VARIANT_BOOL arg8;
+    const wchar_t* arg9;  // as text
+    long arg10, arg11;
+};
+
+TEST_F(AddDownload, TheNewDownloadDialogIsOpenedWithTheCallersChoices) {
+    const DialogArgsCase cases[] = {
+        {"plain, VIP and super HD type", false, 3, 0, 0, 0, nullptr, nullptr, 0, L"", VARIANT_TRUE, L"2", 0, -1},
+        {"plain, type 0", false, 0, 0, 0, 0, nullptr, nullptr, 0, L"", VARIANT_FALSE, L"0", 0, -1},
+        {"extended, no definition", true, 0, 0, 3, 7, L"123", L"My: Show", 123, L"My_ Show", VARIANT_FALSE, L"7", 0, -1},
+        {"extended, definition", true, 1, 2, 3, 0, L"", L"", 0, L"", VARIANT_TRUE, L"0", 2, 3},
+    };
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    long channelId = 710;
+    for (const DialogArgsCase& dc : cases) {
+        SCOPED_TRACE(dc.name);
+        ++channelId;
+        m_window->ClearCalls();
+        const HRESULT hr = dc.extended
+            ? m_mgr->downloadChannelEx(channelId, 1, CComBSTR(L"Name"), dc.channelType, CComBSTR(dc.hjName), dc.ft,
+                                       dc.selFt, dc.vtp, CComBSTR(dc.hjIdText), CComBSTR(L"0"))
+            : m_mgr->downloadChannel(channelId, 1, CComBSTR(L"Name"), dc.channelType, nullptr);
+        ASSERT_EQ(S_OK, hr);
+        const auto calls = m_window->CallsOf(L"AddDwonloadTask");
+        ASSERT_EQ(1u, calls.size());
+        const MainWindowCall& call = *calls[0];
+        ASSERT_EQ(11u, call.args.size());
+        CComVariant a1(call.args[0]), a8(call.args[7]), a9(call.args[8]), a10(call.args[9]), a11(call.args[10]);
+        a1.ChangeType(VT_I4);
+        a9.ChangeType(VT_BSTR);
+        a10.ChangeType(VT_I4);
+        a11.ChangeType(VT_I4);
+        EXPECT_EQ(dc.arg1, a1.lVal);
+        EXPECT_EQ(dc.arg2, call.ArgText(1));
+        EXPECT_EQ(L"Name", call.ArgText(2));
+        EXPECT_EQ(std::to_wstring(channelId), call.ArgText(5));
+        EXPECT_EQ(L".MP4", call.ArgText(6));
+        EXPECT_EQ(VT_BOOL, a8.vt);
+        EXPECT_EQ(dc.arg8, a8.boolVal);
+        EXPECT_EQ(std::wstring(dc.arg9), std::wstring(a9.bstrVal ? a9.bstrVal : L""));
+        EXPECT_EQ(dc.arg10, a10.lVal);
+        EXPECT_EQ(dc.arg11, a11.lVal);
+    }
+}
+
+TEST_F(AddDownload, ALogoutPausesTheTasksThatNeedVipAndBeginsAsManyWaitingOnes) {
+    CComPtr<CPassportStandin> passport = InstallPassport();
+    ASSERT_TRUE(passport);
+    passport->SetLoggedIn(true);
+    passport->SetVip(true);
+    NewManager();
+    SetUpLimit(2);
+    SetPlayerHoldAnswers(true);
+    CComPtr<IDownloadingTask> vip1 = AddTask(Channel(721, L"small.bin")), vip2 = AddTask(Channel(722, L"small.bin"));
+    CComPtr<IDownloadingTask> plain = AddTask(Channel(723, L"small.bin"));
+    vip1->put_channelType(1);
+    vip2->put_channelType(1);
+    for (auto* t : {vip1.p, vip2.p, plain.p}) ASSERT_EQ(S_OK, t->BeginDownload());
+    ASSERT_EQ(kTaskStepBegun, Step(vip2));
+    ASSERT_EQ(kTaskStepWaiting, Step(plain));
+    // Still logged in, no longer a VIP.
+    passport->SetVip(false);
+    m_impl->OnPassportLogin(VARIANT_TRUE);
+    EXPECT_EQ(kTaskStepPaused, Step(vip1));
+    EXPECT_EQ(kTaskStepPaused, Step(vip2));
+    EXPECT_EQ(kTaskStepBegun, Step(plain)) << "the freed slot was not used";
+}
+
 TEST_F(AddDownload, AHostKilledMidDownloadRestoresAndCompletesEveryTask) {
     const std::wstring marker = m_data.File(L"running");
     const std::wstring exe = testing_support::ExeDir() + L"\\downloadmgr-host.exe";
