@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "demo/DemoHost.h"
 #include "download/DownloadingTask.h"
 #include "download/KyDownloadTaskMgr.h"
@@ -35,11 +36,7 @@ std::wstring NewTempFolder(const wchar_t* tag) {
     return folder;
 }
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
+using bench::Seconds;
 
 LONGLONG FetchDirect(const std::wstring& url, const std::wstring& path) {
     HINTERNET net = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxLibrary.h"
@@ -16,20 +17,8 @@ namespace {
 constexpr int kRuns = 10000;
 constexpr int kWidth = 800, kHeight = 600;
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-template <class F>
-double Time(F&& body) {
-    LARGE_INTEGER a, b;
-    QueryPerformanceCounter(&a);
-    body();
-    QueryPerformanceCounter(&b);
-    return Seconds(a, b);
-}
+using bench::Seconds;
+using bench::Time;
 
 void Report(const char* what, double library, double direct) {
     std::printf("%-34s library %8.1f ms  GDI+ %8.1f ms  ratio %.2f\n", what, library * 1000, direct * 1000,

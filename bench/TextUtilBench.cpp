@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "module/IniParser.h"
 #include "module/NaturalCompare.h"
 
 namespace {
 
-double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-template <class F>
-double Time(F&& body) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    body();
-    QueryPerformanceCounter(&end);
-    return Seconds(start, end);
-}
+using bench::Seconds;
+using bench::Time;
 
 std::vector<std::wstring> MakeNames(size_t count) {
     static const wchar_t* const kStems[] = {L"第%d集 %ls", L"Episode %d - %ls", L"%ls (%d)", L"ep.%d %ls HD",
