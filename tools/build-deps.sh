@@ -5,7 +5,7 @@
 # the sources for the target itself.
 set -euo pipefail
 
-CACHE="${TAMREL_CACHE:-$HOME/.cache/tamrel}/deps"
+CACHE="${TAMREL_CACHE:-${HOME:-/tmp}/.cache/tamrel}/deps"
 mkdir -p "$CACHE/current"
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
