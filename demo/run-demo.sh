@@ -14,9 +14,9 @@ trap stop EXIT
 bash "$SERVER" start "$RUN/server" 18900 >/dev/null
 port="$(cat "$RUN/server/port")"
 # The programmes: runs of 10-digit counters, so a byte at the wrong offset shows.
-for spec in prog-a.bin:2500000 prog-b.bin:2000000 prog-c.bin:1500000 \
+for programme in prog-a.bin:2500000 prog-b.bin:2000000 prog-c.bin:1500000 \
             prog-d.bin:3000000 prog-e.bin:2500000 prog-f.bin:2000000; do
-    name="${spec%%:*}"; size="${spec##*:}"
+    name="${programme%%:*}"; size="${programme##*:}"
     seq -f '%010.0f' 0 $(( size / 10 + 1 )) | tr -d '\n' | head -c "$size" >"$RUN/server/www/$name"
 done
 
