@@ -135,6 +135,9 @@ public:
     // Makes max the maximum, in memory and in the settings ReadMaxDownloader reads.
     void WriteMaxDownloader(long max) noexcept;
     bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept;
+    // The downloading folder's tasks in folder order, taken before a walk: calls made during
+    // the walk may move tasks out of the folder. Empty without a folder or memory.
+    std::vector<CComPtr<IDownloadingTask>> DownloadingTasks() noexcept;
     bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
     bool OnTaskFinished(IDownloadingTask* task) noexcept;
 

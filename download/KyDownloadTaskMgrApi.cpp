@@ -62,12 +62,11 @@ STDMETHODIMP CKyDownloadTaskMgr::setMaxDownloader(long lMax) {
     const long k = running - lMax;
     DebugTrace(L"[DownloadMgr]try to pause %d downloading tasks now if exist.", static_cast<int>(k));
     long handled = 0;
-    for (long i = count - 1; i >= 0 && handled < k; --i) {
-        CComPtr<ITask> item;
-        if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
-        CComQIPtr<IDownloadingTask> task(item);
+    const std::vector<CComPtr<IDownloadingTask>> tasks = DownloadingTasks();
+    for (auto it = tasks.rbegin(); it != tasks.rend() && handled < k; ++it) {
+        const CComPtr<IDownloadingTask>& task = *it;
         long step = 0;
-        if (!task || FAILED(task->get_curState(&step)) || !TaskStepIsRunning(step)) continue;
+        if (FAILED(task->get_curState(&step)) || !TaskStepIsRunning(step)) continue;
         task->PauseDownload(VARIANT_FALSE);
         task->SetDownloadingStep(kTaskStepWaiting);
         ++handled;

@@ -118,15 +118,7 @@ void CKyDownloadTaskMgr::NewRequestGuid(BSTR* out) noexcept {
 }
 
 void CKyDownloadTaskMgr::PauseAllDownloadingTasks() noexcept {
-    if (!m_pDownloadingFolder) return;
-    long count = 0;
-    m_pDownloadingFolder->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<ITask> item;
-        if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
-        CComQIPtr<IDownloadingTask> task(item);
-        if (task) task->PauseDownload(VARIANT_FALSE);
-    }
+    for (const CComPtr<IDownloadingTask>& task : DownloadingTasks()) task->PauseDownload(VARIANT_FALSE);
 }
 
 bool CKyDownloadTaskMgr::IsStartDownloadWndShown() noexcept {

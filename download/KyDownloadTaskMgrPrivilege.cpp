@@ -101,13 +101,8 @@ void CKyDownloadTaskMgr::UpdateVipTasks() noexcept {
         return;
     }
     DebugTrace(L"[DownloadMgr]vip logout, try to stop task which need VIP privilege and its current state is downloading!");
-    long count = 0, paused = 0;
-    m_pDownloadingFolder->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<ITask> item;
-        if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
-        CComQIPtr<IDownloadingTask> task(item);
-        if (!task) continue;
+    long paused = 0;
+    for (const CComPtr<IDownloadingTask>& task : DownloadingTasks()) {
         long step = 0, channelType = 0, selFt = -1, ft = 0;
         task->get_curState(&step);
         task->get_channelType(&channelType);

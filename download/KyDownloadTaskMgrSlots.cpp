@@ -45,16 +45,30 @@ void CKyDownloadTaskMgr::WriteMaxDownloader(long max) noexcept {
     RegCloseKey(key);
 }
 
-bool CKyDownloadTaskMgr::CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept {
-    if (!m_pDownloadingFolder) return false;
+std::vector<CComPtr<IDownloadingTask>> CKyDownloadTaskMgr::DownloadingTasks() noexcept {
+    std::vector<CComPtr<IDownloadingTask>> tasks;
+    if (!m_pDownloadingFolder) return tasks;
     long count = 0;
     m_pDownloadingFolder->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<ITask> item;
-        if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
-        CComQIPtr<IDownloadingTask> task(item);
+    try {
+        tasks.reserve(static_cast<size_t>(count > 0 ? count : 0));
+        for (long i = 0; i < count; ++i) {
+            CComPtr<ITask> item;
+            if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
+            CComQIPtr<IDownloadingTask> task(item);
+            if (task) tasks.emplace_back(task.p);
+        }
+    } catch (...) {
+        tasks.clear();
+    }
+    return tasks;
+}
+
+bool CKyDownloadTaskMgr::CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept {
+    if (!m_pDownloadingFolder) return false;
+    for (const CComPtr<IDownloadingTask>& task : DownloadingTasks()) {
         long step = 0;
-        if (!task || FAILED(task->get_curState(&step))) continue;
+        if (FAILED(task->get_curState(&step))) continue;
         if (TaskStepIsRunning(step)) ++*running;
         else if (step == kTaskStepPaused) ++*paused;
         else if (step == kTaskStepFailed) ++*failed;
@@ -69,14 +83,9 @@ bool CKyDownloadTaskMgr::BeginNextWaitTask() noexcept {
         return false;
     }
     if (!m_pDownloadingFolder) return false;
-    long count = 0;
-    m_pDownloadingFolder->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<ITask> item;
-        if (m_pDownloadingFolder->get_item(i, &item) != S_OK || !item) continue;
-        CComQIPtr<IDownloadingTask> task(item);
+    for (const CComPtr<IDownloadingTask>& task : DownloadingTasks()) {
         long step = 0, channelId = 0;
-        if (!task || FAILED(task->get_curState(&step)) || step != kTaskStepWaiting) continue;
+        if (FAILED(task->get_curState(&step)) || step != kTaskStepWaiting) continue;
         task->get_channelId(&channelId);
         DebugTrace(L"[DownloadMgr]begin next wait task succeed. channelId=%d", channelId);
         const HRESULT hr = task->BeginDownload();
