@@ -71,6 +71,17 @@ bool TaskInfoStore::Open(const std::wstring& path) noexcept {
     }
 }
 
+namespace {
+// The record's text columns in UTF-8, as the statements quote them.
+struct RecordTexts {
+    explicit RecordTexts(const TaskInfoRecord& r)
+        : name(Utf8(r.Name)), downDir(Utf8(r.DownDir)), compTime(Utf8(r.CompTime)), createTime(Utf8(r.CreateTime)),
+          text0(Utf8(r.TextField0)), text1(Utf8(r.TextField1)) {}
+    static std::string Utf8(const std::wstring& w) { return Utf8FromWide(w.c_str(), w.size()); }
+    std::string name, downDir, compTime, createTime, text0, text1;
+};
+}  // namespace
+
 bool TaskInfoStore::CreateTable(bool ifNotExists) noexcept {
     return m_db.Exec(nullptr, ifNotExists ? kCreateTableIfNotExists : kCreateTable);
 }
@@ -78,18 +89,16 @@ bool TaskInfoStore::CreateTable(bool ifNotExists) noexcept {
 bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
     try {
+        const RecordTexts t(r);
         return m_db.Exec(nullptr,
             "INSERT INTO TaskInfo(ChannelId,Name,Size,CompSize,Format,DownState,UsedTime,DownDir,CatalogId,"
             "CompTime,CreateTime,TaskId,IsCompleted,IntField0,IntField1,IntField2,IntField3,IntField4,IntField5,"
             "IntField6,IntField7,IntField8,TextField0,TextField1) VALUES "
             "(%d,%Q,%lld,%lld,%d,%d,%d,%Q,%d,%Q,%Q,%d, %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%Q,%Q)",
-            r.ChannelId, Utf8FromWide(r.Name.c_str(), r.Name.size()).c_str(), r.Size, r.CompSize, r.Format,
-            r.DownState, r.UsedTime, Utf8FromWide(r.DownDir.c_str(), r.DownDir.size()).c_str(), r.CatalogId,
-            Utf8FromWide(r.CompTime.c_str(), r.CompTime.size()).c_str(),
-            Utf8FromWide(r.CreateTime.c_str(), r.CreateTime.size()).c_str(), r.TaskId, r.IsCompleted,
-            r.IntField0, r.IntField1, r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6,
-            r.IntField7, r.IntField8, Utf8FromWide(r.TextField0.c_str(), r.TextField0.size()).c_str(),
-            Utf8FromWide(r.TextField1.c_str(), r.TextField1.size()).c_str());
+            r.ChannelId, t.name.c_str(), r.Size, r.CompSize, r.Format, r.DownState, r.UsedTime, t.downDir.c_str(),
+            r.CatalogId, t.compTime.c_str(), t.createTime.c_str(), r.TaskId, r.IsCompleted, r.IntField0,
+            r.IntField1, r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6, r.IntField7, r.IntField8,
+            t.text0.c_str(), t.text1.c_str());
     } catch (...) {
         return false;
     }
@@ -105,18 +114,16 @@ bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noex
 bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
     try {
+        const RecordTexts t(r);
         return m_db.Exec(nullptr,
             "UPDATE TaskInfo set ChannelId=%d,Name=%Q,Size=%lld,CompSize=%lld,Format=%d,DownState=%d,"
             "UsedTime=%d,DownDir=%Q,CatalogId=%d,CompTime=%Q ,CreateTime=%Q, IsCompleted = %d,"
             "IntField0 = %d,IntField1 = %d, IntField2 = %d, IntField3 = %d, IntField4=%d, IntField5=%d, "
             "IntField6=%d, IntField7=%d, IntField8=%d, TextField0=%Q, TextField1=%Q where TaskId=%d",
-            r.ChannelId, Utf8FromWide(r.Name.c_str(), r.Name.size()).c_str(), r.Size, r.CompSize, r.Format,
-            r.DownState, r.UsedTime, Utf8FromWide(r.DownDir.c_str(), r.DownDir.size()).c_str(), r.CatalogId,
-            Utf8FromWide(r.CompTime.c_str(), r.CompTime.size()).c_str(),
-            Utf8FromWide(r.CreateTime.c_str(), r.CreateTime.size()).c_str(), r.IsCompleted, r.IntField0,
-            r.IntField1, r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6, r.IntField7,
-            r.IntField8, Utf8FromWide(r.TextField0.c_str(), r.TextField0.size()).c_str(),
-            Utf8FromWide(r.TextField1.c_str(), r.TextField1.size()).c_str(), r.TaskId);
+            r.ChannelId, t.name.c_str(), r.Size, r.CompSize, r.Format, r.DownState, r.UsedTime, t.downDir.c_str(),
+            r.CatalogId, t.compTime.c_str(), t.createTime.c_str(), r.IsCompleted, r.IntField0, r.IntField1,
+            r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6, r.IntField7, r.IntField8,
+            t.text0.c_str(), t.text1.c_str(), r.TaskId);
     } catch (...) {
         return false;
     }
