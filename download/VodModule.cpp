@@ -4,25 +4,14 @@
 #include <shlwapi.h>
 
 #include "module/DebugTrace.h"
-
-namespace {
-
-// Ky_GetZoralibPath takes no arguments, so its calling convention does not matter here.
-using GetZoralibPathFn = BSTR (*)();
-
-}  // namespace
+#include "module/ZoraLibImports.h"
 
 HMODULE VodModuleLoad() noexcept {
-    HMODULE zoralib = GetModuleHandleW(L"zoralib.dll");
-    if (!zoralib) {
-        DebugTrace(L"[DownloadMgr]zoralib.dll is not loaded, no downloader module");
+    BSTR folder = zoralib::GetZoralibPath();
+    if (!folder) {
+        DebugTrace(L"[DownloadMgr]zoralib.dll gives no folder, no downloader module");
         return nullptr;
     }
-    FARPROC proc = GetProcAddress(zoralib, "Ky_GetZoralibPath");
-    if (!proc) proc = GetProcAddress(zoralib, "Ky_GetZoralibPath@0");  // exported with its stdcall decoration
-    if (!proc) return nullptr;
-    auto getPath = reinterpret_cast<GetZoralibPathFn>(reinterpret_cast<void*>(proc));
-    BSTR folder = getPath();
     wchar_t path[MAX_PATH] = {};
     bool ok = folder && SysStringLen(folder) < MAX_PATH;
     if (ok) {

@@ -115,12 +115,12 @@ void CxImage::SetAnimCallback(CxImageAnimCallback callback, void* context) noexc
 
 void CxImage::AddAnimTarget(int id) noexcept {
     try {
-        if (m_targets.insert(id).second) ++m_targetCount;
+        m_targets.insert(id);
     } catch (...) {
         return;
     }
     // Without a window SetTimer would ignore the id and the tick could not find this object.
-    if (m_targetCount > 0 && m_pCallback && m_hAnimWnd && IsWindow(m_hAnimWnd)) {
+    if (!m_targets.empty() && m_pCallback && m_hAnimWnd && IsWindow(m_hAnimWnd)) {
         if (m_hTimerWnd && m_hTimerWnd != m_hAnimWnd) StopTimer();
         if (SetTimer(m_hAnimWnd, reinterpret_cast<UINT_PTR>(this), kAnimPeriodMs, AnimTimerProc)) {
             m_hTimerWnd = m_hAnimWnd;
@@ -131,15 +131,10 @@ void CxImage::AddAnimTarget(int id) noexcept {
 void CxImage::RemoveAnimTarget(int id) noexcept {
     if (id == 0) {
         m_targets.clear();
-        m_targetCount = 0;
         StopTimer();
         return;
     }
-    if (m_targets.erase(id) == 0) return;
-    if (--m_targetCount <= 0) {
-        m_targetCount = 0;
-        StopTimer();
-    }
+    if (m_targets.erase(id) != 0 && m_targets.empty()) StopTimer();
 }
 
 void CxImage::StopTimer() noexcept {

@@ -72,7 +72,6 @@ private:
     int m_frameCount = 0;                       // 0 until first asked
     int m_currentFrame = 0;                     // frame the next tick selects
     HWND m_hAnimWnd = nullptr;                  // borrowed window for the timer, null none
-    int m_targetCount = 0;                      // number of registered targets
     HWND m_hTimerWnd = nullptr;                 // window the running timer is on, null when stopped
 };
 

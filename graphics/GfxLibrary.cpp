@@ -12,7 +12,6 @@ HMODULE g_hGfxLib = nullptr;  // the bound drawing library, owned; null when non
 namespace {
 
 INIT_ONCE g_probeOnce = INIT_ONCE_STATIC_INIT;  // the probe runs once per process
-bool g_termRegistered = false;                   // FreeGfxLibrary is on the module's term list
 
 void WINAPI FreeGfxLibraryAtTerm(DWORD_PTR) { FreeGfxLibrary(); }
 
@@ -20,9 +19,7 @@ BOOL CALLBACK ProbeOnce(PINIT_ONCE, PVOID, PVOID*) {
     g_hGfxLib = LoadGfxLibrary();
     // The module's termination frees it; a host of this code without an initialised module
     // keeps it until the process ends.
-    if (g_hGfxLib && _Module.IsInitialized() && SUCCEEDED(_Module.AddTermFunc(FreeGfxLibraryAtTerm, 0))) {
-        g_termRegistered = true;
-    }
+    if (g_hGfxLib && _Module.IsInitialized()) _Module.AddTermFunc(FreeGfxLibraryAtTerm, 0);
     return TRUE;
 }
 

@@ -7,27 +7,15 @@
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxOps.h"
 #include "graphics/imgContainer.h"
+#include "graphics/CxImage.h"
 #include "module/HostServices.h"
+#include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 
 namespace {
 
 CSkinImageCache* g_cache = nullptr;  // the one cache, never destroyed
-
-// The host utility DLL's own folder (Ky_GetZoralibPath), empty when the DLL is not loaded.
-std::wstring ZoralibFolder() {
-    HMODULE zoralib = GetModuleHandleW(L"zoralib.dll");
-    if (!zoralib) return std::wstring();
-    using GetPathFn = BSTR(WINAPI*)();
-    FARPROC proc = GetProcAddress(zoralib, "Ky_GetZoralibPath");
-    if (!proc) proc = GetProcAddress(zoralib, "Ky_GetZoralibPath@0");
-    if (!proc) return std::wstring();
-    BSTR path = reinterpret_cast<GetPathFn>(reinterpret_cast<void*>(proc))();
-    std::wstring folder = path ? std::wstring(path, SysStringLen(path)) : std::wstring();
-    SysFreeString(path);
-    return folder;
-}
 
 }  // namespace
 
@@ -57,7 +45,9 @@ BOOL CSkinImageCache::GetSkinPath(wchar_t* buffer) noexcept {
     if (m_skinPath.empty()) {
         wchar_t path[MAX_PATH];
         try {
-            std::wstring zoralib = ZoralibFolder();
+            CComBSTR folder;
+            folder.Attach(zoralib::GetZoralibPath());
+            std::wstring zoralib = folder.Length() ? std::wstring(folder, folder.Length()) : std::wstring();
             // The default must fit the caller's buffer, or it is not used at all.
             if (zoralib.empty() || zoralib.size() >= MAX_PATH) return FALSE;
             wcscpy_s(path, zoralib.c_str());
@@ -84,18 +74,7 @@ BOOL CSkinImageCache::GetComponentPath(wchar_t* buffer) noexcept {
     return TRUE;
 }
 
-BOOL CSkinImageCache::GetSkinManager(ISkinManager** out) noexcept {
-    if (!out) return FALSE;
-    *out = nullptr;
-    if (!m_pSkinManager) {
-        ISkinManager* found = nullptr;
-        if (FAILED(GetHostService(kSkinManagerContract, &found)) || !found) return FALSE;
-        m_pSkinManager = found;
-    }
-    m_pSkinManager->AddRef();
-    *out = m_pSkinManager;
-    return TRUE;
-}
+BOOL CSkinImageCache::GetSkinManager(ISkinManager** out) noexcept { return ::GetSkinManager(out); }
 
 const GfxImageRef* CSkinImageCache::GetImage(const wchar_t* name) noexcept {
     if (!name) return nullptr;

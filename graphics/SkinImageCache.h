@@ -43,7 +43,6 @@ private:
     std::wstring m_commonPath;     // folder shared by the skins, empty until set
     std::wstring m_componentPath;  // folder of the current component's skin files, empty until set
     std::map<std::wstring, imgContainer*> m_containers;  // one reference each, by image name
-    ISkinManager* m_pSkinManager = nullptr;  // one reference once found, null before
 };
 
 // The named image drawn with CanvasDrawImage; a source of all zeros means the whole image.

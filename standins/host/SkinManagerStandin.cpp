@@ -65,9 +65,12 @@ public:
         }
     }
 
+    // Images of an unchanged folder stay: the library's image objects keep pointing at them.
     void SetFolder(const wchar_t* folder) {
+        const std::wstring next = folder ? folder : L"";
+        if (next == m_folder) return;
         DropImages();
-        m_folder = folder ? folder : L"";
+        m_folder = next;
     }
     int DecodeCount() const { return m_decoded; }
     void SetStartMode(long mode) { m_startMode = mode; }

@@ -9,8 +9,11 @@
 
 #include "host/ContractId.h"
 #include "platform/ComPtr.h"
+#include "standins/host/RefCounted.h"
 
 namespace {
+
+using host_standins::RefCounted;
 
 std::wstring Widen(const char* s) {
     if (!s) return std::wstring();
@@ -44,21 +47,6 @@ private:
     CRITICAL_SECTION& m_cs;
 };
 
-// Object-local reference counting base for the stand-in's own objects.
-template <class... I>
-class RefCounted : public I... {
-public:
-    virtual ~RefCounted() = default;
-protected:
-    ULONG DoAddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_ref)); }
-    ULONG DoRelease() {
-        LONG n = InterlockedDecrement(&m_ref);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
-    volatile LONG m_ref = 1;
-};
-
 class HostState;
 HostState* g_host = nullptr;  // created by UbexStartup
 CRITICAL_SECTION g_lock;       // guards g_host and everything it holds
@@ -73,8 +61,7 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
+    STANDIN_REFCOUNT_METHODS
     HRESULT STDMETHODCALLTYPE AddObserver(const char* topic, IObserver* observer, long) override {
         if (!topic || !observer) return E_INVALIDARG;
         try {
@@ -138,8 +125,7 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
+    STANDIN_REFCOUNT_METHODS
 
     nsresult STDMETHODCALLTYPE AutoRegister(nsIFile*) override { return E_NOTIMPL; }
     nsresult STDMETHODCALLTYPE AutoUnregister(nsIFile*) override { return E_NOTIMPL; }
@@ -267,8 +253,7 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
+    STANDIN_REFCOUNT_METHODS
     HRESULT STDMETHODCALLTYPE Reserved1() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved2() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
@@ -337,7 +322,7 @@ public:
             return E_OUTOFMEMORY;
         }
     }
-    // Releases the services newest first, outside the lock: their destructors may call back.
+    // Releases the services outside the lock: their destructors may call back.
     void Clear() {
         std::map<std::wstring, CComPtr<IUnknown>> gone;
         {

@@ -91,7 +91,10 @@ bool IsUsableFolder(const wchar_t* folder) {
     const DWORD attributes = GetFileAttributesW(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     // Downloads need a folder that takes new files and a disk with room.
-    const std::wstring probe = WithBackslash(folder) + L"zoralib-probe.tmp";
+    // One name per call: two threads checking the same folder must not collide.
+    static volatile LONG s_probeCount = 0;
+    const std::wstring probe = WithBackslash(folder) + L"zoralib-probe-" + std::to_wstring(GetCurrentThreadId()) +
+                               L"-" + std::to_wstring(InterlockedIncrement(&s_probeCount)) + L".tmp";
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -10,6 +10,7 @@
 #include "module/HostServices.h"
 #include "module/Module.h"
 #include "module/NsGenericModule.h"
+#include "module/ObjectMap.h"
 #include "standins/ubex/Ubex.h"
 #include "tamrel.h"
 #include "tests/support/TestSupport.h"
@@ -302,11 +303,20 @@ TEST_F(HostServicesRunning, ObserverTopicsArriveWithTheirArgumentsInOrder) {
 
 TEST_F(HostServicesRunning, HostLoadsTheLibraryThroughNSGetModule) {
     ASSERT_EQ(S_OK, UbexLoadComponentLibrary(L"tamrel.dll"));
-    // Each class the library registers is reachable by its contract id.
-    for (int i = 0; i < UbexRegistrationCount(); ++i) {
+    // One registration per object-map entry, each reachable by its contract id.
+    int classes = 0;
+    for (_ATL_OBJMAP_ENTRY* e = GetTamrelObjectMap(); e->pclsid; ++e) ++classes;
+    ASSERT_GT(classes, 0);
+    ASSERT_EQ(classes, UbexRegistrationCount());
+    for (int i = 0; i < classes; ++i) {
         UbexRegistration r;
         ASSERT_TRUE(UbexGetRegistration(i, &r));
         EXPECT_EQ(0, strncmp(r.contractId, "@tesavo.com/", 12)) << r.contractId;
+        wchar_t contract[260] = {};
+        MultiByteToWideChar(CP_ACP, 0, r.contractId, -1, contract, 260);
+        CComPtr<IUnknown> object;
+        EXPECT_EQ(S_OK, GetHostService(contract, IID_IUnknown, reinterpret_cast<void**>(&object))) << r.contractId;
+        EXPECT_TRUE(object.p != nullptr);
     }
 }
 
