@@ -5,6 +5,7 @@
 #include "host/IChannelManagerFactory.h"
 #include "platform/ComPtr.h"
 #include "standins/host/HostStandins.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
@@ -36,7 +37,7 @@ private:
     bool m_download;  // the link asks for a download
 };
 
-class ChannelManager : public RefCounted<IChannelManager, IChannelLocalList> {
+class ChannelManager : public NoTypeInfoDispatch<RefCounted<IChannelManager, IChannelLocalList>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
@@ -52,17 +53,6 @@ public:
         return S_OK;
     }
     STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
     HRESULT STDMETHODCALLTYPE GetEpgSchedule(long, IUnknown** schedule) override {
         if (!schedule) return E_POINTER;
         *schedule = nullptr;

@@ -8,6 +8,8 @@
 #include "host/IKyPlayOption.h"
 #include "host/IVideoInfo.h"
 #include "standins/host/ChannelCatalogue.h"
+#include "standins/host/NoTypeInfoDispatch.h"
+#include "standins/host/RefCounted.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
@@ -29,26 +31,12 @@ PlayerState& State() {
     return state;
 }
 
-// IDispatch members a script object does not need.
+// A script object with its own reference count and no type information.
 template <class I>
-class ScriptBase : public I {
+class ScriptBase : public NoTypeInfoDispatch<RefCounted<I>> {
 public:
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { if (n) *n = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override { if (out) *out = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_ref)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&m_ref);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
-    virtual ~ScriptBase() = default;
-
-protected:
-    volatile LONG m_ref = 1;  // starts with the creator's reference
+    ULONG STDMETHODCALLTYPE AddRef() override { return this->DoAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return this->DoRelease(); }
 };
 
 BSTR Alloc(const std::wstring& s) { return SysAllocStringLen(s.data(), static_cast<UINT>(s.size())); }
