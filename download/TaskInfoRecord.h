@@ -24,7 +24,7 @@ struct TaskInfoRecord {
     std::wstring TextField0;     // the programme's own name
     int Format = 0;
     int DownState = 1;           // stored step code, see TaskStep.h
-    int IntField6 = 0;           // programme attribute, written only on insertion
+    int IntField6 = 0;           // programme attribute (vtp): the manager's insert writes it, saves write 0
     int IntField7 = 0;           // collection id
     std::wstring TextField1;     // collection name
     int IntField8 = 0;           // open-programme-guide flag, 0 or 1

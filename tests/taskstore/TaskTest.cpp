@@ -265,6 +265,7 @@ TEST(FinishTask, SaveRecordWritesTheFinishedRowWhateverItHeld) {
     ASSERT_TRUE(store.Open(dir.File(L"TaskInfo")));
     TaskInfoRecord old;
     old.TaskId = 4; old.ChannelId = 40; old.CatalogId = 2; old.DownState = 0; old.CompSize = 1; old.IntField1 = 1;
+    old.IntField6 = 6;
     ASSERT_TRUE(store.Insert(old));
 
     FakeMgr mgr(nullptr, &store);
@@ -298,7 +299,7 @@ TEST(FinishTask, SaveRecordWritesTheFinishedRowWhateverItHeld) {
     EXPECT_EQ(0x1'2345'6789LL, r.CompSize);
     EXPECT_EQ(0, r.IntField1);
     EXPECT_EQ(1, r.IntField2);
-    EXPECT_EQ(0, r.IntField6) << "vtp is written only on insertion";
+    EXPECT_EQ(0, r.IntField6) << "a save writes 0, neither the stored nor the task's vtp";
     EXPECT_EQ(-1, r.IntField5);
     EXPECT_EQ(12, r.IntField7);
     EXPECT_EQ(1, r.IntField8);
