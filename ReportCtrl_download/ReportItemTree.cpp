@@ -18,22 +18,14 @@ BYTE NextSeed() noexcept {
 }
 }  // namespace
 
-CReportItemTree::CReportItemTree() noexcept : m_seed(NextSeed()) {
-    try {
-        m_nodes.resize(1);
-    } catch (...) {
-        // The root is all the tree needs; without it every Allocate fails the same way.
-    }
-    if (!m_nodes.empty()) {
-        ReportNode& root = m_nodes[kRoot];
-        root.index = -2;
-        root.expanded = true;
-        root.live = true;
-    }
+CReportItemTree::CReportItemTree() : m_nodes(1), m_seed(NextSeed()) {
+    ReportNode& root = m_nodes[kRoot];
+    root.index = -2;
+    root.expanded = true;
+    root.live = true;
 }
 
 int CReportItemTree::Allocate() {
-    if (m_nodes.empty()) throw std::bad_alloc();
     int slot;
     if (!m_free.empty()) {
         slot = m_free.front();
@@ -70,7 +62,6 @@ void CReportItemTree::FreeAllButRoot() noexcept {
     for (size_t slot = 1; slot < m_nodes.size(); ++slot) {
         if (m_nodes[slot].live) Free(static_cast<int>(slot));
     }
-    if (m_nodes.empty()) return;
     ReportNode& root = m_nodes[kRoot];
     root.firstChild = root.lastChild = -1;
 }

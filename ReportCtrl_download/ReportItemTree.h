@@ -27,7 +27,8 @@ class CReportItemTree {
 public:
     static constexpr int kRoot = 0;
 
-    CReportItemTree() noexcept;
+    // Throws std::bad_alloc for the root.
+    CReportItemTree();
 
     // A new, unlinked node; throws std::bad_alloc (also when the slot table is full).
     int Allocate();

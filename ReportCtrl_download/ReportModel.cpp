@@ -32,7 +32,7 @@ std::wstring NumberText(int value) {
 }
 }  // namespace
 
-CReportModel::CReportModel(IReportModelSink* sink) noexcept
+CReportModel::CReportModel(IReportModelSink* sink)
     : m_sink(sink ? sink : NullSink()), m_wheelLines(ReadWheelScrollLines()) {}
 
 void CReportModel::SetSink(IReportModelSink* sink) noexcept {

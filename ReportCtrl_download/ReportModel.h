@@ -61,7 +61,8 @@ bool NormaliseSliderRect(POINT a, POINT b, RECT* out) noexcept;
 
 class CReportModel {
 public:
-    explicit CReportModel(IReportModelSink* sink = nullptr) noexcept;
+    // Throws std::bad_alloc when not even the tree's root can be had.
+    explicit CReportModel(IReportModelSink* sink = nullptr);
     CReportModel(const CReportModel&) = delete;
     CReportModel& operator=(const CReportModel&) = delete;
 
@@ -266,7 +267,10 @@ private:
     // Selection.
     bool ChangeRowSelection(int row, bool selected, bool notify) noexcept;
     void ApplySelection(int first, int last, bool select, bool keep, bool toggle, bool notify, bool moveFocus) noexcept;
-    bool TakeRight(int left, int right, int column, bool ascending) const noexcept;
+    const ReportCell& CellAt(int row, int subitem) const noexcept;
+    // Puts tree items (slots) or rows in the order of their cells in `column`; stable. Throws
+    // std::bad_alloc.
+    void SortByCells(std::vector<int>& items, bool slots, int column, bool ascending) const;
     void SortSiblings(int parent, int column, bool ascending) noexcept;
 
     // Scrolling and geometry.

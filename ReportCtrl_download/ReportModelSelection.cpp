@@ -24,6 +24,11 @@ int CompareCells(bool hasText1, const wchar_t* text1, size_t length1, int check1
     const int result = a.compare(b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
+
+int CompareCells(const ReportCell& a, const ReportCell& b) noexcept {
+    return CompareCells(a.hasText, a.text.data(), a.text.size(), a.check, a.image, b.hasText, b.text.data(),
+                        b.text.size(), b.check, b.image);
+}
 }  // namespace
 
 // --- Selection -----------------------------------------------------------------------------
@@ -181,15 +186,7 @@ BOOL CReportModel::SetSortCallback(PFNRPTCOMPARE compare, LPARAM context) noexce
 
 int CReportModel::CompareItems(int row1, int subitem1, int row2, int subitem2) const noexcept {
     if (m_compare) return m_compare(row1, subitem1, row2, subitem2, m_compareContext);
-    static const ReportCell kNone;
-    auto cellOf = [this](int row, int subitem) -> const ReportCell& {
-        if (!m_rows.IsRow(row) || subitem < 0 || subitem >= m_columns.Count()) return kNone;
-        return m_rows[row].cells[static_cast<size_t>(subitem)];
-    };
-    const ReportCell& a = cellOf(row1, subitem1);
-    const ReportCell& b = cellOf(row2, subitem2);
-    return CompareCells(a.hasText, a.text.data(), a.text.size(), a.check, a.image, b.hasText, b.text.data(),
-                        b.text.size(), b.check, b.image);
+    return CompareCells(CellAt(row1, subitem1), CellAt(row2, subitem2));
 }
 
 int CReportModel::CompareItemData(const RPTITEM* item1, const RPTITEM* item2) const noexcept {
@@ -200,21 +197,40 @@ int CReportModel::CompareItemData(const RPTITEM* item1, const RPTITEM* item2) co
                         hasText2, item2->text, hasText2 ? wcslen(item2->text) : 0, item2->check, item2->image);
 }
 
-bool CReportModel::TakeRight(int left, int right, int column, bool ascending) const noexcept {
-    // Both directions ask whether one item is strictly below the other, so rows that compare
+const ReportCell& CReportModel::CellAt(int row, int subitem) const noexcept {
+    static const ReportCell kNone;
+    if (!m_rows.IsRow(row) || subitem < 0 || subitem >= m_columns.Count()) return kNone;
+    return m_rows[row].cells[static_cast<size_t>(subitem)];
+}
+
+void CReportModel::SortByCells(std::vector<int>& items, bool slots, int column, bool ascending) const {
+    // Both directions ask whether one item is strictly below the other, so items that compare
     // equal keep their order whichever sign a callback gives equal rows.
-    const ReportNode& l = m_tree[left];
-    const ReportNode& r = m_tree[right];
-    const int subLeft = l.spanSubitem >= 0 ? l.spanSubitem : column;
-    const int subRight = r.spanSubitem >= 0 ? r.spanSubitem : column;
-    return ascending ? CompareItems(r.index, subRight, l.index, subLeft) < 0
-                     : CompareItems(l.index, subLeft, r.index, subRight) < 0;
+    auto rowOf = [&](int item) { return slots ? m_tree[item].index : item; };
+    auto subitemOf = [&](int item) {
+        return slots && m_tree[item].spanSubitem >= 0 ? m_tree[item].spanSubitem : column;
+    };
+    if (m_compare) {
+        StableMergeSort(items, [&](int left, int right) {
+            return ascending ? CompareItems(rowOf(right), subitemOf(right), rowOf(left), subitemOf(left)) < 0
+                             : CompareItems(rowOf(left), subitemOf(left), rowOf(right), subitemOf(right)) < 0;
+        });
+        return;
+    }
+    // The built-in order finds each cell once instead of at every comparison.
+    std::vector<std::pair<const ReportCell*, int>> keys;
+    keys.reserve(items.size());
+    for (int item : items) keys.emplace_back(&CellAt(rowOf(item), subitemOf(item)), item);
+    StableMergeSort(keys, [&](const std::pair<const ReportCell*, int>& left, const std::pair<const ReportCell*, int>& right) {
+        return ascending ? CompareCells(*right.first, *left.first) < 0 : CompareCells(*left.first, *right.first) < 0;
+    });
+    for (size_t i = 0; i < keys.size(); ++i) items[i] = keys[i].second;
 }
 
 void CReportModel::SortSiblings(int parent, int column, bool ascending) noexcept {
     try {
         std::vector<int> children = m_tree.Children(parent);
-        StableMergeSort(children, [&](int left, int right) { return TakeRight(left, right, column, ascending); });
+        SortByCells(children, true, column, ascending);
         m_tree.Relink(parent, children);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] children not sorted: out of memory");
@@ -265,9 +281,7 @@ void CReportModel::SortPositions(int column, int low, int high, BOOL ascending) 
         std::vector<int> rows;
         rows.reserve(static_cast<size_t>(high - low + 1));
         for (int position = low; position <= high; ++position) rows.push_back(m_shown.IndexAt(position));
-        StableMergeSort(rows, [&](int left, int right) {
-            return ascending ? CompareItems(right, column, left, column) < 0 : CompareItems(left, column, right, column) < 0;
-        });
+        SortByCells(rows, false, column, ascending != FALSE);
         m_shown.Reorder(low, rows);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] positions not sorted: out of memory");

@@ -259,6 +259,112 @@ TEST(ReportProperties, EachIdAnswersAsItsTableSaysAndRefusesNullPointers) {
     EXPECT_EQ(256, sink.forwarded[2].second);
 }
 
+TEST(ReportColumns, InsertingAColumnShiftsShownIdsAndGivesEveryRowAnEmptyCell) {
+    CReportModel model;
+    SetUpModel(model, 2, 100);
+    AddRow(model, RPTI_ROOT, L"a", 0);
+    RPTITEM cell;
+    cell.mask = RPTIF_TEXT;
+    cell.row = 0;
+    cell.subitem = 1;
+    cell.text = const_cast<LPWSTR>(L"b");
+    model.SetItem(&cell);
+
+    RPTCOLUMN column;
+    column.flags = RPTCF_TEXT | RPTCF_CLICKABLE;
+    column.width = 50;
+    column.minWidth = 40;
+    column.maxWidth = 120;
+    column.text = L"new";
+    ASSERT_EQ(0, model.InsertColumn(0, &column));
+    EXPECT_EQ(3, model.GetColumnCount());
+    EXPECT_EQ(1, model.GetColumnAtHeaderPos(0));
+    EXPECT_EQ(2, model.GetColumnAtHeaderPos(1));
+    EXPECT_EQ(-1, model.GetHeaderPos(0));
+    EXPECT_EQ(L"", model.GetItemText(0, 0));
+    EXPECT_EQ(L"a", model.GetItemText(0, 1));
+    EXPECT_EQ(L"b", model.GetItemText(0, 2));
+    RPTITEM band;
+    band.row = RPT_BANDROW;
+    band.subitem = 2;
+    EXPECT_TRUE(model.GetItem(&band));
+    RPTCOLUMN read;
+    ASSERT_TRUE(model.GetColumn(&read, 0));
+    EXPECT_EQ(50, read.width);
+    EXPECT_STREQ(L"new", read.text);
+    EXPECT_TRUE(model.Columns()[0].clickable);
+    EXPECT_FALSE(model.GetColumn(&read, 3));
+    EXPECT_EQ(-1, model.InsertColumn(1, nullptr));
+    EXPECT_EQ(3, model.InsertColumn(9, &column));  // past the end: appended
+
+    EXPECT_EQ(0, model.ShowColumn(0, 0));
+    EXPECT_EQ(-1, model.ShowColumn(0, 1));
+    EXPECT_EQ(250, model.GetTotalColumnWidth());
+    struct Width {
+        int minWidth, maxWidth, set, kept;
+    };
+    const Width widths[] = {{40, 120, 10, 40}, {40, 120, 500, 120}, {40, 120, -1, 120}, {40, 0, -1, 200}, {60, 30, 10, 30}};
+    for (const Width& w : widths) {
+        SCOPED_TRACE(testing::Message() << w.set << " within " << w.minWidth << ".." << w.maxWidth);
+        column.minWidth = w.minWidth;
+        column.maxWidth = w.maxWidth;
+        ASSERT_TRUE(model.SetColumn(0, &column));
+        ASSERT_TRUE(model.SetColumnWidth(0, w.set));
+        EXPECT_EQ(w.kept, model.Columns()[0].width);
+        EXPECT_EQ(200 + w.kept, model.GetTotalColumnWidth());
+    }
+    EXPECT_TRUE(model.DeleteColumn(0));
+    EXPECT_FALSE(model.DeleteColumn(0));
+    EXPECT_EQ(200, model.GetTotalColumnWidth());
+}
+
+TEST(ReportColumns, HorizontalScrollingMovesCellsAndHitTests) {
+    RecordingSink sink;
+    CReportModel model(&sink);
+    SetUpModel(model, 3, 200, 300, 200);
+    AddRow(model, RPTI_ROOT, L"abc", 0);
+    model.EnsureColumnVisible(2);
+    EXPECT_EQ(300, model.GetScrollPos(SB_HORZ));  // as far as the columns go
+    ScrollState horizontal{-1, 0, 0, 0};
+    for (const ScrollState& state : sink.scrollStates) {
+        if (state.bar == SB_HORZ) horizontal = state;
+    }
+    EXPECT_EQ(300, horizontal.position);
+    EXPECT_EQ(300, horizontal.page);
+    EXPECT_EQ(600, horizontal.maximum);
+    RECT rect;
+    ASSERT_TRUE(model.GetCellRect(0, 2, &rect, 0));
+    EXPECT_EQ(100, rect.left);
+    RPTHITTESTINFO hit;
+    hit.pt = POINT{150, 35};
+    model.HitTest(&hit);
+    EXPECT_EQ(2, hit.subitem);
+    EXPECT_EQ(2, hit.headerPos);
+    model.EnsureColumnVisible(0);
+    EXPECT_EQ(0, model.GetScrollPos(SB_HORZ));
+
+    // Seven pixels a character in the sink.
+    model.SetProperty(RPTP_CELLPADDING, 2);
+    model.SetItemCheck(0, 0, 1);
+    struct Measure {
+        int subitem;
+        BOOL textOnly;
+        int width;
+    };
+    const Measure measures[] = {{0, FALSE, 2 + 8 + 2 + 21 + 2}, {0, TRUE, 2 + 21 + 2}, {-1, FALSE, 200}, {1, FALSE, 2}};
+    for (const Measure& m : measures) {
+        ASSERT_TRUE(model.MeasureCell(0, m.subitem, &rect, m.textOnly));
+        EXPECT_EQ(m.width, rect.right) << m.subitem;
+        EXPECT_EQ(10, rect.bottom);
+    }
+    // Tall rows are one pixel taller; the style word says so.
+    EXPECT_TRUE(model.ModifyStyle(RPTS_TALLROWS, 0));
+    EXPECT_EQ(9, model.GetItemHeight());
+    EXPECT_FALSE(model.ModifyStyle(RPTS_TALLROWS, 0));
+    EXPECT_TRUE(model.ModifyStyle(0, RPTS_TALLROWS));
+    EXPECT_EQ(10, model.GetItemHeight());
+}
+
 TEST(ReportProperties, SeparatorCharacterAndIndentBelongToOneControl) {
     CReportModel first, second;
     ASSERT_TRUE(first.SetProperty(RPTP_SEPARATOR, L';'));
