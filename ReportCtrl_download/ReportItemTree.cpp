@@ -92,51 +92,33 @@ int CReportItemTree::Resolve(HRPTITEM handle, bool allowRoot) const noexcept {
     return -1;
 }
 
-void CReportItemTree::Attach(int parent, int slot) noexcept {
+void CReportItemTree::LinkBetween(int parent, int prev, int next, int slot) noexcept {
     ReportNode& node = m_nodes[static_cast<size_t>(slot)];
+    ReportNode& p = m_nodes[static_cast<size_t>(parent)];
     node.parent = parent;
-    node.level = m_nodes[static_cast<size_t>(parent)].level + 1;
+    node.level = p.level + 1;
+    node.prev = prev;
+    node.next = next;
+    (prev != -1 ? m_nodes[static_cast<size_t>(prev)].next : p.firstChild) = slot;
+    (next != -1 ? m_nodes[static_cast<size_t>(next)].prev : p.lastChild) = slot;
 }
 
 void CReportItemTree::LinkFirst(int parent, int slot) noexcept {
-    const int first = m_nodes[static_cast<size_t>(parent)].firstChild;
-    if (first != -1) {
-        LinkBefore(first, slot);
-        return;
-    }
-    Attach(parent, slot);
-    m_nodes[static_cast<size_t>(parent)].firstChild = m_nodes[static_cast<size_t>(parent)].lastChild = slot;
+    LinkBetween(parent, -1, m_nodes[static_cast<size_t>(parent)].firstChild, slot);
 }
 
 void CReportItemTree::LinkLast(int parent, int slot) noexcept {
-    const int last = m_nodes[static_cast<size_t>(parent)].lastChild;
-    if (last != -1) {
-        LinkAfter(last, slot);
-        return;
-    }
-    LinkFirst(parent, slot);
+    LinkBetween(parent, m_nodes[static_cast<size_t>(parent)].lastChild, -1, slot);
 }
 
 void CReportItemTree::LinkBefore(int sibling, int slot) noexcept {
-    ReportNode& after = m_nodes[static_cast<size_t>(sibling)];
-    ReportNode& node = m_nodes[static_cast<size_t>(slot)];
-    Attach(after.parent, slot);
-    node.prev = after.prev;
-    node.next = sibling;
-    if (after.prev != -1) m_nodes[static_cast<size_t>(after.prev)].next = slot;
-    else m_nodes[static_cast<size_t>(after.parent)].firstChild = slot;
-    after.prev = slot;
+    const ReportNode& after = m_nodes[static_cast<size_t>(sibling)];
+    LinkBetween(after.parent, after.prev, sibling, slot);
 }
 
 void CReportItemTree::LinkAfter(int sibling, int slot) noexcept {
-    ReportNode& before = m_nodes[static_cast<size_t>(sibling)];
-    ReportNode& node = m_nodes[static_cast<size_t>(slot)];
-    Attach(before.parent, slot);
-    node.next = before.next;
-    node.prev = sibling;
-    if (before.next != -1) m_nodes[static_cast<size_t>(before.next)].prev = slot;
-    else m_nodes[static_cast<size_t>(before.parent)].lastChild = slot;
-    before.next = slot;
+    const ReportNode& before = m_nodes[static_cast<size_t>(sibling)];
+    LinkBetween(before.parent, sibling, before.next, slot);
 }
 
 void CReportItemTree::Unlink(int slot) noexcept {

@@ -99,7 +99,8 @@ public:
     }
 
 private:
-    void Attach(int parent, int slot) noexcept;
+    // Links an unlinked node under `parent` between two siblings (-1 at an end of the list).
+    void LinkBetween(int parent, int prev, int next, int slot) noexcept;
 
     std::vector<ReportNode> m_nodes;  // slot table; slot 0 is the root
     std::deque<int> m_free;           // free slots, oldest first, so that a slot comes back as late as possible

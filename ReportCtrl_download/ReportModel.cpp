@@ -6,20 +6,6 @@
 #include "module/DebugTrace.h"
 
 namespace {
-// Stands in for a window when the model has none: nothing to notify, nothing to repaint.
-class CNullReportSink final : public IReportModelSink {
-public:
-    LRESULT SendNotify(NMHDR*) override { return 0; }
-    void Invalidate(const RECT*, bool) override {}
-    void InvalidateHeader() override {}
-    void UpdateNow() override {}
-    void SetRedraw(bool) override {}
-    void ScrollStateChanged(int, int, int, int) override {}
-    bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
-    void ShowSortMark(int, bool) override {}
-    int MeasureText(const wchar_t*, int, bool) override { return 0; }
-};
-
 IReportModelSink* NullSink() noexcept {
     static CNullReportSink s_sink;
     return &s_sink;

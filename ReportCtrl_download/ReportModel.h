@@ -46,6 +46,21 @@ protected:
     ~IReportModelSink() = default;
 };
 
+// A sink that does nothing: the model's own when it has no window, and a base for sinks that
+// take only some of the requests.
+class CNullReportSink : public IReportModelSink {
+public:
+    LRESULT SendNotify(NMHDR*) override { return 0; }
+    void Invalidate(const RECT*, bool) override {}
+    void InvalidateHeader() override {}
+    void UpdateNow() override {}
+    void SetRedraw(bool) override {}
+    void ScrollStateChanged(int, int, int, int) override {}
+    bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
+    void ShowSortMark(int, bool) override {}
+    int MeasureText(const wchar_t*, int, bool) override { return 0; }
+};
+
 // A wheel notch turned into scroll commands: `count` WM_VSCROLL messages with `code`.
 struct ReportWheelScroll {
     int code;   // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP or SB_PAGEDOWN

@@ -52,21 +52,13 @@ std::vector<POINT> MakePoints(int top) {
 
 // Sends the model's notifications to a real parent window, as the control window will, so that
 // the model pays for them as the list view pays for its own.
-class ParentSink final : public IReportModelSink {
+class ParentSink final : public CNullReportSink {
 public:
     LRESULT SendNotify(NMHDR* record) override {
         record->hwndFrom = nullptr;
         record->idFrom = 1;
         return m_parent ? SendMessageW(m_parent, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(record)) : 0;
     }
-    void Invalidate(const RECT*, bool) override {}
-    void InvalidateHeader() override {}
-    void UpdateNow() override {}
-    void SetRedraw(bool) override {}
-    void ScrollStateChanged(int, int, int, int) override {}
-    bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
-    void ShowSortMark(int, bool) override {}
-    int MeasureText(const wchar_t*, int, bool) override { return 0; }
     void SetParent(HWND parent) { m_parent = parent; }
 
 private:
