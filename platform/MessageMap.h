@@ -76,21 +76,21 @@ public:                                                                         
                    func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), \
                         this->m_bMsgHandled))
 
-#define NOTIFY_HANDLER(id, code, func)                                                                    \
+#define NOTIFY_HANDLER(id, notifyCode, func)                                                                    \
     MSG_MAP_ENTRY_(uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == static_cast<UINT_PTR>(id) && \
-                       reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(code),                 \
+                       reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(notifyCode),                 \
                    func(static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam), this->m_bMsgHandled))
 
 #define NOTIFY_ID_HANDLER(id, func)                                                                      \
     MSG_MAP_ENTRY_(uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == static_cast<UINT_PTR>(id), \
                    func(static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam), this->m_bMsgHandled))
 
-#define NOTIFY_CODE_HANDLER(code, func)                                                              \
-    MSG_MAP_ENTRY_(uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(code), \
+#define NOTIFY_CODE_HANDLER(notifyCode, func)                                                              \
+    MSG_MAP_ENTRY_(uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(notifyCode), \
                    func(static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam), this->m_bMsgHandled))
 
-#define REFLECTED_NOTIFY_CODE_HANDLER(code, func)                                                     \
-    MSG_MAP_ENTRY_(uMsg == OCM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(code), \
+#define REFLECTED_NOTIFY_CODE_HANDLER(notifyCode, func)                                                     \
+    MSG_MAP_ENTRY_(uMsg == OCM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(notifyCode), \
                    func(static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam), this->m_bMsgHandled))
 
 #define REFLECT_NOTIFICATIONS() \

@@ -82,13 +82,14 @@ ATOM CWndClassInfo::Register(WNDPROC proc) noexcept {
         if (m_atom) {
             m_nextRegistered = g_registered;
             g_registered = this;
-            if (!g_termFuncAdded && _pAtlModule && _pAtlModule->IsInitialized()) {
-                g_termFuncAdded = SUCCEEDED(_pAtlModule->AddTermFunc(UnregisterClasses, 0));
-            }
         } else {
             DebugTrace(L"window class %ls%ls%ls cannot be registered: error %lu", m_name,
                        m_superclass ? L" over " : L"", m_superclass ? m_superclass : L"", GetLastError());
         }
+    }
+    // Classes registered before the module was initialised are unregistered with the rest.
+    if (m_atom && !g_termFuncAdded && _pAtlModule && _pAtlModule->IsInitialized()) {
+        g_termFuncAdded = SUCCEEDED(_pAtlModule->AddTermFunc(UnregisterClasses, 0));
     }
     const ATOM atom = m_atom;
     ReleaseSRWLockExclusive(&g_classLock);
