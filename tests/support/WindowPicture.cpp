@@ -97,15 +97,15 @@ HRESULT PaintWindowPicture(HWND window, Picture* out) {
     return S_OK;
 }
 
-HRESULT SavePicture(const Picture& picture, const std::wstring& path) {
+HRESULT SavePicture(const Picture& picture, const std::wstring& path, const wchar_t* mime) {
     if (picture.width <= 0 || picture.height <= 0) return E_INVALIDARG;
     if (!StartGdiplus()) return E_FAIL;
-    CLSID png;
-    if (!EncoderFor(L"image/png", &png)) return E_FAIL;
+    CLSID encoder;
+    if (!EncoderFor(mime, &encoder)) return E_FAIL;
     std::vector<DWORD> copy = picture.argb;
     Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4, PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(copy.data()));
-    return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok ? S_OK : E_FAIL;
+    return bitmap.Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok ? S_OK : E_FAIL;
 }
 
 HRESULT LoadPicture(const std::wstring& path, Picture* out) {
