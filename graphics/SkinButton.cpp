@@ -150,9 +150,10 @@ void CSkinButton::OnLButtonDown(UINT flags, CPoint point) noexcept {
 }
 
 void CSkinButton::OnLButtonUp(UINT flags, CPoint point) noexcept {
-    // A click is a press that began on the button and ends on it.
-    const bool click = !(m_dwExtendedStyle & kSkinButtonCommandOnDown) && m_fPressed && IsInside(point);
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    // A click is a press that began on the button (which took the mouse then) and ends on it.
+    const bool captured = ::GetCapture() == m_hWnd;
+    const bool click = captured && !(m_dwExtendedStyle & kSkinButtonCommandOnDown) && IsInside(point);
+    if (captured) ::ReleaseCapture();
     Base::OnLButtonUp(flags, point);
     if (click) SendClick();
 }

@@ -32,6 +32,9 @@ HWND SkinHostWindow::Create(HWND parent, int width, int height) {
 }
 
 BOOL SkinHostWindow::LoadSkin(const char* xml) {
+    // The buttons of the tree held go with it.
+    Render::Destroy();
+    m_buttons.clear();
     if (!LoadFromString(xml)) return FALSE;
     RECT client;
     GetClientRect(&client);

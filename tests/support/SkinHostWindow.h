@@ -31,7 +31,8 @@ public:
 
     // A top-level popup (parent null) or a child of parent, client size width x height.
     HWND Create(HWND parent, int width, int height);
-    // Loads the tree (after Create, so buttons get windows) and lays it out at the client size.
+    // Replaces the tree and its buttons (after Create, so buttons get windows) and lays it out
+    // at the client size.
     BOOL LoadSkin(const char* xml);
 
     // The button built for the element with this "id", or null.
@@ -52,7 +53,7 @@ public:
     void OnSize(UINT, CSize client) noexcept { SetSize(client.cx, client.cy); }
 
 private:
-    std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // every button ever built, in document order
+    std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // the buttons of the tree held, in document order
 };
 
 }  // namespace testing_support
