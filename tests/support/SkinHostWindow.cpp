@@ -32,10 +32,19 @@ HWND SkinHostWindow::Create(HWND parent, int width, int height) {
 }
 
 BOOL SkinHostWindow::LoadSkin(const char* xml) {
+    return Replace([&] { return LoadFromString(xml); });
+}
+
+BOOL SkinHostWindow::LoadSkinFile(const wchar_t* path) {
+    return Replace([&] { return LoadFromFile(path); });
+}
+
+template <class Load>
+BOOL SkinHostWindow::Replace(Load&& load) {
     // The buttons of the tree held go with it.
     Render::Destroy();
     m_buttons.clear();
-    if (!LoadFromString(xml)) return FALSE;
+    if (!load()) return FALSE;
     RECT client;
     GetClientRect(&client);
     SetSize(client.right, client.bottom);

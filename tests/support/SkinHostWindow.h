@@ -34,6 +34,7 @@ public:
     // Replaces the tree and its buttons (after Create, so buttons get windows) and lays it out
     // at the client size.
     BOOL LoadSkin(const char* xml);
+    BOOL LoadSkinFile(const wchar_t* path);
 
     // The button built for the element with this "id", or null.
     CSkinButton* Button(const char* id) const;
@@ -53,6 +54,9 @@ public:
     void OnSize(UINT, CSize client) noexcept { SetSize(client.cx, client.cy); }
 
 private:
+    template <class Load>
+    BOOL Replace(Load&& load);
+
     std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // the buttons of the tree held, in document order
 };
 
