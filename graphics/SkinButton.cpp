@@ -36,7 +36,7 @@ bool IsSkinRelativePath(const std::wstring& name) {
 
 }  // namespace
 
-CSkinButton::CSkinButton() noexcept {
+CSkinButton::CSkinButton() noexcept : Base(BMPBTN_HOVER | BMPBTN_AUTOSIZE) {
     Base::SetImages(0, 2, 1, 3);
 }
 

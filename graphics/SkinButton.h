@@ -28,6 +28,7 @@ class CSkinButton : public CBitmapButtonImpl<CSkinButton>,
 public:
     DECLARE_WND_CLASS_EX(L"TamrelSkinButton", CS_DBLCLKS, -1)
 
+    // In hover mode (frame 1 follows the mouse); owners set the style they want.
     CSkinButton() noexcept;
     ~CSkinButton() override;
 

@@ -10,6 +10,9 @@
 
 // Extended style: image 1 follows the mouse (hover) instead of the keyboard focus.
 constexpr DWORD BMPBTN_HOVER = 0x00000001;
+// Extended style: size the button to its image. Kept in the style word for the owners that
+// set it; this subset keeps no image list, so it sizes nothing.
+constexpr DWORD BMPBTN_AUTOSIZE = 0x00000008;
 
 template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CBitmapButtonImpl : public CWindowImpl<T, TBase, TWinTraits> {

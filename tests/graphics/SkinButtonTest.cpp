@@ -135,6 +135,9 @@ TEST_F(SkinButtons, TheStateChoosesTheFrame) {
         SCOPED_TRACE(c.name);
         CSkinButton* button = Load(c.attributes);
         ASSERT_NE(nullptr, button);
+        // A new button is in hover mode; the cases choose their mode themselves.
+        EXPECT_EQ(BMPBTN_HOVER | BMPBTN_AUTOSIZE, button->GetBitmapButtonExtendedStyle());
+        button->SetBitmapButtonExtendedStyle(0);
         c.setUp(*button);
         DWORD expect = Source(c.frame, 0, 0);
         if (std::wstring(c.image) == L"down") expect ^= 0x00FFFFFFu;
@@ -147,6 +150,7 @@ TEST_F(SkinButtons, TheStateChoosesTheFrame) {
 TEST_F(SkinButtons, MultiStateSettingsAreEachTheirOwn) {
     Load(R"(image="single.png" downImage="strip.png" normalImageMultiState="false")");
     CSkinButton* button = m_host.Button("b");
+    button->SetBitmapButtonExtendedStyle(0);
     EXPECT_EQ(StripPixel(0, 90), ButtonPixel(0, 0)) << "one frame, the whole image";
     SendMessageW(*button, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(BST_CHECKED, SendMessageW(*button, BM_GETCHECK, 0, 0));
