@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kStateProperty[] = L"CoolSBSubclassPtr";

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr UINT_PTR kSlotMask = 0x00FFFFFF;     // handle bits 0-23: the slot

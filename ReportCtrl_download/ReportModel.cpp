@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 IReportModelSink* NullSink() noexcept {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ReportCtrl_download/ReportMergeSort.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 int Sign(int a, int b) noexcept { return a < b ? -1 : (a > b ? 1 : 0); }

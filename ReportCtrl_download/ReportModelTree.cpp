@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr int kPlaceFirst = -1;  // ResolveInsertPlace answers: link first,

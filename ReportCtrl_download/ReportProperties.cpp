@@ -1,7 +1,7 @@
 #include "ReportCtrl_download/ReportProperties.h"
 
 #include "graphics/GfxDraw.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 GfxColor ToArgb(LONG_PTR value) noexcept {

@@ -2,7 +2,7 @@
 
 #include "download/PathUtil.h"
 #include "download/SqliteQuery.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 
