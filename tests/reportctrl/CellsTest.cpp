@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/reportctrl/ReportFixture.h"
+#include "tests/support/TraceLines.h"
 
 using namespace report_test;
 
@@ -197,8 +198,10 @@ TEST(ReportItems, SetItemAppliesOnlyMaskedFieldsAndKeepsTheControlsStateBits) {
         item.row = b.row;
         item.subitem = b.subitem;
         item.lParam = 5;
+        testing_support::TraceLines trace;
         EXPECT_FALSE(model.SetItem(&item));
         EXPECT_FALSE(model.GetItem(&item));
+        EXPECT_TRUE(trace.Has({L"SetItem refused"}));
     }
     EXPECT_EQ(11, model.GetItemData(0));
     EXPECT_EQ(12, model.GetItemData(1));
@@ -235,7 +238,10 @@ TEST(ReportProperties, EachIdAnswersAsItsTableSaysAndRefusesNullPointers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CReportModel model;
+        testing_support::TraceLines trace;
         EXPECT_EQ(c.handled, model.SetProperty(c.id, c.value));
+        // A refused pointer is logged; ids the control does not know are not.
+        EXPECT_EQ(!c.handled && c.value == 0, trace.Has({L"property", L"null pointer"}));
     }
 
     RecordingSink sink;

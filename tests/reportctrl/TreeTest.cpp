@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/reportctrl/ReportFixture.h"
+#include "tests/support/TraceLines.h"
 
 using namespace report_test;
 
@@ -197,7 +198,9 @@ TEST_F(ReportTree, StaleForeignAndMadeUpHandlesAreRefused) {
                              reinterpret_cast<HRPTITEM>(&model), reinterpret_cast<HRPTITEM>(static_cast<UINT_PTR>(0xFFFF0004))};
     for (HRPTITEM handle : made) {
         SCOPED_TRACE(reinterpret_cast<UINT_PTR>(handle));
+        testing_support::TraceLines trace;
         EXPECT_EQ(RPT_NOROW, model.GetItemIndex(handle));
+        EXPECT_TRUE(trace.Has({L"refused item handle"}));
         EXPECT_FALSE(model.DeleteItem(handle, FALSE));
         EXPECT_FALSE(model.Expand(handle, 1, TRUE));
         EXPECT_EQ(nullptr, AddRow(model, handle, L"under", 9));
@@ -278,8 +281,10 @@ TEST_F(ReportTree, NestedUpdatesRebuildOnceWhenTheOutermostEnds) {
     EXPECT_EQ(0, model.GetFocusedPosition());
     model.SetScrollPos(SB_VERT, 3);
     EXPECT_EQ(30, model.GetScrollPixelPos(SB_VERT));
+    testing_support::TraceLines trace;
     EXPECT_TRUE(model.EndUpdate(FALSE));  // unbalanced: logged, nothing changes
     EXPECT_EQ((std::vector<bool>{false, true}), sink.redraws);
+    EXPECT_TRUE(trace.Has({L"EndUpdate without BeginUpdate"}));
 }
 
 TEST_F(ReportTree, EndUpdateCanExpandTheTopLevel) {
