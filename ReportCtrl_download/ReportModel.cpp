@@ -102,6 +102,7 @@ BOOL CReportModel::SetColumn(int id, const RPTCOLUMN* definition) noexcept {
     try {
         return m_columns.Set(id, *definition) ? TRUE : FALSE;
     } catch (...) {
+        DebugTrace(L"[ReportCtrl] SetColumn %d: out of memory", id);
         return FALSE;
     }
 }

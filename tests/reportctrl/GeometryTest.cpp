@@ -296,6 +296,41 @@ TEST_F(ReportGeometry, EnsureVisibleScrollsTheRowToTheNearerEdge) {
     EXPECT_FALSE(model.IsItemVisible(4, TRUE));
 }
 
+TEST_F(ReportGeometry, RepaintRequestsCoverOnlyTheRowsInView) {
+    Build({300}, 20, 55);
+    AddRows(10);
+    model.SetScrollPixelPos(SB_VERT, 30);  // rows 1 (partly) to 4 (partly) in view
+    struct Case {
+        const char* what;
+        int first, last;
+        std::vector<RECT> rects;
+    };
+    const int t = kHeader;
+    const Case cases[] = {
+        {"one row", 2, 2, {{0, t + 10, 300, t + 30}}},
+        {"a range cut by the edges", 0, 9, {{0, t, 300, t + 55}}},
+        {"rows out of view", 6, 9, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.Clear();
+        model.InvalidateRows(c.first, c.last, FALSE);
+        ASSERT_EQ(c.rects.size(), sink.invalidated.size());
+        for (size_t i = 0; i < c.rects.size(); ++i) EXPECT_TRUE(SameRect(c.rects[i], sink.invalidated[i]));
+        EXPECT_EQ(0, sink.wholeInvalidations);
+    }
+    sink.Clear();
+    model.RedrawItems(3, -2);
+    ASSERT_EQ(1u, sink.invalidated.size());
+    EXPECT_TRUE(SameRect(RECT{0, t + 30, 300, t + 50}, sink.invalidated[0]));
+    model.BeginUpdate();
+    sink.Clear();
+    model.InvalidateRows(2, 2, FALSE);
+    EXPECT_TRUE(sink.invalidated.empty());
+    EXPECT_EQ(1, sink.wholeInvalidations);
+    model.EndUpdate(FALSE);
+}
+
 TEST_F(ReportGeometry, ItemRectanglesSplitACellIntoItsParts) {
     Build({100, 100}, 20, 100);
     model.SetProperty(RPTP_CELLPADDING, 2);

@@ -31,7 +31,8 @@ void RecordingSink::Clear() {
     forwarded.clear();
     sortMarks.clear();
     hitTests = 0;
-    invalidations = 0;
+    invalidated.clear();
+    wholeInvalidations = 0;
 }
 
 std::vector<UINT> RecordingSink::Codes() const {

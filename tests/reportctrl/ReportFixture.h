@@ -28,7 +28,10 @@ struct ScrollState {
 class RecordingSink : public IReportModelSink {
 public:
     LRESULT SendNotify(NMHDR* record) override;
-    void Invalidate(const RECT* rect, bool) override { ++invalidations; (void)rect; }
+    void Invalidate(const RECT* rect, bool) override {
+        if (rect) invalidated.push_back(*rect);
+        else ++wholeInvalidations;
+    }
     void InvalidateHeader() override {}
     void UpdateNow() override {}
     void SetRedraw(bool on) override { redraws.push_back(on); }
@@ -59,7 +62,8 @@ public:
     std::vector<std::pair<ReportPropertyTarget, int>> forwarded;
     std::vector<std::pair<int, bool>> sortMarks;
     int hitTests = 0;
-    int invalidations = 0;
+    std::vector<RECT> invalidated;        // repaint requests for parts of the client area
+    int wholeInvalidations = 0;           // repaint requests for all of it
 };
 
 // Style of the download lists: tree with insertion, hover tracking, tall rows.
