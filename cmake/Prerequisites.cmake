@@ -55,6 +55,6 @@ endif()
 
 if(_missing)
     list(JOIN _missing "\n" _missing)
-    message(FATAL_ERROR "The build needs these Debian packages; run ./dev setup, or install them:\n"
-                        "${_missing}\n")
+    message(FATAL_ERROR "This machine lacks what these Debian packages provide; ./dev setup installs "
+                        "them all:\n${_missing}\n")
 endif()

@@ -80,8 +80,12 @@ private:
         unsigned value = 0;
         for (size_t i = 0; i < digits; ++i) {
             const wchar_t c = m_text[m_pos + i];
-            if (!iswxdigit(c)) return false;
-            value = value * 16 + static_cast<unsigned>(iswdigit(c) ? c - L'0' : towlower(c) - L'a' + 10);
+            unsigned digit;
+            if (c >= L'0' && c <= L'9') digit = static_cast<unsigned>(c - L'0');
+            else if (c >= L'a' && c <= L'f') digit = static_cast<unsigned>(c - L'a' + 10);
+            else if (c >= L'A' && c <= L'F') digit = static_cast<unsigned>(c - L'A' + 10);
+            else return false;  // only ASCII hex digits, as in the engine
+            value = value * 16 + digit;
         }
         m_pos += digits;
         *out = static_cast<wchar_t>(value);
