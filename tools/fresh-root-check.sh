@@ -12,7 +12,7 @@
 # root is cached as a tarball in $TAMREL_FRESH_ROOT_CACHE (default ~/.cache/tamrel-fresh-root);
 # each run unpacks a new copy of it and removes the copy afterwards. The output of the last
 # run stays in last-run.log there. Delete the tarball to start from a newer Debian. Takes
-# a quarter of an hour or so: the root installs and builds everything.
+# several minutes: the root installs and builds everything.
 set -euo pipefail
 
 SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
