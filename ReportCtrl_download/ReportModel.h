@@ -5,8 +5,9 @@
 // goes out through IReportModelSink, which the control window implements.
 //
 // Rows are named by item index (their place in the row array), shown rows by display position,
-// tree items by handle; -2 means no row and -1 the band row. Nothing here throws to the caller:
-// bad arguments and failed allocations give a failure result and a log line.
+// tree items by handle; -2 means no row and -1 the band row. Bad arguments and failed
+// allocations give a failure result and a log line; only the calls that return a string or a
+// list (GetItemText, FormatText, GetSelectionList) can throw std::bad_alloc to their caller.
 #include <windows.h>
 #include <string>
 #include <vector>
