@@ -47,7 +47,6 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
             DebugTrace(L"[DownloadMgr]new task id <0, add to sqlite fail.");
             return false;
         }
-        m_setDownloading.insert(info->channelId);
         info->taskIdInDb = id;
         info->createTime = FormatLocalTime();
 
@@ -88,7 +87,11 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
         }
         row.DownState = DownStateFromTaskStep(info->initialStep);
         DebugTrace(L"[DownloadMgr]Sqlite taskId=%d, channelId=%d", id, info->channelId);
-        return m_taskStore.Insert(row);
+        // A download of a finished programme again takes the place of its finished row.
+        const bool stored = info->replacesFinishedTaskId >= 0 ? m_taskStore.ReplaceRow(info->replacesFinishedTaskId, row)
+                                                              : m_taskStore.Insert(row);
+        if (stored) m_setDownloading.insert(info->channelId);
+        return stored;
     } catch (...) {
         return false;
     }
@@ -128,52 +131,31 @@ bool CKyDownloadTaskMgr::InsertDownloadingRecord(IDownloadingTask* task) noexcep
         row.CreateTime = ReadBstr(task, &ITask::get_createTime);
         row.DownState = 1;
         row.Format = 0;
-        m_setDownloading.insert(channelId);
         DebugTrace(L"[DownloadMgr]Sqlite taskId=%d, channelId=%d", row.TaskId, channelId);
-        return m_taskStore.Insert(row);
+        if (!m_taskStore.Insert(row)) return false;
+        m_setDownloading.insert(channelId);
+        return true;
     } catch (...) {
         return false;
     }
 }
 
-int CKyDownloadTaskMgr::InsertFinishedRecord(long channelId, long catalogId, LONGLONG size, long channelType,
-                                             long costTime, std::wstring origName, std::wstring userName,
-                                             std::wstring savePath, std::wstring createTime, std::wstring finishTime,
-                                             long startMode, long ft, long selFt, long vtp, long hjId,
-                                             std::wstring hjName, long openEpg, int replaceTaskId) noexcept {
+int CKyDownloadTaskMgr::InsertFinishedRecord(TaskInfoRecord row, int replaceTaskId) noexcept {
     if (!m_bStoreOpen) return -1;
     try {
         const int id = m_taskStore.NextTaskId();
         if (id <= 0) return -1;
-        m_setFinish.insert(channelId);
-        TaskInfoRecord row;
         row.TaskId = id;
-        row.ChannelId = channelId;
-        row.CatalogId = catalogId;
-        row.Size = size;
-        row.CompSize = size;
-        row.UsedTime = costTime;
+        row.CompSize = row.Size;
         row.IsCompleted = 1;
-        row.IntField0 = channelType;
         row.IntField1 = 0;
         row.IntField2 = 1;
-        row.IntField3 = startMode;
-        row.IntField4 = ft;
-        row.IntField5 = selFt;
-        row.IntField6 = vtp;
-        row.IntField7 = hjId;
-        row.IntField8 = openEpg;
-        row.Name = std::move(userName);
-        row.TextField0 = std::move(origName);
-        row.TextField1 = std::move(hjName);
-        row.DownDir = std::move(savePath);
-        row.CreateTime = std::move(createTime);
-        row.CompTime = std::move(finishTime);
         row.DownState = 1;
         row.Format = 0;
         const bool stored = replaceTaskId >= 0 ? m_taskStore.ReplaceRow(replaceTaskId, row) : m_taskStore.Insert(row);
-        if (!stored) m_setFinish.erase(channelId);
-        return stored ? id : -1;
+        if (!stored) return -1;
+        m_setFinish.insert(row.ChannelId);
+        return id;
     } catch (...) {
         return -1;
     }

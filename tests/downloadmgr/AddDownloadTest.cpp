@@ -75,8 +75,16 @@ protected:
 
     // A finished task of the channel (under another catalogue) with its row.
     void AddFinished(const CatalogueChannel& c) {
-        const int id = m_impl->InsertFinishedRecord(c.channelId, c.catalogId + 1, c.size, 0, 0, c.name, c.name,
-                                                    SavePath(c) + L".done", L"t0", L"t1", 0, 0, -1, 0, 0, L"", 0);
+        TaskInfoRecord row;
+        row.ChannelId = c.channelId;
+        row.CatalogId = c.catalogId + 1;
+        row.Size = c.size;
+        row.TextField0 = row.Name = c.name;
+        row.DownDir = SavePath(c) + L".done";
+        row.CreateTime = L"t0";
+        row.CompTime = L"t1";
+        row.IntField5 = -1;
+        const int id = m_impl->InsertFinishedRecord(row);
         ASSERT_GT(id, 0);
         CComObject<CFinishTask>* object = nullptr;
         ASSERT_EQ(S_OK, CComObject<CFinishTask>::CreateInstance(&object));
@@ -282,11 +290,17 @@ TEST_F(AddDownload, AFinishedRowThatCannotBeStoredKeepsTheDownloadingRow) {
                                      "WHEN NEW.IsCompleted <> 0 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     ASSERT_EQ(S_OK, task->BeginDownload());
-    ASSERT_TRUE(PumpUntil([&] { return Length(m_downloading) == 0; }, kDownloadTimeoutMs));
+    ASSERT_TRUE(PumpUntil([&] { return Step(task) == kTaskStepFailed; }, kDownloadTimeoutMs));
     EXPECT_EQ(0, Length(m_finished));
     EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId))
         << "the download lost its record";
     EXPECT_TRUE(testing_support::FileExists(SavePath(c)));
+    // The task stays where it was: shown in the downloading folder and known as downloading.
+    EXPECT_EQ(task.p, Downloading(c.channelId).p) << "the programme left every list";
+    m_window->SetDialogResult(kTipDialog, 0);
+    m_window->ClearCalls();
+    EXPECT_EQ(S_FALSE, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+    EXPECT_EQ(1u, m_window->DialogsShown().size()) << "no question about the channel still downloading";
 }
 
 struct RestoreCase {
