@@ -38,6 +38,9 @@ STDMETHODIMP CKyDownloadTaskMgr::RemoveTask(IDispatch* pDisp, VARIANT_BOOL vbDel
         long type = 0, channelId = 0;
         task->get_taskType(&type);
         task->get_channelId(&channelId);
+        // Without its folder (another type, or after ReleaseDownloadMgr) nothing is touched.
+        CTaskFolder* folder = type == 1 ? m_pDownloadingFolder.p : type == 2 ? m_pFinishFolder.p : nullptr;
+        if (!folder) return S_FALSE;
         if (type == 1) {
             CComQIPtr<IDownloadingTask> downloading(task);
             if (downloading) {
@@ -51,9 +54,7 @@ STDMETHODIMP CKyDownloadTaskMgr::RemoveTask(IDispatch* pDisp, VARIANT_BOOL vbDel
         }
         if (vbDeleteFiles == VARIANT_TRUE) task->DeleteFile();
         RemoveFromSqlite(task);
-        if (type == 1 && m_pDownloadingFolder) return m_pDownloadingFolder->RemoveTask(channelId, 0);
-        if (type == 2 && m_pFinishFolder) return m_pFinishFolder->RemoveTask(channelId, 0);
-        return S_FALSE;
+        return folder->RemoveTask(channelId, 0);
     });
 }
 
