@@ -580,4 +580,28 @@ TEST_F(AddDownload, AHostKilledMidDownloadRestoresAndCompletesEveryTask) {
     }
 }
 
+TEST_F(AddDownload, TheNewDownloadDialogHearsOfTheInformationAndClosesForADuplicate) {
+    const CatalogueChannel c = Channel(731, L"small.bin");
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+    ASSERT_EQ(1, PlayerDeliverHeld());
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->CallsOf(L"OnDragDownloadTask").empty(); }))
+        << "the dialog was not told that the information arrived";
+    const MainWindowCall& update = *m_window->CallsOf(L"OnDragDownloadTask")[0];
+    ASSERT_EQ(2u, update.args.size());
+    EXPECT_EQ(L"0.000000", update.ArgText(0));
+    EXPECT_EQ(std::to_wstring(c.channelId), update.ArgText(1));
+
+    // The programme is queued meanwhile: the dialog for it is closed.
+    AddTask(c);
+    PreDownloadInfo again;
+    again.channelId = c.channelId;
+    again.catalogId = c.catalogId;
+    EXPECT_FALSE(m_impl->InsertPreDownloadRecord(&again));
+    EXPECT_EQ(1, NewDownloadLog().closed);
+    ASSERT_FALSE(DownloadMgrWndDialogs().empty());
+    EXPECT_EQ(L"该节目已在下载队列中!;delfile=0", DownloadMgrWndDialogs().back().text);
+}
+
 }  // namespace
