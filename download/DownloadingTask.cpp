@@ -29,20 +29,6 @@ CKyDownloadTaskMgr* CDownloadingTask::Manager() const noexcept {
     return dynamic_cast<CKyDownloadTaskMgr*>(m_pMgr);
 }
 
-namespace {
-template <class T>
-HRESULT GetValue(T value, T* out) noexcept {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
-HRESULT GetText(const CComBSTR& value, BSTR* out) noexcept {
-    if (!out) return E_POINTER;
-    return value.CopyTo(out);
-}
-}  // namespace
-
 // Plain accessors: no events, no step rules.
 HRESULT CDownloadingTask::get_preState(long* pVal) { return GetValue(m_preState, pVal); }
 HRESULT CDownloadingTask::put_preState(long newVal) { m_preState = newVal; return S_OK; }

@@ -215,6 +215,9 @@ private:
     void PauseAllDownloadingTasks() noexcept;
 
     // Rows written by the manager.
+    // The task's values in the columns of its row; the caller sets CompSize, IsCompleted and
+    // what its kind of row writes. May throw bad_alloc.
+    static TaskInfoRecord ReadTaskRecord(ITask* task);
     bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
     bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
     static std::wstring FormatLocalTime();

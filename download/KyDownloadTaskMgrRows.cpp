@@ -97,6 +97,34 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
     }
 }
 
+TaskInfoRecord CKyDownloadTaskMgr::ReadTaskRecord(ITask* task) {
+    TaskInfoRecord row;
+    long value = 0;
+    LONGLONG size = 0;
+    VARIANT_BOOL epg = VARIANT_FALSE;
+    task->get_taskIdInDb(&value); row.TaskId = value;
+    task->get_channelId(&value); row.ChannelId = value;
+    task->get_catalogId(&value); row.CatalogId = value;
+    task->get_fileSize(&size); row.Size = size;
+    task->get_costTime(&value); row.UsedTime = value;
+    task->get_channelType(&value); row.IntField0 = value;
+    task->get_disableDownload(&value); row.IntField1 = value;
+    task->get_playInfoState(&value); row.IntField2 = value;
+    task->get_startMode(&value); row.IntField3 = value;
+    task->get_ft(&value); row.IntField4 = value;
+    value = -1;
+    task->get_selFt(&value); row.IntField5 = value;
+    task->get_vtp(&value); row.IntField6 = value;
+    task->get_hjId(&value); row.IntField7 = value;
+    task->get_openEpg(&epg); row.IntField8 = epg == VARIANT_TRUE ? 1 : 0;
+    row.Name = ReadBstr(task, &ITask::get_userName);
+    row.TextField0 = ReadBstr(task, &ITask::get_origName);
+    row.TextField1 = ReadBstr(task, &ITask::get_hjName);
+    row.DownDir = ReadBstr(task, &ITask::get_savePath);
+    row.CreateTime = ReadBstr(task, &ITask::get_createTime);
+    return row;
+}
+
 bool CKyDownloadTaskMgr::InsertDownloadingRecord(IDownloadingTask* task) noexcept {
     if (!m_bStoreOpen || !task) return false;
     try {
@@ -104,31 +132,11 @@ bool CKyDownloadTaskMgr::InsertDownloadingRecord(IDownloadingTask* task) noexcep
         task->get_channelId(&channelId);
         task->get_catalogId(&catalogId);
         if (IsDuplicateDownloading(channelId, catalogId)) return false;
-        TaskInfoRecord row;
-        long value = 0;
-        task->get_taskIdInDb(&value); row.TaskId = value;
-        row.ChannelId = channelId;
-        row.CatalogId = catalogId;
-        LONGLONG size = 0;
-        task->get_fileSize(&size); row.Size = size;
-        task->get_currentSize(&size); row.CompSize = size;
-        task->get_costTime(&value); row.UsedTime = value;
+        TaskInfoRecord row = ReadTaskRecord(task);
+        LONGLONG current = 0;
+        task->get_currentSize(&current);
+        row.CompSize = current;
         row.IsCompleted = 0;
-        task->get_channelType(&value); row.IntField0 = value;
-        task->get_disableDownload(&value); row.IntField1 = value;
-        task->get_playInfoState(&value); row.IntField2 = value;
-        task->get_startMode(&value); row.IntField3 = value;
-        task->get_ft(&value); row.IntField4 = value;
-        task->get_selFt(&value); row.IntField5 = value;
-        task->get_vtp(&value); row.IntField6 = value;
-        task->get_hjId(&value); row.IntField7 = value;
-        VARIANT_BOOL epg = VARIANT_FALSE;
-        task->get_openEpg(&epg); row.IntField8 = epg == VARIANT_TRUE ? 1 : 0;
-        row.Name = ReadBstr(task, &ITask::get_userName);
-        row.TextField0 = ReadBstr(task, &ITask::get_origName);
-        row.TextField1 = ReadBstr(task, &ITask::get_hjName);
-        row.DownDir = ReadBstr(task, &ITask::get_savePath);
-        row.CreateTime = ReadBstr(task, &ITask::get_createTime);
         row.DownState = 1;
         row.Format = 0;
         DebugTrace(L"[DownloadMgr]Sqlite taskId=%d, channelId=%d", row.TaskId, channelId);

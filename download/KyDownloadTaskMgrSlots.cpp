@@ -13,10 +13,29 @@ constexpr wchar_t kDownloadKey[] = L"Software\\Tesavo\\Download";
 constexpr int kDefaultMaxDownloader = 3;
 constexpr int kUpperMaxDownloader = 5;
 
-std::wstring ReadString(ITask* task, HRESULT (STDMETHODCALLTYPE ITask::*get)(BSTR*)) {
-    CComBSTR value;
-    (task->*get)(&value);
-    return value.Length() ? std::wstring(value, value.Length()) : std::wstring();
+// A finished task with the values both of its rows' origins share: the task's own row and
+// a completed row found in the store. Null when no object could be made.
+CComPtr<IFinishTask> FinishTaskFromRow(const TaskInfoRecord& row) {
+    CComObject<CFinishTask>* finish = nullptr;
+    if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
+        DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
+        return nullptr;
+    }
+    CComPtr<IFinishTask> finished(finish);
+    finished->put_taskIdInDb(row.TaskId);
+    finished->put_taskType(2);
+    finished->put_channelId(row.ChannelId);
+    finished->put_catalogId(row.CatalogId);
+    finished->put_fileSize(row.Size);
+    finished->put_fileFmt(1);
+    finished->put_costTime(row.UsedTime);
+    finished->put_channelType(row.IntField0);
+    finished->put_origName(CComBSTR(row.TextField0.c_str()));
+    finished->put_userName(CComBSTR(row.Name.c_str()));
+    finished->put_savePath(CComBSTR(row.DownDir.c_str()));
+    finished->put_createTime(CComBSTR(row.CreateTime.c_str()));
+    finished->put_finishTime(CComBSTR(row.CompTime.c_str()));
+    return finished;
 }
 }  // namespace
 
@@ -159,53 +178,18 @@ bool CKyDownloadTaskMgr::OnTaskDownloadOk(IDownloadingTask* task) noexcept {
     task->get_channelId(&channelId);
     if (m_pFinishFolder) {
         TaskInfoRecord row;
-        long taskId = -1, value = 0, fileFmt = 0;
-        LONGLONG fileSize = 0;
-        VARIANT_BOOL openEpg = VARIANT_FALSE;
-        task->get_taskIdInDb(&taskId);
-        row.ChannelId = channelId;
-        task->get_catalogId(&value); row.CatalogId = value;
-        task->get_costTime(&value); row.UsedTime = value;
-        task->get_fileSize(&fileSize); row.Size = fileSize;
-        task->get_fileFmt(&fileFmt);
-        task->get_channelType(&value); row.IntField0 = value;
-        task->get_startMode(&value); row.IntField3 = value;
-        task->get_ft(&value); row.IntField4 = value;
-        value = -1;
-        task->get_selFt(&value); row.IntField5 = value;
-        task->get_vtp(&value); row.IntField6 = value;
-        task->get_hjId(&value); row.IntField7 = value;
-        task->get_openEpg(&openEpg); row.IntField8 = openEpg == VARIANT_TRUE ? 1 : 0;
         try {
-            row.TextField0 = ReadString(task, &ITask::get_origName);
-            row.Name = ReadString(task, &ITask::get_userName);
-            row.DownDir = ReadString(task, &ITask::get_savePath);
-            row.CreateTime = ReadString(task, &ITask::get_createTime);
-            row.TextField1 = ReadString(task, &ITask::get_hjName);
+            row = ReadTaskRecord(task);
             row.CompTime = FormatLocalTime();
         } catch (...) {
             DebugTrace(L"[DownloadMgr]download ok, out of memory reading the task");
             return false;
         }
+        const int taskId = row.TaskId;
+        const VARIANT_BOOL openEpg = row.IntField8 ? VARIANT_TRUE : VARIANT_FALSE;
 
-        CComObject<CFinishTask>* finish = nullptr;
-        if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
-            DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
-            return false;
-        }
-        CComPtr<IFinishTask> finished(finish);
-        finished->put_taskType(2);
-        finished->put_channelId(channelId);
-        finished->put_catalogId(row.CatalogId);
-        finished->put_fileSize(row.Size);
-        finished->put_fileFmt(fileFmt);
-        finished->put_costTime(row.UsedTime);
-        finished->put_channelType(row.IntField0);
-        finished->put_origName(CComBSTR(row.TextField0.c_str()));
-        finished->put_userName(CComBSTR(row.Name.c_str()));
-        finished->put_savePath(CComBSTR(row.DownDir.c_str()));
-        finished->put_createTime(CComBSTR(row.CreateTime.c_str()));
-        finished->put_finishTime(CComBSTR(row.CompTime.c_str()));
+        CComPtr<IFinishTask> finished = FinishTaskFromRow(row);
+        if (!finished) return false;
         finished->put_startMode(row.IntField3);
         finished->put_playInfoState(1);
         finished->put_ft(row.IntField4);
@@ -252,25 +236,8 @@ bool CKyDownloadTaskMgr::OnTaskFinished(IDownloadingTask* task) noexcept {
         }
         TaskInfoRecord row;
         if (m_taskStore.GetFinishedRecord(channelId, catalogId, row) != -1) {
-            CComObject<CFinishTask>* finish = nullptr;
-            if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
-                DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
-                return false;
-            }
-            CComPtr<IFinishTask> finished(finish);
-            finished->put_taskIdInDb(row.TaskId);
-            finished->put_taskType(2);
-            finished->put_channelId(row.ChannelId);
-            finished->put_catalogId(row.CatalogId);
-            finished->put_fileSize(row.Size);
-            finished->put_fileFmt(1);
-            finished->put_costTime(row.UsedTime);
-            finished->put_channelType(row.IntField0);
-            finished->put_origName(CComBSTR(row.TextField0.c_str()));
-            finished->put_userName(CComBSTR(row.Name.c_str()));
-            finished->put_savePath(CComBSTR(row.DownDir.c_str()));
-            finished->put_createTime(CComBSTR(row.CreateTime.c_str()));
-            finished->put_finishTime(CComBSTR(row.CompTime.c_str()));
+            CComPtr<IFinishTask> finished = FinishTaskFromRow(row);
+            if (!finished) return false;
             DebugTrace(L"[DownloadMgr]Task download ok, add finish task to finish folder, new task id in sqlite=%d!", row.TaskId);
             m_pFinishFolder->AddTask(finished);
         }

@@ -59,6 +59,34 @@ std::wstring UnixTimeText() {
     return std::to_wstring(static_cast<long long>(seconds * 100.0 / 100.0));
 }
 
+// The thirteen fields of a report, in the order they are set.
+struct ReportValues {
+    long d = 0;            // 0 start of a download, 1 its successful end
+    long channelId = 0;
+    std::wstring name;     // the programme's name
+    long g = 0, h = 0;     // cost in whole seconds and average KB/s; 0 at the start
+    long i = 0, j = 0;     // super HD flag; the channel id again, or the VIP flag
+    long selFt = -1;
+};
+
+void FillReport(IReportRecord* record, const ReportValues& v, std::wstring* logText) {
+    ReportFields f(record);
+    f.Number(L"Action", 0);
+    f.Number(L"A", 18);
+    f.Number(L"B", 1);
+    f.Text(L"C", DiskId().c_str(), false);
+    f.Number(L"D", v.d);
+    f.Number(L"E", v.channelId);
+    f.Text(L"F", v.name.c_str());
+    f.Number(L"G", v.g);
+    f.Number(L"H", v.h);
+    f.Number(L"I", v.i);
+    f.Number(L"J", v.j);
+    f.Text(L"K", UnixTimeText().c_str());
+    f.Number(L"L", v.selFt);
+    if (logText) *logText = f.log();
+}
+
 std::wstring Text(ITask* task, HRESULT (STDMETHODCALLTYPE ITask::*get)(BSTR*)) {
     CComBSTR value;
     (task->*get)(&value);
@@ -127,29 +155,17 @@ CComPtr<IReportRecord> NewRecord() {
 void ReportStartDownload(IDownloadingTask* task) noexcept {
     if (!task) return;
     try {
-        const std::wstring disk = DiskId();
-        long channelId = 0, channelType = 0;
-        task->get_channelId(&channelId);
+        ReportValues v;
+        long channelType = 0;
+        task->get_channelId(&v.channelId);
         task->get_channelType(&channelType);
-        const std::wstring name = Text(task, &ITask::get_origName);
-        const long selFt = SelFt(task);
-        const std::wstring now = UnixTimeText();
+        v.name = Text(task, &ITask::get_origName);
+        v.selFt = SelFt(task);
+        v.i = (channelType & 2) ? 1 : 0;
+        v.j = v.channelId;
         CComPtr<IReportRecord> record = NewRecord();
         if (!record) return;
-        ReportFields f(record);
-        f.Number(L"Action", 0);
-        f.Number(L"A", 18);
-        f.Number(L"B", 1);
-        f.Text(L"C", disk.c_str(), false);
-        f.Number(L"D", 0);
-        f.Number(L"E", channelId);
-        f.Text(L"F", name.c_str());
-        f.Number(L"G", 0);
-        f.Number(L"H", 0);
-        f.Number(L"I", (channelType & 2) ? 1 : 0);
-        f.Number(L"J", channelId);
-        f.Text(L"K", now.c_str());
-        f.Number(L"L", selFt);
+        FillReport(record, v, nullptr);
         SendReport(record);
     } catch (...) {
         DebugTrace(L"[DownloadMgr]start-download report: out of memory");
@@ -161,37 +177,29 @@ void ReportDownloadOk(ITask* task) noexcept {
     CComQIPtr<IFinishTask> finished(task);
     if (!finished) return;
     try {
-        const std::wstring disk = DiskId();
-        long channelId = 0, costTime = 0, channelType = 0;
+        ReportValues v;
+        long costTime = 0, channelType = 0;
         LONGLONG fileSize = 0;
-        finished->get_channelId(&channelId);
+        finished->get_channelId(&v.channelId);
         finished->get_fileSize(&fileSize);
         finished->get_costTime(&costTime);
-        const std::wstring name = Text(finished, &ITask::get_origName);
+        v.name = Text(finished, &ITask::get_origName);
         finished->get_channelType(&channelType);
-        const long selFt = SelFt(finished);
+        v.selFt = SelFt(finished);
         if (costTime <= 0) return;
-        const std::wstring now = UnixTimeText();
         const float kilobytes = static_cast<float>(static_cast<double>(fileSize) / 1024.0);
         const float speed = kilobytes / (static_cast<float>(costTime) / 1000.0f);
+        v.d = 1;
+        v.g = costTime / 1000;
+        v.h = static_cast<long>(speed);
+        v.i = (channelType & 2) ? 1 : 0;
+        v.j = (channelType & 1) ? 1 : 0;
         CComPtr<IReportRecord> record = NewRecord();
         if (!record) return;
-        ReportFields f(record);
-        f.Number(L"Action", 0);
-        f.Number(L"A", 18);
-        f.Number(L"B", 1);
-        f.Text(L"C", disk.c_str(), false);
-        f.Number(L"D", 1);
-        f.Number(L"E", channelId);
-        f.Text(L"F", name.c_str());
-        f.Number(L"G", costTime / 1000);
-        f.Number(L"H", static_cast<long>(speed));
-        f.Number(L"I", (channelType & 2) ? 1 : 0);
-        f.Number(L"J", (channelType & 1) ? 1 : 0);
-        f.Text(L"K", now.c_str());
-        f.Number(L"L", selFt);
+        std::wstring logText;
+        FillReport(record, v, &logText);
         // The disk identifier goes to the statistics only, never to the log.
-        DebugTrace(L"[DownloadMgr]Upload CDN data DownloadOK:%s", f.log().c_str());
+        DebugTrace(L"[DownloadMgr]Upload CDN data DownloadOK:%s", logText.c_str());
         SendReport(record);
     } catch (...) {
         DebugTrace(L"[DownloadMgr]download-ok report: out of memory");

@@ -2,43 +2,12 @@
 // reach a task the person removed or fail a whole queue.
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 
-#include <functional>
-
 #include "download/SqliteDb.h"
-#include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
+#include "standins/host/ScriptObjectStandin.h"
 
 namespace {
 
 constexpr wchar_t kReplaceQuestion[] = L"任务队列中已存在,您要重新开始下载这个节目吗？";
-
-// A host script object whose one member "Close" runs a test's function.
-class CloseHook : public NoTypeInfoDispatch<RefCounted<IDispatch>> {
-public:
-    explicit CloseHook(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (count != 1 || !names || !ids || wcscmp(names[0], L"Close") != 0) return DISP_E_UNKNOWNNAME;
-        ids[0] = 1;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        if (id != 1) return DISP_E_MEMBERNOTFOUND;
-        if (m_onClose) m_onClose();
-        return S_OK;
-    }
-
-private:
-    std::function<void()> m_onClose;
-};
 
 class RemoveAgain : public AddDownload {
 protected:
@@ -265,9 +234,9 @@ TEST_F(RemoveAgain, AWaitingTaskRemovedDuringTheWalkIsNotBegun) {
     removed->put_curState(kTaskStepWaiting);
     // The VIP flow of the first waiting task closes its new-download dialog: the person
     // removes the other waiting task meanwhile.
-    CComPtr<CloseHook> hook;
-    hook.Attach(new CloseHook([&] { m_mgr->RemoveTask(removed, VARIANT_FALSE); }));
-    ASSERT_EQ(S_OK, RegisterStandin(HOST_CONTRACT(L"newDownload;1462"), static_cast<IDispatch*>(hook.p)));
+    CComPtr<CScriptObjectStandin> dialog = MakeScriptObject();
+    dialog->AddMember(L"Close", [&](DISPPARAMS*, VARIANT*) { return m_mgr->RemoveTask(removed, VARIANT_FALSE); });
+    ASSERT_EQ(S_OK, RegisterStandin(HOST_CONTRACT(L"newDownload;1462"), static_cast<IDispatch*>(dialog.p)));
     const int requests = PlayerLog().requests;
     running->SetDownloadingStep(kTaskStepFailed);
     EXPECT_FALSE(Downloading(1463));
