@@ -201,7 +201,6 @@ private:
     std::vector<CComPtr<IDownloadingTask>> DownloadingTasks() noexcept;
     bool IsInDownloadingFolder(IDownloadingTask* task, long channelId) noexcept;
     bool OnTaskFinished(IDownloadingTask* task) noexcept;
-    void NotifyChannelManagerDownloadOk() noexcept;
 
     // Download-information requests.
     bool SaveKyPDownloadInfo(long channelId, VideoInfoRequest request) noexcept;
