@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "host/IChannelManagerFactory.h"
 #include "platform/ComPtr.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr wchar_t kDownloadPrefix[] = L"vyro://download/";
 constexpr wchar_t kPlayPrefix[] = L"vyro://play/";
 int g_refreshes = 0;  // local-list refreshes
+std::vector<std::wstring> g_localFiles;  // files added to the local list, in order
 
 // "%XX" sequences of text as UTF-8 bytes; other characters stay as they are.
 std::wstring PercentDecoded(const std::wstring& text) {
@@ -128,6 +130,15 @@ public:
         *schedule = nullptr;
         return S_FALSE;
     }
+    HRESULT STDMETHODCALLTYPE AddLocalFile(BSTR path, long flags) override {
+        if (flags != 0) return E_INVALIDARG;
+        try {
+            g_localFiles.emplace_back(path ? path : L"", SysStringLen(path));
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Refresh() override {
         ++g_refreshes;
         return S_OK;
@@ -171,6 +182,7 @@ public:
 
 HRESULT RegisterChannelManagerFactory() {
     g_refreshes = 0;
+    g_localFiles.clear();
     CComPtr<Factory> factory;
     factory.Attach(new (std::nothrow) Factory());
     if (!factory) return E_OUTOFMEMORY;
@@ -178,5 +190,7 @@ HRESULT RegisterChannelManagerFactory() {
 }
 
 int LocalListRefreshCount() { return g_refreshes; }
+
+const std::vector<std::wstring>& LocalListFilesAdded() { return g_localFiles; }
 
 }  // namespace host_standins

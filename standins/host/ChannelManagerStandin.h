@@ -26,6 +26,7 @@ public:
 
     // S_FALSE and no object for a channel without a schedule.
     HRESULT STDMETHODCALLTYPE GetEpgSchedule(long channelId, IUnknown** schedule) override;
+    HRESULT STDMETHODCALLTYPE AddLocalFile(BSTR, long) override { return E_NOTIMPL; }  // the live caption's has no list
 
     void SetSchedule(long channelId, const std::vector<std::wstring>& titles, long currentIndex);
     int scheduleRequests() const { return m_scheduleRequests; }

@@ -24,7 +24,20 @@ const MemberName kMembers[] = {
     {kScriptVasVip, CMainWindowStandin::kVasVip},
     {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
     {L"OnDragDownloadTask", CMainWindowStandin::kOnDragDownloadTask},
+    {kScriptDownloadFinishTip, CMainWindowStandin::kDownloadFinishTip},
+    {kScriptShowDownloadTask, CMainWindowStandin::kShowDownloadTask},
+    {kScriptSize, CMainWindowStandin::kSize},
 };
+
+// Arguments of the members that only record: all strings.
+UINT StringArgsOf(DISPID id) {
+    switch (id) {
+    case CMainWindowStandin::kDownloadFinishTip: return 2;
+    case CMainWindowStandin::kShowDownloadTask: return 5;
+    case CMainWindowStandin::kSize: return 1;
+    default: return 0;
+    }
+}
 
 const wchar_t* MemberOf(DISPID id) {
     for (const MemberName& m : kMembers) {
@@ -199,6 +212,14 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             return S_OK;
         case kOnDragDownloadTask:
             return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kDownloadFinishTip:
+        case kShowDownloadTask:
+        case kSize:
+            if (params->cArgs != StringArgsOf(dispid)) return DISP_E_BADPARAMCOUNT;
+            for (const VARIANT& arg : recorded.args) {
+                if (arg.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+            }
+            return S_OK;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -1,7 +1,8 @@
 #pragma once
 // The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
 // script members "execScript", "showModalDialog", "AddDwonloadTask", "OnDragDownloadTask",
-// "VasVip" and the property "showStartDownloadWnd", and IMainWindowEx. Every call is
+// "VasVip", "DownloadFinishTip", "ShowDownloadTask" and "size" and the property
+// "showStartDownloadWnd", and IMainWindowEx. Every call is
 // recorded with its arguments; answers come from state the test or the demo sets. Modal
 // dialogs, whether opened by "showModalDialog", by a script or by OpenWindow, answer as
 // configured.
@@ -44,7 +45,10 @@ using DialogHandler = std::function<long(const MainWindowCall& call)>;
 class CMainWindowStandin : public RefCounted<IDispatch, IMainWindowEx> {
 public:
     // Dispatch ids of the members.
-    enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask };
+    enum : DISPID {
+        kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask,
+        kDownloadFinishTip, kShowDownloadTask, kSize
+    };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
