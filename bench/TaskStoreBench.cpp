@@ -1,11 +1,13 @@
 // The task store against plain prepared statements on the same SQLite, table and index, and
 // the cost of the store's journal (write-ahead log, synchronous = NORMAL) against the rollback
 // journal with synchronous = FULL it replaced.
-//   bench-taskstore [MEMORY_ROWS [DISK_ROWS [PAIRS]]]   (10000, 1000 and 5 by default)
+//   bench-taskstore [MEMORY_ROWS [DISK_ROWS [PAIRS]]]   (10000, 1000 and 5 by default; the journal pair
+//   uses a quarter of DISK_ROWS, each of its synced writes waiting for the disk)
 // Inserts take their id from NextTaskId, as the manager does; the plain side asks the table
 // for max(TaskId) each time. Updates and deletes find their row through the TaskId index on
 // both sides; the cost of finding a row alone is printed beside them.
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
 
     const bool ok = CompareWithPlain("in memory", L":memory:", L":memory:", memoryRows, pairs) &&
                     CompareWithPlain("on disk", folder + L"\\store", folder + L"\\plain", diskRows, pairs) &&
-                    CompareJournals(folder + L"\\journal", diskRows, pairs);
+                    CompareJournals(folder + L"\\journal", std::max(1, diskRows / 4), pairs);
     RemoveDirectoryW(folder.c_str());
     if (!ok) {
         std::printf("a statement failed\n");
