@@ -12,6 +12,7 @@
 #include "download/SqliteQuery.h"
 #include "download/TaskInfoStore.h"
 #include "tests/support/TestSupport.h"
+#include "tests/taskstore/RawConnection.h"
 
 using testing_support::TempDir;
 
@@ -66,17 +67,8 @@ HostLog* const g_hostLog = static_cast<HostLog*>(::testing::AddGlobalTestEnviron
 class StoreFile : public ::testing::Test {
 protected:
     std::wstring DbPath() const { return m_dir.File(L"Favorites\\TaskInfo"); }
-    // A second connection to the file, for what the store itself never does.
-    bool Raw(const char* sql) {
-        SqliteDb db;
-        return db.Open(Utf8(DbPath()).c_str()) && db.Exec(nullptr, "%s", sql);
-    }
-    std::string RawText(const char* sql) {
-        SqliteDb db;
-        SqliteQuery q;
-        if (!db.Open(Utf8(DbPath()).c_str()) || db.Query(q, "%s", sql) != 0 || q.Rewind() != 0) return "<none>";
-        return q.GetText(0);
-    }
+    bool Raw(const char* sql) { return RawExec(DbPath(), sql); }
+    std::string RawText(const char* sql) { return ::RawText(DbPath(), sql); }
     TempDir m_dir;
     const HostLog& m_log = *g_hostLog;
 };
