@@ -66,8 +66,11 @@ Ratio PairedRatio(int pairs, A&& a, B&& b) {
 
 // One line: label, median ratio with its spread, each side's median time, and the goal if any.
 inline void PrintRatio(const char* label, const Ratio& r, const char* goal = nullptr) {
-    std::printf("%-52s ratio %7.3f  [%.3f .. %.3f over %d pairs]  (%.2f ms vs %.2f ms)%s%s\n", label, r.median,
-                r.min, r.max, r.pairs, r.aSeconds * 1000, r.bSeconds * 1000, goal ? "  goal " : "", goal ? goal : "");
+    // Ratios far below 1 keep their digits in exponent form.
+    const char* format = r.median < 0.01 ? "%-52s ratio %7.1e  [%.1e .. %.1e over %d pairs]  (%.2f ms vs %.2f ms)%s%s\n"
+                                         : "%-52s ratio %7.3f  [%.3f .. %.3f over %d pairs]  (%.2f ms vs %.2f ms)%s%s\n";
+    std::printf(format, label, r.median, r.min, r.max, r.pairs, r.aSeconds * 1000, r.bSeconds * 1000,
+                goal ? "  goal " : "", goal ? goal : "");
 }
 
 }  // namespace bench

@@ -1,5 +1,7 @@
 // Drawing 10,000 images and 10,000 text runs into a canvas through the library's routines
-// and straight through GDI+, side by side; prints each pair as a ratio.
+// and straight through GDI+, side by side: each measure is a median ratio over pairs that
+// alternate which side runs first, after one run of each side to warm the caches (GDI+
+// rasterises a glyph the first time it draws it).
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -15,14 +17,18 @@
 namespace {
 
 constexpr int kRuns = 10000;
+constexpr int kPairs = 7;
 constexpr int kWidth = 800, kHeight = 600;
 
-using bench::Seconds;
 using bench::Time;
 
-void Report(const char* what, double library, double direct) {
-    std::printf("%-34s library %8.1f ms  GDI+ %8.1f ms  ratio %.2f\n", what, library * 1000, direct * 1000,
-                direct > 0 ? library / direct : 0.0);
+// The median ratio library/direct of kPairs pairs, each side run once beforehand.
+template <class Library, class Direct>
+void Report(const char* what, Library&& library, Direct&& direct) {
+    library();
+    direct();
+    const bench::Ratio r = bench::PairedRatio(kPairs, [&] { return Time(library); }, [&] { return Time(direct); });
+    bench::PrintRatio(what, r, "<= 1.1");
 }
 
 }  // namespace
@@ -50,35 +56,35 @@ int main() {
     g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
 
     RECT source = {0, 0, 24, 24};
-    double libImages = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 24), y = (i * 53) % (kHeight - 24);
-            RECT dest = {x, y, x + 24, y + 24};
-            CanvasDrawImage(canvas.Handle(), &icon, &dest, &source, 0);
-        }
-    });
-    double gdiImages = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 24), y = (i * 53) % (kHeight - 24);
-            g.DrawImage(&direct, Gdiplus::Rect(x, y, 24, 24), 0, 0, 24, 24, Gdiplus::UnitPixel);
-        }
-    });
-    Report("10,000 images 1:1", libImages, gdiImages);
+    Report("10,000 images 1:1: library / GDI+",
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 24), y = (i * 53) % (kHeight - 24);
+                   RECT dest = {x, y, x + 24, y + 24};
+                   CanvasDrawImage(canvas.Handle(), &icon, &dest, &source, 0);
+               }
+           },
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 24), y = (i * 53) % (kHeight - 24);
+                   g.DrawImage(&direct, Gdiplus::Rect(x, y, 24, 24), 0, 0, 24, 24, Gdiplus::UnitPixel);
+               }
+           });
 
-    double libStretch = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 48), y = (i * 53) % (kHeight - 48);
-            RECT dest = {x, y, x + 48, y + 40};
-            CanvasDrawImage(canvas.Handle(), &icon, &dest, &source, kDrawImageStretch);
-        }
-    });
-    double gdiStretch = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 48), y = (i * 53) % (kHeight - 48);
-            g.DrawImage(&direct, Gdiplus::Rect(x, y, 48, 40), 0, 0, 24, 24, Gdiplus::UnitPixel);
-        }
-    });
-    Report("10,000 images stretched", libStretch, gdiStretch);
+    Report("10,000 images stretched: library / GDI+",
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 48), y = (i * 53) % (kHeight - 48);
+                   RECT dest = {x, y, x + 48, y + 40};
+                   CanvasDrawImage(canvas.Handle(), &icon, &dest, &source, kDrawImageStretch);
+               }
+           },
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 48), y = (i * 53) % (kHeight - 48);
+                   g.DrawImage(&direct, Gdiplus::Rect(x, y, 48, 40), 0, 0, 24, 24, Gdiplus::UnitPixel);
+               }
+           });
 
     CGfxFont* font = CGfxFont::Create(L"DejaVu Sans", kGfxFontRegular, 12.0f);
     Gdiplus::FontFamily family(L"DejaVu Sans");
@@ -89,23 +95,23 @@ int main() {
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     GfxColor color = 0xFF202020;
     const wchar_t* text = L"Episode 12 - downloading";
-    double libText = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 160), y = (i * 53) % (kHeight - 20);
-            RECT rect = {x, y, x + 160, y + 20};
-            CanvasDrawText(canvas.Handle(), text, &rect, font, &color, DT_END_ELLIPSIS | DT_VCENTER | DT_SINGLELINE,
-                           nullptr, 0.0f);
-        }
-    });
-    double gdiText = Time([&] {
-        for (int i = 0; i < kRuns; ++i) {
-            int x = (i * 37) % (kWidth - 160), y = (i * 53) % (kHeight - 20);
-            g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-            g.DrawString(text, -1, &gdiFont, Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), 160, 20),
-                         &format, &brush);
-        }
-    });
-    Report("10,000 text runs", libText, gdiText);
+    Report("10,000 text runs: library / GDI+",
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 160), y = (i * 53) % (kHeight - 20);
+                   RECT rect = {x, y, x + 160, y + 20};
+                   CanvasDrawText(canvas.Handle(), text, &rect, font, &color,
+                                  DT_END_ELLIPSIS | DT_VCENTER | DT_SINGLELINE, nullptr, 0.0f);
+               }
+           },
+           [&] {
+               for (int i = 0; i < kRuns; ++i) {
+                   int x = (i * 37) % (kWidth - 160), y = (i * 53) % (kHeight - 20);
+                   g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+                   g.DrawString(text, -1, &gdiFont,
+                                Gdiplus::RectF(static_cast<float>(x), static_cast<float>(y), 160, 20), &format, &brush);
+               }
+           });
 
     CGfxFont::Destroy(font);
     GfxDeleteBitmap(icon.handle, icon.kind);

@@ -14,7 +14,6 @@
 
 namespace {
 
-using bench::Seconds;
 using bench::Time;
 
 std::vector<std::wstring> MakeNames(size_t count) {
@@ -36,21 +35,29 @@ std::vector<std::wstring> MakeNames(size_t count) {
     return names;
 }
 
+constexpr int kPairs = 5;
+
 void BenchSort() {
     const std::vector<std::wstring> names = MakeNames(100000);
-    std::vector<std::wstring> a = names, b = names;
-    const double natural = Time([&] {
-        std::sort(a.begin(), a.end(), [](const std::wstring& x, const std::wstring& y) {
-            return NaturalCompare(x.c_str(), y.c_str()) < 0;
+    const bench::Ratio r = bench::PairedRatio(
+        kPairs,
+        [&] {
+            std::vector<std::wstring> v = names;
+            return Time([&] {
+                std::sort(v.begin(), v.end(), [](const std::wstring& x, const std::wstring& y) {
+                    return NaturalCompare(x.c_str(), y.c_str()) < 0;
+                });
+            });
+        },
+        [&] {
+            std::vector<std::wstring> v = names;
+            return Time([&] {
+                std::sort(v.begin(), v.end(), [](const std::wstring& x, const std::wstring& y) {
+                    return StrCmpLogicalW(x.c_str(), y.c_str()) < 0;
+                });
+            });
         });
-    });
-    const double logical = Time([&] {
-        std::sort(b.begin(), b.end(), [](const std::wstring& x, const std::wstring& y) {
-            return StrCmpLogicalW(x.c_str(), y.c_str()) < 0;
-        });
-    });
-    std::printf("sort 100000 names: NaturalCompare %.3f s, StrCmpLogicalW %.3f s, ratio %.2f\n", natural, logical,
-                natural / logical);
+    bench::PrintRatio("sort 100,000 names: NaturalCompare / StrCmpLogicalW", r, "<= 0.2");
 }
 
 void BenchIni() {
@@ -73,28 +80,41 @@ void BenchIni() {
     for (int i = 0; i < 10000; ++i) {
         lookups.emplace_back(L"Section" + std::to_wstring(random() % kSections), L"Key" + std::to_wstring(random() % kKeys));
     }
-    size_t parsedChars = 0, profileChars = 0;
-    const double parser = Time([&] {
-        std::string bytes;
-        HANDLE in = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        bytes.resize(GetFileSize(in, nullptr));
-        DWORD read = 0;
-        ReadFile(in, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-        CloseHandle(in);
-        IniDocument* doc = ParseIniText(bytes.data(), bytes.data() + read, kIniDetectEncoding);
-        wchar_t value[260];
-        for (const auto& l : lookups) parsedChars += GetIniString(doc, l.first.c_str(), l.second.c_str(), L"", value, 260);
-        FreeIniDocument(doc);
-    });
-    const double profile = Time([&] {
-        wchar_t value[260];
-        for (const auto& l : lookups) {
-            profileChars += GetPrivateProfileStringW(l.first.c_str(), l.second.c_str(), L"", value, 260, path);
-        }
-    });
+    // Both sides read the same file from disk and answer every lookup; the parser's side
+    // includes reading and parsing the file.
+    std::wstring parsedAnswers, profileAnswers;
+    const bench::Ratio r = bench::PairedRatio(
+        kPairs,
+        [&] {
+            parsedAnswers.clear();
+            return Time([&] {
+                std::string bytes;
+                HANDLE in = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                bytes.resize(GetFileSize(in, nullptr));
+                DWORD read = 0;
+                ReadFile(in, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+                CloseHandle(in);
+                IniDocument* doc = ParseIniText(bytes.data(), bytes.data() + read, kIniDetectEncoding);
+                wchar_t value[260];
+                for (const auto& l : lookups) {
+                    parsedAnswers.append(value, GetIniString(doc, l.first.c_str(), l.second.c_str(), L"", value, 260));
+                }
+                FreeIniDocument(doc);
+            });
+        },
+        [&] {
+            profileAnswers.clear();
+            return Time([&] {
+                wchar_t value[260];
+                for (const auto& l : lookups) {
+                    profileAnswers.append(
+                        value, GetPrivateProfileStringW(l.first.c_str(), l.second.c_str(), L"", value, 260, path));
+                }
+            });
+        });
     DeleteFileW(path);
-    std::printf("read 10000 keys: INI parser %.3f s, GetPrivateProfileStringW %.3f s, ratio %.3f%s\n", parser, profile,
-                parser / profile, parsedChars == profileChars ? "" : " (results differ!)");
+    bench::PrintRatio("10,000 INI lookups: parser / GetPrivateProfileStringW", r, "<= 0.01");
+    if (parsedAnswers != profileAnswers) std::printf("  the two sides gave different answers!\n");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-# Third-party libraries compiled for the target from Debian's source packages.
-if(NOT TAMREL_DEPS_DIR)
-    message(FATAL_ERROR "TAMREL_DEPS_DIR is not set; run ./dev build")
-endif()
+# Third-party libraries compiled for the target from Debian's source packages
+# (cmake/Prerequisites.cmake has checked that they are there).
 
 add_library(dep_sqlite3 STATIC ${TAMREL_DEPS_DIR}/sqlite/sqlite3.c)
 target_include_directories(dep_sqlite3 SYSTEM PUBLIC ${TAMREL_DEPS_DIR}/sqlite)
@@ -27,9 +25,9 @@ target_compile_definitions(dep_qrencode PRIVATE STATIC_IN_RELEASE=static MAJOR_V
                            MICRO_VERSION=1 VERSION="4.1.1")
 target_compile_options(dep_qrencode PRIVATE -w)
 
-# GoogleTest from the sources that ship with the build machine.
+# GoogleTest from the sources of Debian's googletest package.
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${TAMREL_GTEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

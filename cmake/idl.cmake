@@ -5,7 +5,7 @@ file(GLOB _idl_all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/idl/*.idl)
 add_custom_command(
     OUTPUT ${TAMREL_IDL_DIR}/tamrel.tlb ${TAMREL_IDL_DIR}/tamrel.h ${TAMREL_IDL_DIR}/tamrel_i.c
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TAMREL_IDL_DIR}
-    COMMAND i686-w64-mingw32-widl -I/usr/include/wine/wine/windows -L/usr/lib/i386-linux-gnu/wine/i386-windows
+    COMMAND ${TAMREL_WIDL} -I${TAMREL_WINE_IDL_DIR} -L${TAMREL_WINE_TLB_DIR}
             -I${CMAKE_SOURCE_DIR}/idl
             -t -T ${TAMREL_IDL_DIR}/tamrel.tlb -h -H ${TAMREL_IDL_DIR}/tamrel.h -u -U ${TAMREL_IDL_DIR}/tamrel_i.c ${_idl}
     DEPENDS ${_idl_all}

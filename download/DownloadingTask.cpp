@@ -5,9 +5,9 @@
 #include "download/LogRedaction.h"
 #include "download/TaskInfoRecord.h"
 #include "download/TaskStep.h"
-#include "module/DebugTrace.h"
 #include "platform/Barrier.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 const wchar_t* Text(const CComBSTR& s) { return s ? static_cast<const wchar_t*>(s) : L""; }

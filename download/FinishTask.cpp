@@ -2,8 +2,8 @@
 
 #include "download/IDownloadTaskMgrOps.h"
 #include "download/TaskInfoRecord.h"
-#include "module/DebugTrace.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 
 void CFinishTask::FinalRelease() noexcept {
     DebugTrace(L"[DownloadMgr]FinishTask Release channelId=%d", m_channelId);

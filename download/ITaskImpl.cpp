@@ -4,7 +4,7 @@
 
 #include "download/IDownloadTaskMgrOps.h"
 #include "download/TaskInfoRecord.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 

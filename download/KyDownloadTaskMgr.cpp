@@ -4,10 +4,10 @@
 
 #include "download/TaskFolder.h"
 #include "download/VodModule.h"
-#include "module/DebugTrace.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 #include "platform/Result.h"
 
 CKyDownloadTaskMgr* g_pDownloadMgr = nullptr;

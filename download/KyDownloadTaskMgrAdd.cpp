@@ -6,12 +6,12 @@
 
 #include "download/TaskStep.h"
 #include "host/IFilePath.h"
-#include "module/DebugTrace.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "module/MainWindowScript.h"
 #include "platform/Barrier.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kReplaceDownloadingQuestion[] = L"任务队列中已存在,您要重新开始下载这个节目吗？";

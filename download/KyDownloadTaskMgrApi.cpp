@@ -3,7 +3,7 @@
 #include "download/KyDownloadTaskMgr.h"
 
 #include "download/TaskStep.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 STDMETHODIMP CKyDownloadTaskMgr::GetTaskFolder(long aFolderType, ITaskFolder** pVal) {
     if (!pVal) return S_FALSE;

@@ -1,8 +1,8 @@
 // The manager's listeners: registration and the broadcast of task events.
 #include "download/KyDownloadTaskMgr.h"
 
-#include "module/DebugTrace.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 
 STDMETHODIMP CKyDownloadTaskMgr::AddDownloadEventListener(IDownloadEventFilter* pLitener) {
     if (!pLitener) return S_FALSE;

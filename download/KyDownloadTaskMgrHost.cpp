@@ -2,9 +2,9 @@
 #include "download/KyDownloadTaskMgr.h"
 
 #include "host/ISkinManager.h"
-#include "module/DebugTrace.h"
 #include "module/HostServices.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kMainWindowContract[] = HOST_CONTRACT(L"ui/mainwindow;1");

@@ -3,9 +3,9 @@
 
 #include "download/TaskStep.h"
 #include "host/IKyPlayOption.h"
-#include "module/DebugTrace.h"
 #include "module/HostServices.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kPlayerFrameContract[] = HOST_CONTRACT(L"KyFrame;1");

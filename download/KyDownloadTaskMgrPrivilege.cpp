@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "download/TaskStep.h"
-#include "module/DebugTrace.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "module/MainWindowScript.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kVipLoginTip[] = L"您需要登录VIP才能下载此视频";

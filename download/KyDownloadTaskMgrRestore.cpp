@@ -8,7 +8,7 @@
 #include "download/ITaskImpl.h"
 #include "download/ITaskInternal.h"
 #include "download/TaskStep.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 

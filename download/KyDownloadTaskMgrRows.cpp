@@ -6,7 +6,7 @@
 #include "download/DownloadingTask.h"
 #include "download/TaskStep.h"
 #include "host/IKyPlayOption.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr long kErrDownloadDisabled = 0x10007;

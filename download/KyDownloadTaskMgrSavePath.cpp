@@ -5,10 +5,10 @@
 
 #include "download/DefaultDownloadFolder.h"
 #include "host/IChannelManagerFactory.h"
-#include "module/DebugTrace.h"
 #include "module/HostServices.h"
 #include "module/ZoraLibImports.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 #include "platform/UniqueHandle.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "download/FinishTask.h"
 #include "download/TaskStep.h"
 #include "host/IChannelManagerFactory.h"
-#include "module/DebugTrace.h"
 #include "module/HostServices.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kDownloadKey[] = L"Software\\Tesavo\\Download";

@@ -5,8 +5,8 @@
 
 #include "download/TaskStep.h"
 #include "host/IKyPlayOption.h"
-#include "module/DebugTrace.h"
 #include "platform/ComVariant.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 constexpr wchar_t kOtherKey[] = L"Software\\Tesavo\\Config\\Other";

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "download/LogRedaction.h"
-#include "module/DebugTrace.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 #include "platform/Result.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "download/ITaskInternal.h"
 #include "download/TaskStep.h"
 #include "download/VodModule.h"
-#include "module/DebugTrace.h"
 #include "platform/Barrier.h"
+#include "platform/DebugTrace.h"
 
 void CTaskFolder::FinalRelease() noexcept {
     Clear();

@@ -1,7 +1,7 @@
 #include "download/TaskInfoStatements.h"
 
 #include "download/TaskInfoColumns.h"
-#include "module/DebugTrace.h"
+#include "module/HostLog.h"
 
 namespace {
 

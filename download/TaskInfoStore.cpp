@@ -6,7 +6,7 @@
 
 #include "download/PathUtil.h"
 #include "download/SqliteQuery.h"
-#include "module/DebugTrace.h"
+#include "module/HostLog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <oleauto.h>
 #include <shlwapi.h>
 
-#include "module/DebugTrace.h"
 #include "module/ZoraLibImports.h"
+#include "platform/DebugTrace.h"
 
 HMODULE VodModuleLoad() noexcept {
     BSTR folder = zoralib::GetZoralibPath();

@@ -4,7 +4,7 @@
 
 #include "graphics/CxImage.h"
 #include "graphics/GfxOps.h"
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cwchar>
 
 #include "graphics/GfxOps.h"
-#include "module/DebugTrace.h"
 #include "module/Module.h"
+#include "platform/DebugTrace.h"
 
 HMODULE g_hGfxLib = nullptr;  // the bound drawing library, owned; null when none loaded
 

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
+
+#include "module/IniIndex.h"
 
 namespace {
 
@@ -40,7 +43,10 @@ bool AddSection(IniDocument* document, const wchar_t* first, const wchar_t* end)
     return true;
 }
 
-bool AddKey(IniSection* section, const wchar_t* first, const wchar_t* equals, const wchar_t* end) noexcept {
+bool AddKey(IniDocument* document, const wchar_t* first, const wchar_t* equals, const wchar_t* end) noexcept {
+    if (!document->index) document->index = new (std::nothrow) IniIndex();
+    if (!document->index) return false;
+    IniSection* section = document->lastSection;
     auto* key = static_cast<IniKey*>(calloc(1, sizeof(IniKey)));
     if (!key) return false;
     key->name = CopyTrimmed(first, equals);
@@ -52,7 +58,8 @@ bool AddKey(IniSection* section, const wchar_t* first, const wchar_t* equals, co
     if (section->lastKey) section->lastKey->next = key;
     else section->firstKey = key;
     section->lastKey = key;
-    return true;
+    // The key stays in the document either way; without its entry lookups would miss it.
+    return document->index->Add(section, key);
 }
 
 // Splits [first, end) at line feeds into a new document; null when memory runs out.
@@ -111,7 +118,7 @@ bool ParseIniLine(IniDocument* document, const wchar_t* first, const wchar_t* en
     const wchar_t* equals = first;
     while (equals < end && *equals != L'=') ++equals;
     if (equals == end) return true;
-    return AddKey(document->lastSection, first, equals, end);
+    return AddKey(document, first, equals, end);
 }
 
 IniDocument* ParseIniText(const char* begin, const char* end, int encoding) noexcept {
@@ -139,6 +146,10 @@ IniDocument* ParseIniText(const char* begin, const char* end, int encoding) noex
 
 const wchar_t* FindIniValue(const IniDocument* document, const wchar_t* section, const wchar_t* key) noexcept {
     if (!document || !section || !key) return nullptr;
+    if (document->index) {
+        const IniKey* found = document->index->Find(section, key);
+        return found ? found->value : nullptr;
+    }
     for (const IniSection* s = document->firstSection; s; s = s->next) {
         if (!NameMatches(s->name, section)) continue;
         for (const IniKey* k = s->firstKey; k; k = k->next) {
@@ -182,5 +193,6 @@ void FreeIniSections(IniSection* first) noexcept {
 void FreeIniDocument(IniDocument* document) noexcept {
     if (!document) return;
     FreeIniSections(document->firstSection);
+    delete document->index;
     free(document);
 }

@@ -4,6 +4,8 @@
 // letter case and match whole names.
 #include <windows.h>
 
+class IniIndex;
+
 struct IniKey {
     wchar_t* name;   // owned, trimmed; may be empty
     wchar_t* value;  // owned, trimmed; may be empty
@@ -20,6 +22,8 @@ struct IniSection {
 struct IniDocument {
     IniSection* firstSection;  // null for a document without sections
     IniSection* lastSection;
+    IniIndex* index;           // owned; made with the first key, kept by ParseIniLine; null
+                               // in a document put together without it (then lookups walk)
 };
 
 // Encodings of ParseIniText; any other value means the ANSI code page.
@@ -44,7 +48,7 @@ void FreeIniDocument(IniDocument* document) noexcept;
 void FreeIniSections(IniSection* first) noexcept;
 void FreeIniKeys(IniKey* first) noexcept;
 
-// Adds one line [first, end) to the document: a section header, a key or nothing.
+// Adds one line [first, end) to the document: a section header, a key (indexed) or nothing.
 // False only when memory ran out.
 bool ParseIniLine(IniDocument* document, const wchar_t* first, const wchar_t* end) noexcept;
 

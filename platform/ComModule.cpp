@@ -62,6 +62,16 @@ LONG CComModule::Lock() noexcept { return InterlockedIncrement(&m_nLockCnt); }
 
 LONG CComModule::Unlock() noexcept { return InterlockedDecrement(&m_nLockCnt); }
 
+void AtlModuleLock() noexcept {
+    REPORT_IF(!_pAtlModule);
+    if (_pAtlModule) _pAtlModule->Lock();
+}
+
+void AtlModuleUnlock() noexcept {
+    REPORT_IF(!_pAtlModule);
+    if (_pAtlModule) _pAtlModule->Unlock();
+}
+
 HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) noexcept {
     RETURN_HR_IF_NULL(E_POINTER, ppv);
     *ppv = nullptr;

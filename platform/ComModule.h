@@ -69,3 +69,9 @@ private:
 
 // The one module object of this binary (set by the CComModule constructor).
 extern CComModule* _pAtlModule;
+
+// The module lock that every live object and every LockServer(TRUE) holds. A binary with no
+// module object has no count to keep: the call is logged and does nothing, so the object
+// wrappers never depend on which files the linker happened to pull in.
+void AtlModuleLock() noexcept;
+void AtlModuleUnlock() noexcept;

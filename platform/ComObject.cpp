@@ -34,7 +34,7 @@ HRESULT STDMETHODCALLTYPE CComClassFactory::CreateInstance(IUnknown* outer, REFI
 }
 
 HRESULT STDMETHODCALLTYPE CComClassFactory::LockServer(BOOL lock) {
-    if (lock) _pAtlModule->Lock();
-    else _pAtlModule->Unlock();
+    if (lock) AtlModuleLock();
+    else AtlModuleUnlock();
     return S_OK;
 }

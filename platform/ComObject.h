@@ -95,11 +95,11 @@ public:                                                                         
 template <class Base>
 class CComObject : public Base {
 public:
-    explicit CComObject(void* = nullptr) noexcept { _pAtlModule->Lock(); }
+    explicit CComObject(void* = nullptr) noexcept { AtlModuleLock(); }
     virtual ~CComObject() noexcept {
         this->m_dwRef = -(LONG_MAX / 2);
         this->FinalRelease();
-        _pAtlModule->Unlock();
+        AtlModuleUnlock();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return this->InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -151,13 +151,13 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override {
         ULONG l = this->InternalAddRef();
-        if (l == 2) _pAtlModule->Lock();
+        if (l == 2) AtlModuleLock();
         return l;
     }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG l = this->InternalRelease();
         if (l == 0) delete this;
-        else if (l == 1) _pAtlModule->Unlock();
+        else if (l == 1) AtlModuleUnlock();
         return l;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
@@ -182,11 +182,11 @@ public:
 template <class contained>
 class CComAggObject : public IUnknown, public CComObjectRootEx<typename contained::_ThreadModel> {
 public:
-    explicit CComAggObject(void* outer) noexcept : m_contained(outer) { _pAtlModule->Lock(); }
+    explicit CComAggObject(void* outer) noexcept : m_contained(outer) { AtlModuleLock(); }
     virtual ~CComAggObject() noexcept {
         this->m_dwRef = -(LONG_MAX / 2);
         m_contained.FinalRelease();
-        _pAtlModule->Unlock();
+        AtlModuleUnlock();
     }
     HRESULT FinalConstruct() noexcept { return m_contained.FinalConstruct(); }
     void FinalRelease() noexcept {}

@@ -1,52 +1,34 @@
 #include "platform/MessageOnlyWindow.h"
 
 #include "platform/Result.h"
+#include "platform/WindowClass.h"
 
 namespace platform {
 
 namespace {
 
-const wchar_t kClassName[] = L"TamrelMessageOnlyWindow";
 // Window extra bytes: the handler and its context live with the window, so a message that
 // arrives after the owning object is gone still finds a valid handler.
 const int kHandlerSlot = 0;
 const int kContextSlot = sizeof(LONG_PTR);
+
+CWndClassInfo g_messageClass = {L"TamrelMessageOnlyWindow", 0, nullptr, 0, nullptr, 2 * sizeof(LONG_PTR)};
 
 struct CreateArgs {
     MessageOnlyWindow::Handler handler;
     void* context;
 };
 
-// The module that holds this code: the library DLL, or a test program linking it statically.
-HINSTANCE CodeModule() noexcept {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&CodeModule), &module);
-    return module;
-}
-
 }  // namespace
 
 HRESULT MessageOnlyWindow::Create(Handler handler, void* context) noexcept {
     RETURN_HR_IF_NULL(E_INVALIDARG, handler);
     RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS), m_hwnd != nullptr);
-    HINSTANCE instance = CodeModule();
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    // A second registration from another thread fails with ERROR_CLASS_ALREADY_EXISTS.
-    if (!GetClassInfoExW(instance, kClassName, &wc)) {
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &MessageOnlyWindow::WndProc;
-        wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-        wc.hInstance = instance;
-        wc.lpszClassName = kClassName;
-        if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-            RETURN_LAST_ERROR_IF(true);
-        }
-    }
+    const ATOM atom = g_messageClass.Register(&MessageOnlyWindow::WndProc);
+    RETURN_LAST_ERROR_IF(atom == 0);
     CreateArgs args = {handler, context};
     m_ownerThread = GetCurrentThreadId();
-    m_hwnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, &args);
+    m_hwnd = CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), &args);
     if (!m_hwnd) {
         m_ownerThread = 0;
         RETURN_LAST_ERROR_IF(true);

@@ -1,6 +1,6 @@
 #include "platform/Result.h"
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace platform {
 

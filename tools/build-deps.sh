@@ -9,12 +9,22 @@ CACHE="${TAMREL_CACHE:-${HOME:-/tmp}/.cache/tamrel}/deps"
 mkdir -p "$CACHE/current"
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
+# Source entries beside Debian's binary ones, in whichever of apt's two formats the machine
+# uses: deb822 "debian.sources" (cloud and container images) or the one-line
+# "sources.list" (the installer and debootstrap).
 ensure_deb_src() {
-    if ! apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3'; then
-        local src=/etc/apt/sources.list.d/tamrel-deb-src.sources
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src" >/dev/null
-        $SUDO apt-get update -q >/dev/null
+    apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3' && return 0
+    local dir=/etc/apt/sources.list.d found=0
+    if [ -f "$dir/debian.sources" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$dir/debian.sources" | $SUDO tee "$dir/tamrel-deb-src.sources" >/dev/null
+        found=1
     fi
+    if grep -qE '^deb[[:space:]]' /etc/apt/sources.list 2>/dev/null; then
+        sed -n 's/^deb\([[:space:]]\)/deb-src\1/p' /etc/apt/sources.list | $SUDO tee "$dir/tamrel-deb-src.list" >/dev/null
+        found=1
+    fi
+    [ $found -eq 1 ] || { echo "build-deps: no Debian entry in apt's sources to add sources for" >&2; exit 1; }
+    $SUDO apt-get update -q >/dev/null
 }
 
 src_version() { # newest source version of a package, epoch dropped, Debian revision kept

@@ -47,6 +47,33 @@ proc tile_pixel {x y} {
     return {0xE4 0xE8 0xEE 255}
 }
 
+# A panel for nine-grid stretching: a 6-pixel rounded frame around a plain centre.
+proc panel_pixel {x y} {
+    set dx [expr {$x < 6 ? 6 - $x : ($x > 17 ? $x - 17 : 0)}]
+    set dy [expr {$y < 6 ? 6 - $y : ($y > 17 ? $y - 17 : 0)}]
+    set d [expr {sqrt($dx * $dx + $dy * $dy)}]
+    if {$d > 6} { return {0 0 0 0} }
+    if {$x < 6 || $x > 17 || $y < 6 || $y > 17} {
+        if {$d > 4.5 || $x < 2 || $x > 21 || $y < 2 || $y > 21} { return {0x2A 0x5C 0xA8 255} }
+        return {0x9C 0xC0 0xEC 255}
+    }
+    return {0xF6 0xF9 0xFE 255}
+}
+
+# A round badge with a light centre, shown at its natural size and stretched.
+proc badge_pixel {x y} {
+    set d [expr {sqrt(($x - 9.5) * ($x - 9.5) + ($y - 9.5) * ($y - 9.5))}]
+    if {$d > 9.5} { return {0 0 0 0} }
+    if {$d > 7.5} { return {0xC8 0x50 0x28 255} }
+    set g [expr {int(0xE0 - $d * 12)}]
+    return [list 0xF8 $g 0x60 255]
+}
+
+# A vertical gradient for window backgrounds, stretched to any size.
+proc sky_pixel {x y} {
+    return [list [expr {0xE8 - $y}] [expr {0xF0 - $y / 2}] 0xFA 255]
+}
+
 proc write_gif {path width height palette frames delay} {
     set g "GIF89a[binary format ss $width $height]\x81\x00\x00"
     foreach c $palette { append g [binary format ccc {*}$c] }
@@ -102,4 +129,7 @@ set out [lindex $argv 0]
 file mkdir $out
 write_png [file join $out button.png] 40 96 button_pixel
 write_png [file join $out tile.png] 10 10 tile_pixel
+write_png [file join $out panel.png] 24 24 panel_pixel
+write_png [file join $out badge.png] 20 20 badge_pixel
+write_png [file join $out sky.png] 4 64 sky_pixel
 write_gif [file join $out loading.gif] 12 12 {{255 255 255} {0x3C 0x7C 0xD8} {0 0 0} {0 0 0}} [loading_frames] 15

@@ -72,30 +72,55 @@ private:
         out->kind = ScriptValue::Kind::Number;
         return Number(&out->number);
     }
+    // The script engine's line terminators: none may stand raw inside a string literal.
+    static bool IsLineTerminator(wchar_t c) { return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029; }
+
+    bool Hex(size_t digits, wchar_t* out) {
+        if (m_pos + digits > m_text.size()) return false;
+        unsigned value = 0;
+        for (size_t i = 0; i < digits; ++i) {
+            const wchar_t c = m_text[m_pos + i];
+            unsigned digit;
+            if (c >= L'0' && c <= L'9') digit = static_cast<unsigned>(c - L'0');
+            else if (c >= L'a' && c <= L'f') digit = static_cast<unsigned>(c - L'a' + 10);
+            else if (c >= L'A' && c <= L'F') digit = static_cast<unsigned>(c - L'A' + 10);
+            else return false;  // only ASCII hex digits, as in the engine
+            value = value * 16 + digit;
+        }
+        m_pos += digits;
+        *out = static_cast<wchar_t>(value);
+        return true;
+    }
+
     bool String(std::wstring* out) {
         const wchar_t quote = m_text[m_pos++];
         while (m_pos < m_text.size()) {
             wchar_t c = m_text[m_pos++];
             if (c == quote) return true;
-            if (c == L'\n' || c == L'\r') return false;  // a literal cannot span lines
+            if (IsLineTerminator(c)) return false;  // the engine's "unterminated string constant"
             if (c != L'\\') {
                 *out += c;
                 continue;
             }
             if (m_pos >= m_text.size()) return false;
             c = m_text[m_pos++];
+            if (IsLineTerminator(c)) {
+                // A line continuation: the escaped line break is not part of the text.
+                if (c == L'\r' && m_pos < m_text.size() && m_text[m_pos] == L'\n') ++m_pos;
+                continue;
+            }
             switch (c) {
             case L'n': *out += L'\n'; break;
             case L'r': *out += L'\r'; break;
             case L't': *out += L'\t'; break;
+            case L'b': *out += L'\b'; break;
+            case L'f': *out += L'\f'; break;
+            case L'v': *out += L'\v'; break;
+            case L'x':
             case L'u': {
-                if (m_pos + 4 > m_text.size()) return false;
-                wchar_t* end = nullptr;
-                const std::wstring hex = m_text.substr(m_pos, 4);
-                const unsigned long code = wcstoul(hex.c_str(), &end, 16);
-                if (end != hex.c_str() + 4) return false;
-                *out += static_cast<wchar_t>(code);
-                m_pos += 4;
+                wchar_t code = 0;
+                if (!Hex(c == L'x' ? 2 : 4, &code)) return false;
+                *out += code;
                 break;
             }
             default: *out += c; break;  // \\, \', \" and any other escaped character

@@ -43,11 +43,22 @@ struct Paint {
     TextOption* textOption = nullptr;  // borrowed, null none
 };
 
+// The GDI+ font last made for a family at one size, kept for the next text at that size:
+// making one costs about as much as drawing a short text (GDI+ realises the font in a
+// device context of its own to read its metrics).
+struct SizedFont {
+    Gdiplus::Font* font = nullptr;  // owned, null until made
+    float em = 0;                   // its size in pixels
+};
+
 struct Font {
     DWORD magic = kMagicFont;
-    Gdiplus::FontFamily* family = nullptr;  // owned, an installed family (after fallback)
-    int style = 0;                          // 1 bold, 2 italic
-    int coversCjk = -1;                     // family has CJK glyphs: 1 yes, 0 no, -1 not yet known
+    Gdiplus::FontFamily* family = nullptr;     // owned, an installed family (after fallback)
+    int style = 0;                             // 1 bold, 2 italic
+    int coversCjk = -1;                        // family has CJK glyphs: 1 yes, 0 no, -1 not yet known
+    SizedFont sized;                           // in family
+    Gdiplus::FontFamily* cjkFamily = nullptr;  // owned substitute for CJK text, null until needed
+    SizedFont cjkSized;                        // in cjkFamily
 };
 
 struct Bitmap {

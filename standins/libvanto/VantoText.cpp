@@ -61,45 +61,65 @@ bool FamilyCoversCjk(const Gdiplus::FontFamily& family) {
     return covers;
 }
 
-// A GDI+ font for the text; a style the family lacks falls back to its regular face.
+// A GDI+ font of family at em pixels; a style the family lacks falls back to its regular face.
+Gdiplus::Font* MakeSizedFont(const Gdiplus::FontFamily* family, float em, int style) {
+    auto* font = new Gdiplus::Font(family, em, style, Gdiplus::UnitPixel);
+    if (font && font->GetLastStatus() != Gdiplus::Ok) {
+        delete font;
+        font = new Gdiplus::Font(family, em, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    }
+    if (font && font->GetLastStatus() != Gdiplus::Ok) {
+        delete font;
+        font = nullptr;
+    }
+    return font;
+}
+
+Gdiplus::Font* CachedSizedFont(SizedFont* cache, const Gdiplus::FontFamily* family, float em, int style) {
+    if (cache->font && cache->em == em) return cache->font;
+    delete cache->font;
+    cache->font = MakeSizedFont(family, em, style);
+    cache->em = em;
+    return cache->font;
+}
+
+// The GDI+ font for the text: the font handle's own, kept between texts, or for text drawn
+// without a handle one made for this text alone.
 class TextFont {
 public:
     TextFont(Font* font, int size, const wchar_t* text, int length) {
-        float em = static_cast<float>(size > 0 ? size : kDefaultFontSize);
-        int style = font ? font->style & (Gdiplus::FontStyleBold | Gdiplus::FontStyleItalic) : 0;
-        const Gdiplus::FontFamily* family = font ? font->family : nullptr;
-        bool cjk = HasCjk(text, length);
-        if (!family) {
-            m_own = cjk ? MakeFamily(kCjkFamily) : nullptr;
-            if (!m_own) m_own = FamilyWithFallback(nullptr);
-            family = m_own;
-        } else if (cjk) {
-            if (font->coversCjk < 0) font->coversCjk = FamilyCoversCjk(*family) ? 1 : 0;
-            if (!font->coversCjk) m_own = MakeFamily(kCjkFamily);
-            if (m_own) family = m_own;
+        const float em = static_cast<float>(size > 0 ? size : kDefaultFontSize);
+        const bool cjk = HasCjk(text, length);
+        if (!font) {
+            m_ownFamily = cjk ? MakeFamily(kCjkFamily) : nullptr;
+            if (!m_ownFamily) m_ownFamily = FamilyWithFallback(nullptr);
+            if (m_ownFamily) m_ownFont = MakeSizedFont(m_ownFamily, em, 0);
+            m_font = m_ownFont;
+            return;
         }
-        if (!family) return;
-        m_font = new Gdiplus::Font(family, em, style, Gdiplus::UnitPixel);
-        if (m_font && m_font->GetLastStatus() != Gdiplus::Ok) {
-            delete m_font;
-            m_font = new Gdiplus::Font(family, em, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+        const int style = font->style & (Gdiplus::FontStyleBold | Gdiplus::FontStyleItalic);
+        if (cjk) {
+            if (font->coversCjk < 0) font->coversCjk = FamilyCoversCjk(*font->family) ? 1 : 0;
+            if (!font->coversCjk && !font->cjkFamily) font->cjkFamily = MakeFamily(kCjkFamily);
+            if (!font->coversCjk && font->cjkFamily) {
+                m_font = CachedSizedFont(&font->cjkSized, font->cjkFamily, em, style);
+                return;
+            }
         }
-        if (m_font && m_font->GetLastStatus() != Gdiplus::Ok) {
-            delete m_font;
-            m_font = nullptr;
-        }
+        m_font = CachedSizedFont(&font->sized, font->family, em, style);
     }
     ~TextFont() {
-        delete m_font;
-        delete m_own;
+        delete m_ownFont;
+        delete m_ownFamily;
     }
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;
     Gdiplus::Font* get() const { return m_font; }
 
 private:
-    Gdiplus::FontFamily* m_own = nullptr;  // owned substitute family, null when the font's own serves
-    Gdiplus::Font* m_font = nullptr;       // owned, null when no family could be had
+    Gdiplus::FontFamily* m_ownFamily = nullptr;  // owned, for text drawn without a font handle
+    Gdiplus::Font* m_ownFont = nullptr;          // owned, likewise
+    Gdiplus::Font* m_font = nullptr;             // the font to draw with, null when none could be had
 };
 
 void ApplyPaintHint(Gdiplus::Graphics& g, const Paint* p) {
@@ -177,6 +197,9 @@ VANTO_API void WINAPI GfxDeleteFont(GfxHandle font) {
     Font* f = AsFont(font);
     if (!f) return;
     f->magic = 0;
+    delete f->sized.font;
+    delete f->cjkSized.font;
+    delete f->cjkFamily;
     delete f->family;
     delete f;
 }

@@ -167,21 +167,30 @@ TEST_F(Drawing, NineGridFramesOfAVerticalStrip) {
 }
 
 TEST_F(Drawing, NineGridLeavesTheCallersMarginsAlone) {
+    // Margins too large for the destination in one direction are dropped for this paint
+    // only: the edges and the centre then reach across that whole direction.
+    struct Case {
+        const char* name;
+        RECT margins;
+        RECT dest;
+        POINT centre;  // a pixel that shows the centre once the margins are dropped
+        POINT edge;    // a pixel that shows the edge the other margins still make
+    } cases[] = {
+        {"too narrow for left and right", {10, 2, 10, 2}, {0, 0, 15, 20}, {7, 10}, {7, 1}},
+        {"too short for top and bottom", {2, 10, 2, 10}, {0, 0, 20, 15}, {10, 7}, {1, 7}},
+    };
     TestImage strip(6, 12, NineGridColor);
-    CGfxCanvas canvas;
-    ASSERT_TRUE(canvas.Create(20, 20));
-    RECT margins = {10, 2, 10, 2};  // left 10, top 2, right 10, bottom 2
-    RECT narrow = {0, 0, 15, 20};
-    EXPECT_TRUE(CanvasDrawImageNineGrid(canvas.Handle(), &narrow, strip.ref(), &margins, 1, FALSE, 2, 16));
-    EXPECT_EQ(10, margins.left);
-    EXPECT_EQ(10, margins.right);
-    EXPECT_EQ(2, margins.top);
-    EXPECT_EQ(2, margins.bottom);
-    // Too wide for 15 pixels, so this paint goes without left and right margins: the edges
-    // and the centre reach across the whole width.
-    Pixels p = Picture(canvas);
-    EXPECT_EQ(0xFF0000FF, p.at(7, 10));  // centre
-    EXPECT_EQ(0xFF00FF00, p.at(7, 1));   // top edge
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGfxCanvas canvas;
+        ASSERT_TRUE(canvas.Create(20, 20));
+        RECT margins = c.margins;
+        EXPECT_TRUE(CanvasDrawImageNineGrid(canvas.Handle(), &c.dest, strip.ref(), &margins, 1, FALSE, 2, 16));
+        EXPECT_TRUE(EqualRect(&c.margins, &margins)) << "the caller's margins changed";
+        Pixels p = Picture(canvas);
+        EXPECT_EQ(0xFF0000FF, p.at(c.centre.x, c.centre.y));
+        EXPECT_EQ(0xFF00FF00, p.at(c.edge.x, c.edge.y));
+    }
 }
 
 TEST_F(Drawing, NineGridRefusesWhatCannotBeDrawn) {

@@ -1,55 +1,15 @@
 #include "tests/graphics/ImageFiles.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include "tests/support/TestSupport.h"
 
 namespace graphics_tests {
 
-bool StartGdiplus() {
-    static bool started = false;
-    if (!started) {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }
-    return started;
-}
-
 bool ReadImagePixels(const std::wstring& path, Pixels* out) {
-    if (!StartGdiplus()) return false;
-    Gdiplus::Bitmap bmp(path.c_str());
-    if (bmp.GetLastStatus() != Gdiplus::Ok) return false;
-    out->width = static_cast<int>(bmp.GetWidth());
-    out->height = static_cast<int>(bmp.GetHeight());
-    out->argb.assign(static_cast<size_t>(out->width * out->height), 0);
-    for (int y = 0; y < out->height; ++y) {
-        for (int x = 0; x < out->width; ++x) {
-            Gdiplus::Color c;
-            bmp.GetPixel(x, y, &c);
-            out->argb[static_cast<size_t>(y * out->width + x)] = c.GetValue();
-        }
-    }
-    return true;
+    return SUCCEEDED(testing_support::LoadPicture(path, out));
 }
 
 bool WriteImageFile(const std::wstring& path, const Pixels& pixels, const wchar_t* mime) {
-    if (!StartGdiplus()) return false;
-    std::vector<DWORD> copy = pixels.argb;
-    Gdiplus::Bitmap bmp(pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppARGB,
-                        reinterpret_cast<BYTE*>(copy.data()));
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buf(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (lstrcmpiW(codecs[i].MimeType, mime) == 0) {
-            return bmp.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-        }
-    }
-    return false;
+    return SUCCEEDED(testing_support::SavePicture(pixels, path, mime));
 }
 
 Pixels SolidPixels(int width, int height, DWORD argb) {

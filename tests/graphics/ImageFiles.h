@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WindowPicture.h"
+
 namespace graphics_tests {
 
 // Pixels 0xAARRGGBB, row by row.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<DWORD> argb;
-    DWORD at(int x, int y) const { return argb[static_cast<size_t>(y * width + x)]; }
-};
+using Pixels = testing_support::Picture;
 
-bool StartGdiplus();
 // Reads an image file with GDI+ (the platform's own decoder, not the drawing library).
 bool ReadImagePixels(const std::wstring& path, Pixels* out);
 // Writes pixels as a file of the MIME type ("image/png", "image/bmp", "image/jpeg").

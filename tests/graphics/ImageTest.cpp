@@ -161,13 +161,34 @@ struct TickLog {
 
 void CALLBACK RecordTick(int id, void* context) { static_cast<TickLog*>(context)->ids.push_back(id); }
 
+// True when a timer without a window fires on this thread within timeoutMs. Its message is
+// taken off the queue and killed, never dispatched: its callback would take the id that
+// SetTimer made up for it as the image.
+bool ThreadTimerFires(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && !msg.hwnd) {
+                KillTimer(nullptr, msg.wParam);
+                return true;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (GetTickCount() - start < timeoutMs);
+    return false;
+}
+
 TEST_F(SkinImages, AnimationTargetsStartAndStopTheTimer) {
     TickLog log;
     CxImage image;
     ASSERT_TRUE(image.Load(L"spin.gif", 0));
     image.SetAnimCallback(RecordTick, &log);
     image.AddAnimTarget(5);
-    EXPECT_FALSE(image.IsAnimating()) << "no window: no timer";
+    EXPECT_FALSE(ThreadTimerFires(4 * kAnimPeriodMs)) << "no window: no timer";
+    EXPECT_TRUE(log.ids.empty());
     image.SetAnimWnd(m_wnd);
     image.SetAnimWnd(reinterpret_cast<HWND>(0x1234));  // not a window: kept as it was
     EXPECT_EQ(m_wnd, image.GetAnimWnd());

@@ -91,6 +91,24 @@ TEST(GfxLibraryProbe, LoadsTheFirstLibraryInProbeOrder) {
     }
 }
 
+TEST(GfxLibraryLifetime, LoadedOnFirstUseAndFreedWhenTheModuleTerminates) {
+    const std::wstring exe = testing_support::ExeDir() + L"\\gfx-load-probe.exe";
+    std::wstring command = L"\"" + exe + L"\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << GetLastError();
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // 1 loaded before main, 2 not loaded on first use, 3 not freed by the module's
+    // termination, 4 loaded again after it, 5 no module.
+    EXPECT_EQ(0u, code);
+}
+
 TEST(GfxLibraryProbe, VersionFolderFallsBackToTheExecutableFolder) {
     TempDir exe;
     wchar_t folder[MAX_PATH];

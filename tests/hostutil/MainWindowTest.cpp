@@ -9,6 +9,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "standins/host/MainWindowStandin.h"
+#include "standins/host/ScriptCall.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(MainWindow, QrcodePathArrivesIntact) {
         L"C:\\a\\'});window.close('x\\qr.png",
         L"C:\\quote\"and\\\\double\\qr.png",
         L"C:\\line\nbreak\x2028sep\\qr.png",
+        L"C:\\para\x2029graph\r\n\\qr.png",
     };
     const HWND owner = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
     for (const wchar_t* path : paths) {
@@ -117,6 +119,33 @@ TEST_F(MainWindow, QrcodePathArrivesIntact) {
         CComVariant hwnd;
         ASSERT_EQ(S_OK, InvokeScriptMember(result.pdispVal, L"hwnd", DISPATCH_PROPERTYGET, nullptr, 0, &hwnd));
         EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(static_cast<INT_PTR>(ScriptResultToLong(hwnd, 0)))));
+    }
+}
+
+// The stand-in reads string literals as the host's script engine does, so a script the
+// library sends with a raw line break in a literal fails there as it would in the host.
+TEST(StandinScriptParser, LineTerminatorsEndALiteralWithAnError) {
+    struct Case {
+        const wchar_t* script;
+        bool parses;
+        const wchar_t* text;  // the first argument's text when it parses
+    } cases[] = {
+        {L"window.f('a\\u2028b\\x41')", true, L"a\x2028" L"bA"},
+        {L"window.f('a\nb')", false, nullptr},
+        {L"window.f('a\rb')", false, nullptr},
+        {L"window.f('a\x2028" L"b')", false, nullptr},
+        {L"window.f(\"a\x2029" L"b\")", false, nullptr},
+        {L"window.f('a\\\r\nb\\\x2029" L"c')", true, L"abc"},  // escaped: a line continuation
+        {L"window.f('a\\u20')", false, nullptr},
+        {L"window.f('open", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.script);
+        ScriptCall call;
+        ASSERT_EQ(c.parses, ParseScriptCall(c.script, &call));
+        if (!c.parses) continue;
+        ASSERT_EQ(1u, call.args.size());
+        EXPECT_EQ(c.text, call.args[0].text);
     }
 }
 

@@ -1,6 +1,7 @@
 // INI text parser, natural ordering, name sort keys and pinyin conversion.
 #include <windows.h>
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,54 @@ TEST(IniText, GetIniStringCutsAndTerminatesWithinTheCount) {
     EXPECT_EQ(0, GetIniString(ini.doc, L"S", L"Long", nullptr, untouched, 0));
     EXPECT_EQ(0, GetIniString(nullptr, L"S", L"Long", L"x", untouched, 4));
     EXPECT_STREQ(L"###", untouched);
+}
+
+// The answer of a walk through the document in text order, as lookups were made before
+// they were indexed: the first section of that name holding the key, its first such key.
+const wchar_t* WalkForValue(const IniDocument* document, const wchar_t* section, const wchar_t* key) {
+    for (const IniSection* s = document->firstSection; s; s = s->next) {
+        if (_wcsicmp(s->name, section) != 0) continue;
+        for (const IniKey* k = s->firstKey; k; k = k->next) {
+            if (_wcsicmp(k->name, key) == 0) return k->value;
+        }
+    }
+    return nullptr;
+}
+
+TEST(IniText, IndexedLookupsAnswerAsAWalkInTextOrder) {
+    // Few distinct names in many letter cases, so sections and keys repeat: later sections
+    // of one name, a key that only a later one has, keys repeated inside a section.
+    const wchar_t* const kNames[] = {L"Width", L"WIDTH", L"width", L"Wid", L"Height", L"A", L"a", L"\x00C4", L"\x00E4",
+                                     L"\x4E2D\x6587", L"K\x212A", L"x y"};
+    std::mt19937 random(99);
+    auto name = [&] { return std::wstring(kNames[random() % (sizeof(kNames) / sizeof(kNames[0]))]); };
+    for (int round = 0; round < 20; ++round) {
+        std::wstring text;
+        for (int s = 0; s < 30; ++s) {
+            text += L"[" + name() + L"]\r\n";
+            for (int k = random() % 6; k > 0; --k) text += name() + L"=" + std::to_wstring(round * 1000 + s * 10 + k) + L"\n";
+        }
+        IniDoc ini(std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2), kIniUtf16Le);
+        ASSERT_NE(nullptr, ini.doc);
+        ASSERT_NE(nullptr, ini.doc->index);
+        for (const wchar_t* section : kNames) {
+            for (const wchar_t* key : kNames) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " [" << section << "] " << key);
+                const wchar_t* want = WalkForValue(ini.doc, section, key);
+                const wchar_t* got = FindIniValue(ini.doc, section, key);
+                EXPECT_EQ(want, got) << (want ? want : L"(none)") << " / " << (got ? got : L"(none)");
+            }
+        }
+    }
+}
+
+TEST(IniText, LinesAddedAfterParsingAreFound) {
+    IniDoc ini("[S]\nOld=1\n");
+    const std::wstring lines[] = {L"New = 2", L"old=3", L"[s]", L"Late=4", L"NEW=5"};
+    for (const std::wstring& line : lines) ASSERT_TRUE(ParseIniLine(ini.doc, line.data(), line.data() + line.size()));
+    EXPECT_EQ(L"1", ini.Get(L"S", L"Old"));   // the first of the names in text order
+    EXPECT_EQ(L"2", ini.Get(L"S", L"new"));
+    EXPECT_EQ(L"4", ini.Get(L"S", L"late"));  // only the later section of that name has it
 }
 
 // ---- natural ordering ----

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
-#include "module/DebugTrace.h"
+#include "module/HostLog.h"
 #include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"

@@ -10,8 +10,6 @@
 #include "download/DownloadingTask.h"
 #include "download/KyVodCallbackRelay.h"
 #include "host/IKyPlayOption.h"
-#include "module/Module.h"
-#include "module/ObjectMap.h"
 #include "platform/ComObject.h"
 #include "platform/MessageOnlyWindow.h"
 #include "tests/kyvod/KyVodFakeDownloader.h"
@@ -187,10 +185,6 @@ public:
 };
 
 TEST(KyVodTaskRelease, AReleasedTaskIsDetachedBeforeItsDownloaderStops) {
-    ASSERT_EQ(S_OK, _Module.Init(GetTamrelObjectMap(), GetModuleHandleW(nullptr), &LIBID_tamrelLib));
-    struct ModuleTerm {
-        ~ModuleTerm() { _Module.Term(); }
-    } term;
     CComObject<CDownloadingTask>* raw = nullptr;
     ASSERT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&raw));
     CComPtr<IDownloadingTask> task(raw);

@@ -129,6 +129,36 @@ TEST_F(ComLayer, LockCountFollowsFactoriesObjectsAndLockServer) {
     EXPECT_EQ(0, _Module.GetLockCount());
 }
 
+// A binary that links no module object still gets working objects and factories from the
+// wrappers: they count nothing and do not crash.
+TEST(ComLayerWithoutModule, ObjectsAndLockServerNeedNoModuleObject) {
+    CComModule* module = _pAtlModule;
+    const LONG before = module->GetLockCount();
+    _pAtlModule = nullptr;
+    CComObject<CTestObject>* raw = nullptr;
+    HRESULT created = CComObject<CTestObject>::CreateInstance(&raw);
+    CComPtr<ITestDual> object;
+    if (SUCCEEDED(created)) object = raw;
+    CComPtr<IClassFactory> factory;
+    HRESULT madeFactory = CTestObject::_ClassFactoryCreatorClass::CreateInstance(
+        reinterpret_cast<void*>(&CTestObject::_CreatorClass::CreateInstance), IID_IClassFactory,
+        reinterpret_cast<void**>(&factory));
+    HRESULT locked = factory ? factory->LockServer(TRUE) : E_UNEXPECTED;
+    if (factory) factory->LockServer(FALSE);
+    long sum = 0;
+    HRESULT added = object ? object->Add(2, 3, &sum) : E_UNEXPECTED;
+    object.Release();
+    factory.Release();
+    _pAtlModule = module;
+    EXPECT_EQ(S_OK, created);
+    EXPECT_EQ(S_OK, madeFactory);
+    EXPECT_EQ(S_OK, locked);
+    EXPECT_EQ(S_OK, added);
+    EXPECT_EQ(5, sum);
+    EXPECT_EQ(0, CTestObject::s_live);
+    EXPECT_EQ(before, module->GetLockCount()) << "nothing was counted on the module object";
+}
+
 TEST_F(ComLayer, SingletonIsOneObjectWhoeverAsks) {
     LONG before = CTestSingleton::s_created;
     CComPtr<IUnknown> a, b;

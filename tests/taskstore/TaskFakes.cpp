@@ -2,20 +2,10 @@
 
 #include "download/FinishTask.h"
 #include "download/TaskInfoStore.h"
-#include "module/Module.h"
-#include "module/ObjectMap.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The task and folder classes answer IDispatch from the type library embedded in this program.
-class ModuleEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_EQ(S_OK, _Module.Init(GetTamrelObjectMap(), GetModuleHandleW(nullptr), &LIBID_tamrelLib)); }
-    void TearDown() override { _Module.Term(); }
-};
-::testing::Environment* const g_moduleEnv = ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
 
 long ChannelOf(IUnknown* unknown) {
     CComQIPtr<ITask> task(unknown);

@@ -1,4 +1,4 @@
-#include "module/DebugTrace.h"
+#include "platform/DebugTrace.h"
 
 #include <cstdarg>
 #include <cwchar>
@@ -6,6 +6,10 @@
 namespace {
 volatile LONG g_traceCalls = 0;   // calls so far; the switch is read on the first
 volatile LONG g_traceSwitch = 0;  // [Debug] tamrel of DebugConfig.ini, 0 off
+
+SRWLOCK g_listenerLock = SRWLOCK_INIT;           // guards the two below
+platform::TraceListener g_listener = nullptr;    // null none
+void* g_listenerContext = nullptr;               // borrowed, the listener's own
 
 LONG ReadTraceSwitch() {
     wchar_t path[MAX_PATH + 32] = {};
@@ -16,12 +20,28 @@ LONG ReadTraceSwitch() {
     wcscat(path, L"DebugConfig.ini");
     return static_cast<LONG>(GetPrivateProfileIntW(L"Debug", L"tamrel", 0, path));
 }
+
+// Calls the listener, if any, under the shared lock.
+void NotifyListener(const wchar_t* line) {
+    AcquireSRWLockShared(&g_listenerLock);
+    if (g_listener) g_listener(g_listenerContext, line);
+    ReleaseSRWLockShared(&g_listenerLock);
+}
+
+bool HasListener() {
+    AcquireSRWLockShared(&g_listenerLock);
+    bool any = g_listener != nullptr;
+    ReleaseSRWLockShared(&g_listenerLock);
+    return any;
+}
 }  // namespace
 
 void DebugTrace(const wchar_t* format, ...) {
     if (g_traceCalls == 0) g_traceSwitch = ReadTraceSwitch();
     InterlockedIncrement(&g_traceCalls);
-    if (g_traceSwitch == 0 || !format) return;
+    if (!format) return;
+    const bool listened = HasListener();
+    if (g_traceSwitch == 0 && !listened) return;
 
     static const wchar_t kPrefix[] = L"[Tesavo tamrel]";
     wchar_t line[2048];
@@ -38,7 +58,8 @@ void DebugTrace(const wchar_t* format, ...) {
     for (size_t i = 0; i < end; ++i) {
         if (line[i] == L'\r' || line[i] == L'\n') line[i] = L' ';
     }
-    OutputDebugStringW(line);
+    if (g_traceSwitch != 0) OutputDebugStringW(line);
+    if (listened) NotifyListener(line);
 }
 
 const char* SourceFileName(const char* path) noexcept {
@@ -49,3 +70,14 @@ const char* SourceFileName(const char* path) noexcept {
     }
     return name;
 }
+
+namespace platform {
+
+void SetTraceListener(TraceListener listener, void* context) noexcept {
+    AcquireSRWLockExclusive(&g_listenerLock);
+    g_listener = listener;
+    g_listenerContext = listener ? context : nullptr;
+    ReleaseSRWLockExclusive(&g_listenerLock);
+}
+
+}  // namespace platform

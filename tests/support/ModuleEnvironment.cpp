@@ -1,5 +1,7 @@
-// The module object initialised as the DLL entry point does, for the objects these tests
-// create through the library's object wrappers.
+// The library's module object initialised as the DLL entry point does, for the whole run of
+// a test program that creates the library's objects (the object wrappers count on it and
+// the dispatch classes load their type information through it). Listed among a test
+// program's sources, never pulled from a library, so that no program gets it by accident.
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,24 @@
+#pragma once
+// Keeps a canvas's world transform while a paint moves the canvas about (to each child node,
+// or to the part of a parent behind a child window), and puts it back when the scope ends,
+// on every path.
+#include "graphics/GfxTypes.h"
+
+class CGfxCanvas;
+
+class CanvasTransform {
+public:
+    explicit CanvasTransform(CGfxCanvas* canvas) noexcept;
+    ~CanvasTransform() noexcept;
+    CanvasTransform(const CanvasTransform&) = delete;
+    CanvasTransform& operator=(const CanvasTransform&) = delete;
+
+    // The canvas's transform becomes the saved one moved by (dx, dy).
+    void TranslateFromSaved(float dx, float dy) noexcept;
+
+private:
+    GfxHandle m_hCanvas = nullptr;  // borrowed
+    GfxHandle m_hSaved = nullptr;   // owned matrix: the transform at construction
+    GfxHandle m_hMoved = nullptr;   // owned matrix set on the canvas, null until the first move
+    float m_elements[6] = {1, 0, 0, 1, 0, 0};  // the saved transform's elements
+};
