@@ -7,6 +7,7 @@
 // (no URL cache write) and write a file of their own; the library side's time runs from
 // queueing the programmes (new-download dialog, information request) to the last completion.
 #include <windows.h>
+#include <shellapi.h>
 #include <wininet.h>
 #include <algorithm>
 #include <atomic>
@@ -44,13 +45,33 @@ std::wstring Env(const wchar_t* name) {
     return n && n < MAX_PATH ? value : L"";
 }
 
-std::wstring NewTempFolder(const wchar_t* tag) {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    std::wstring folder = std::wstring(base) + L"tamrel-bench-" + tag + L"-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
+// A folder of its own under the temporary folder, removed with everything in it at scope end.
+class BenchFolder {
+public:
+    explicit BenchFolder(const wchar_t* tag) {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        static LONG counter = 0;
+        m_path = std::wstring(base) + L"tamrel-bench-" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(InterlockedIncrement(&counter));
+        CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~BenchFolder() {
+        std::wstring from = m_path;
+        from.push_back(L'\0');  // the list of paths ends with an empty one
+        SHFILEOPSTRUCTW op = {};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+        SHFileOperationW(&op);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    const std::wstring& path() const { return m_path; }
+
+private:
+    std::wstring m_path;  // absolute, without a trailing backslash
+};
 
 void DeleteFilesIn(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
@@ -83,10 +104,7 @@ LONGLONG FetchDirect(const std::wstring& url, const std::wstring& path) {
 // The library side: one host for every round, new channels each round.
 class LibrarySide {
 public:
-    bool Start() {
-        m_data = NewTempFolder(L"mgr");
-        return m_host.Start(m_data, kCopies, 0);
-    }
+    bool Start() { return m_host.Start(m_data.path(), kCopies, 0); }
     void Stop() { m_host.Stop(); }
     bool Failed() const { return m_failed; }
     // Seconds from queueing kCopies programmes of the file to the last one finished; -1 when
@@ -102,7 +120,7 @@ public:
         const double seconds = bench::Time([&] {
             if (!m_host.Queue(programmes, port) || !PumpUntilFinished(channels)) m_failed = true;
         });
-        DeleteFilesIn(m_data + L"\\Downloads");
+        DeleteFilesIn(m_data.path() + L"\\Downloads");
         return m_failed ? -1 : seconds;
     }
 
@@ -127,25 +145,25 @@ private:
         return false;
     }
 
+    BenchFolder m_data{L"mgr"};  // the host's data folder: store and downloads
     demo::DemoHost m_host;
-    std::wstring m_data;        // the host's data folder: store and downloads
     long m_nextChannel = 3001;  // channel of the next programme queued
     bool m_failed = false;  // a round's programmes did not all finish
 };
 
 double DirectRound(const std::wstring& port, const std::wstring& file, LONGLONG size, bool* ok) {
-    const std::wstring folder = NewTempFolder(L"direct");
+    const BenchFolder folder(L"direct");
     std::vector<LONGLONG> got(kCopies, 0);
     const double seconds = bench::Time([&] {
         std::vector<std::thread> threads;
         for (int i = 0; i < kCopies; ++i)
             threads.emplace_back([&, i] {
-                got[i] = FetchDirect(L"http://127.0.0.1:" + port + L"/" + file, folder + L"\\" + std::to_wstring(i));
+                got[i] = FetchDirect(L"http://127.0.0.1:" + port + L"/" + file,
+                                     folder.path() + L"\\" + std::to_wstring(i));
             });
         for (auto& t : threads) t.join();
     });
     for (LONGLONG g : got) *ok = *ok && g == size;
-    DeleteFilesIn(folder);
     return seconds;
 }
 
@@ -158,9 +176,11 @@ void Throughput(const std::wstring& port) {
     const struct { const wchar_t* file; int pairs; } runs[] = {{L"bench-16m.bin", 7}, {L"bench-128m.bin", 7}};
     for (const auto& run : runs) {
         // A first direct fetch learns the size and brings the file into the server's cache.
-        const std::wstring warm = NewTempFolder(L"direct");
-        const LONGLONG size = FetchDirect(L"http://127.0.0.1:" + port + L"/" + run.file, warm + L"\\warm");
-        DeleteFilesIn(warm);
+        LONGLONG size = 0;
+        {
+            const BenchFolder warm(L"warm");
+            size = FetchDirect(L"http://127.0.0.1:" + port + L"/" + run.file, warm.path() + L"\\warm");
+        }
         if (size <= 0) {
             std::printf("throughput: %ls is not served (run through ./dev bench)\n", run.file);
             continue;
@@ -293,8 +313,8 @@ void ProgressEvents() {
     HMODULE downloader = LoadLibraryW(L"KyVodDownload.dll");
     auto setAppData = reinterpret_cast<SetFolderFn>(
         reinterpret_cast<void*>(GetProcAddress(zoralib, "ZoraStandinSetAllUserAppData")));
-    const std::wstring data = NewTempFolder(L"events");
-    if (setAppData) setAppData(data.c_str());
+    const BenchFolder data(L"events");
+    if (setAppData) setAppData(data.path().c_str());
     {
         CComObject<CKyDownloadTaskMgr>* object = nullptr;
         if (!downloader || FAILED(CComObject<CKyDownloadTaskMgr>::CreateInstance(&object))) return;
