@@ -19,6 +19,7 @@ namespace {
 constexpr long kErrForbidden = 0x10003;
 constexpr long kErrNeedVip = 0x10004;
 constexpr DISPID kDispidCreateComponent = 1;
+constexpr DISPID kDispidCreatePlayer = 2;
 
 struct PlayerState {
     IDownloadMgr* mgr = nullptr;       // borrowed; set by the test or the demo
@@ -229,12 +230,20 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (count != 1 || !names || !ids) return E_INVALIDARG;
+        if (lstrcmpiW(names[0], L"CreatePlayer") == 0) {
+            ids[0] = kDispidCreatePlayer;
+            return S_OK;
+        }
         if (lstrcmpiW(names[0], L"CreateComponent") != 0) return DISP_E_UNKNOWNNAME;
         ids[0] = kDispidCreateComponent;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                                      UINT*) override {
+        if (id == kDispidCreatePlayer) {
+            State().log.createPlayerCalls++;
+            return S_OK;
+        }
         if (id != kDispidCreateComponent) return DISP_E_MEMBERNOTFOUND;
         if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
         VARIANT kind;

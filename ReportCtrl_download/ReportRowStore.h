@@ -1,0 +1,63 @@
+#pragma once
+// The row array: one record per item, the item index being its place here, plus the band
+// row's record. Rows hold only what the owner gave them; the selection, focus and expansion
+// bits of a row's state are the model's and are added when an item is read.
+#include <windows.h>
+#include <vector>
+
+#include "ReportCtrl_download/ReportCells.h"
+#include "ReportCtrl_download/ReportCtrlTypes.h"
+
+struct ReportRow {
+    ReportCellList cells;   // one entry per column id
+    int bkIndex = -1;       // row-colour table index, -1 none
+    int rowHeight = 0;      // variable height, counted with RPTP_ROWEXTRAAREA
+    int extraHeight = 0;    // height always added
+    int level = -1;         // tree level as last written; tree rows answer their node's level
+    UINT state = 0;         // owner bits and BOLD/OWNERDRAW; never the control's bits
+    LPARAM lParam = 0;
+    UINT key = 0;
+    BYTE flag = 0;
+    int number1 = 0;
+    int number2 = 1;
+    double real1 = 0.0;
+    double real2 = 0.0;
+    int node = -1;          // slot of the row's tree item, -1 none
+};
+
+// Texts longer than this are cut when written; reads go through buffers of one more.
+constexpr int kReportTextMax = 255;
+
+class CReportRowStore {
+public:
+    int Count() const noexcept { return static_cast<int>(m_rows.size()); }
+    bool IsRow(int row) const noexcept { return row == RPT_BANDROW || (row >= 0 && row < Count()); }
+    // Row -1 is the band row.
+    ReportRow& operator[](int row) noexcept { return row == RPT_BANDROW ? m_band : m_rows[static_cast<size_t>(row)]; }
+    const ReportRow& operator[](int row) const noexcept {
+        return row == RPT_BANDROW ? m_band : m_rows[static_cast<size_t>(row)];
+    }
+
+    // A new row at the end with `columns` empty cells; throws std::bad_alloc.
+    int Append(int columns);
+    void PopBack() noexcept { m_rows.pop_back(); }
+    // Removes the rows whose keep flag is 0, in one pass; survivors keep their order.
+    void Compact(const std::vector<BYTE>& keep) noexcept;
+    void Clear() noexcept;
+    // An empty cell at column id `column` in every row and in the band row; throws std::bad_alloc.
+    void InsertColumn(int column);
+    // Takes the cell at column id `column` out of every row and the band row again.
+    void RemoveColumn(int column) noexcept;
+
+    // The row fields of `item` (all but the cells), and the row's own state bits.
+    static void ReadFields(const ReportRow& row, RPTITEM* item) noexcept;
+    // Applies the masked row fields of `item`; state keeps the control's bits out.
+    static void ApplyFields(ReportRow& row, const RPTITEM& item) noexcept;
+    // Applies the masked cell fields of `item` to cell `subitem`, keeping unmasked ones;
+    // without RPTIF_TEXT the old text stays. Text is cut at kReportTextMax. Throws std::bad_alloc.
+    static void ApplyCell(ReportRow& row, int subitem, const RPTITEM& item);
+
+private:
+    std::vector<ReportRow> m_rows;  // by item index
+    ReportRow m_band;               // the band row (-1)
+};
