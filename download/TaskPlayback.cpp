@@ -156,6 +156,15 @@ HRESULT PlayBody(IDispatch* pTask, long source, IDownloadMgr* mgr) {
 }
 }  // namespace
 
+HRESULT PlayTaskOnline(IKyPPlayingInfo* info, ITask* task, long source) noexcept {
+    if (!info || !task) return E_POINTER;
+    return platform::ComBarrier([&]() -> HRESULT {
+        PlayValues v;
+        ReadValues(task, &v);
+        return PlayOnline(info, v, source);
+    });
+}
+
 HRESULT PlayDownloadTask(IDispatch* task, long source, IDownloadMgr* mgr) noexcept {
     return platform::ComBarrier([&]() -> HRESULT { return PlayBody(task, source, mgr); });
 }

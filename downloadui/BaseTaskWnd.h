@@ -6,7 +6,6 @@
 // actions (TaskListActions.cpp). The downloading list (CDownloadingTaskWnd) and the finished
 // list (CFinishTaskWnd) add their columns, cells, commands and menus.
 #include <windows.h>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,6 +24,7 @@ class CDownloadHost;
 class CGfxCanvas;
 class CGfxFont;
 class CReportCtrl3;
+class CHoverTool3;
 struct RPTITEM;
 struct RPTHITTESTINFO;
 typedef struct RPTITEMHANDLE__* HRPTITEM;
@@ -48,7 +48,8 @@ public:
     virtual void LoadSkin(const TiXmlElement* element);
     // The list's "downloadTask" element: its node attributes, then LoadSkin.
     virtual void LoadXml(const TiXmlElement* element);
-    virtual void LoadHeaderSkin(const TiXmlElement* node, const char* name) = 0;
+    // The header's look and, at the first load, the columns from the named child of node.
+    virtual void LoadHeaderSkin(const TiXmlElement* node, const char* name);
     // The finished list checks its tasks' files again; the downloading list has nothing to do.
     virtual void RefreshFileState() {}
     virtual long GetListType() const = 0;
@@ -170,8 +171,10 @@ protected:
 
     // The hover card's rows from the skin.
     void LoadHoverTool(const TiXmlElement* element, const char* name) noexcept;
-    // Columns and header look from a list's "dtHeader" element; the shared part of both lists.
-    void LoadHeaderColumns(const TiXmlElement* node, const char* name) noexcept;
+    // A column's header title.
+    void SetColumnTitle(int column, const wchar_t* title) noexcept;
+    // A hover card row's text: wrapped to the card when the row wraps, else as it is.
+    static void SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text);
     // The task of a row (its item data as ITask), null when none.
     CComPtr<ITask> TaskOfRow(int row) noexcept;
     // One image loaded from its name; its size when it loads.

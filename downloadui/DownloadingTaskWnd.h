@@ -18,7 +18,6 @@ public:
 
     std::wstring GetName() const override;
     bool CreateList(CReportCtrl3& ctrl, UINT id) override;
-    void LoadHeaderSkin(const TiXmlElement* node, const char* name) override;
     long GetListType() const override { return kListTypeDownloading; }
     UINT GetListCtrlId() const override { return kIdDownloadingReport; }
     void LoadImages() override;
@@ -76,10 +75,11 @@ private:
 
     // The row keyed by the task's channel id, repainted with its hover card.
     void RefreshTaskRow(IDownloadingTask* task) noexcept;
-    // Deletes the selected task (after its confirmation); files too when the answer says so.
+    // Deletes the selected task, the selected tasks or all of them after the confirmation;
+    // their files too when the answer says so (and, for all of them, the command allows it).
     void DeleteSelected(long confirmType, const wchar_t* question) noexcept;
     void DeleteSelection(long confirmType, const wchar_t* question) noexcept;
-    void DeleteAll(long confirmType, const wchar_t* question) noexcept;
+    void DeleteAll(long confirmType, const wchar_t* question, bool filesAllowed) noexcept;
     void StartAll() noexcept;
     void StartSelected() noexcept;
     void PauseAll() noexcept;
@@ -87,7 +87,6 @@ private:
     // The downloading task of the first selected row, null when none.
     CComPtr<IDownloadingTask> SelectedDownloadingTask() noexcept;
     void ResetOtherSortColumns(int column) noexcept;
-    void SetColumnTitle(int column, const wchar_t* title) noexcept;
 
     // Painting (DownloadingTaskWndPaint.cpp).
     void DrawStateCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task) noexcept;

@@ -16,7 +16,6 @@ public:
 
     std::wstring GetName() const override;
     bool CreateList(CReportCtrl3& ctrl, UINT id) override;
-    void LoadHeaderSkin(const TiXmlElement* node, const char* name) override;
     void RefreshFileState() override;
     long GetListType() const override { return kListTypeFinished; }
     UINT GetListCtrlId() const override { return kIdFinishedReport; }
