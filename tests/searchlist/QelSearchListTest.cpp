@@ -88,12 +88,23 @@ TEST_F(SearchList, ANewSearchReplacesTheResultsAndALateAnswerIsIgnored) {
     AddChannels(L"新片", 2, 100);
     Embed();
     SearchAndWait(L"老片", 3);
-    // Two searches before either answer arrives: only the second one's answer counts.
-    CComBSTR first(L"老片"), second(L"新片");
-    ASSERT_EQ(S_OK, m_list->SearchKeySL(first));
+    const long oldRequest = m_manager->lastRequestId();
+    CComBSTR second(L"新片");
     ASSERT_EQ(S_OK, m_list->SearchKeySL(second));
     EXPECT_EQ(0, Count()) << "a new search drops the old results at once";
+    EXPECT_EQ(0, Rows());
     ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->pendingAnswers() == 0; }));
+    EXPECT_EQ(2, Count());
+    EXPECT_EQ(2, Rows());
+    // The old search answers again, late: its results are not shown.
+    std::vector<CComPtr<IDispatch>> late;
+    for (long id : {7, 8, 9}) {
+        ChannelNodeValues v;
+        v.id = id;
+        v.name = L"老片";
+        late.push_back(CComPtr<IDispatch>(MakeChannelNode(v)));
+    }
+    m_manager->FireSearchResult(VARIANT_TRUE, oldRequest, MakeNodeCollection(late));
     EXPECT_EQ(2, Count());
     EXPECT_EQ(2, Rows());
     ASSERT_EQ(S_OK, m_list->put_index(0));
