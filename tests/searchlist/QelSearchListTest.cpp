@@ -193,12 +193,7 @@ TEST_F(SearchList, KeysNeedAVisibleWindowAndTheMainWindow) {
 
 TEST_F(SearchList, HitTestSkipsTheSpaceStripAndTellsTheDetail) {
     AddChannels(L"节目", 3);
-    CatalogueChannel droppable;
-    droppable.channelId = 50;
-    droppable.name = L"节目可拖";
-    droppable.programType = 2;
-    droppable.downloadFlagB = 21;
-    CatalogueAdd(droppable);
+    AddChannel(50, L"节目可拖", 2, 21);
     Embed();
     ASSERT_EQ(S_OK, m_list->ModifyPropertySL(32, 3));  // spacing
     SearchAndWait(L"节目", 4);
@@ -336,13 +331,7 @@ TEST_F(SearchList, ResultsCarryTheirNodesValuesAndSayWhichCanBeDropped) {
         channel.subIdFlag = n % 2 == 0;
         CatalogueAdd(channel);
     }
-    // A channel id of 0 is never droppable, whatever its types.
-    CatalogueChannel zero;
-    zero.channelId = 0;
-    zero.name = L"片零";
-    zero.programType = 2;
-    zero.downloadFlagB = 21;
-    CatalogueAdd(zero);
+    AddChannel(0, L"片零", 2, 21);  // a channel id of 0 is never droppable, whatever its types
     Embed();
     SearchAndWait(L"片", 7);
     for (long i = 0; i < 7; ++i) {
@@ -427,15 +416,8 @@ TEST_F(SearchList, BadAnswersHideTheListOrStopAtTheFirstItemThatIsNoChannel) {
 }
 
 TEST_F(SearchList, PaintsRowsSeparatorsAndTheArrowOfDroppableResults) {
-    CatalogueChannel plain, droppable;
-    plain.channelId = 1;
-    plain.name = L"节目甲";
-    droppable.channelId = 2;
-    droppable.name = L"节目乙";
-    droppable.programType = 1;
-    droppable.downloadFlagB = 21;
-    CatalogueAdd(plain);
-    CatalogueAdd(droppable);
+    AddChannel(1, L"节目甲");
+    AddChannel(2, L"节目乙", 1, 21);
     Embed();
     SearchAndWait(L"节目", 2);
     SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));  // row 1 hot

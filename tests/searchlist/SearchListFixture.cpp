@@ -51,14 +51,20 @@ void SearchListFixture::Embed() {
     ASSERT_NE(nullptr, m_hwnd);
 }
 
+void SearchListFixture::AddChannel(long id, const std::wstring& name, long programType, long vt) {
+    CatalogueChannel c;
+    c.channelId = id;
+    c.name = name;
+    c.programType = programType;
+    c.downloadFlagB = vt;
+    CatalogueAdd(c);
+}
+
 void SearchListFixture::AddChannels(const std::wstring& prefix, int count, long firstId) {
     for (int i = 0; i < count; ++i) {
-        CatalogueChannel c;
-        c.channelId = firstId + i;
         wchar_t number[8];
         swprintf(number, 8, L"%02d", i + 1);
-        c.name = prefix + number;
-        CatalogueAdd(c);
+        AddChannel(firstId + i, prefix + number);
     }
 }
 

@@ -35,6 +35,8 @@ protected:
 
     // A new QelSearchList by its contract id, its window a child of the test's parent.
     void Embed();
+    // Adds one catalogue channel; with vt 21, programme types 1 to 3 can be dropped.
+    static void AddChannel(long id, const std::wstring& name, long programType = 0, long vt = 0);
     // Adds catalogue channels named prefix01, prefix02 ... with ids from firstId.
     static void AddChannels(const std::wstring& prefix, int count, long firstId = 1);
     // SearchKeySL, then messages until the answer's rows are there.
