@@ -19,7 +19,7 @@ void CEnHancedList2::ModifyProperty(UINT type, LONG_PTR value) noexcept {
     case kElpFrameWidth:
     case kElpHighlightTextColor:
         return;
-    case kElpHighlightBackground: {
+    case kElpMargins: {
         const int* margins = reinterpret_cast<const int*>(value);
         if (!margins) {
             DebugTrace(L"[EnhancedList] margins without values: kept");

@@ -9,6 +9,9 @@
 #include "ReportCtrl_download/EnHancedList.h"
 #include "ReportCtrl_download/IListFilter.h"
 
+// ModifyProperty type of CEnHancedList2's frame strips (CEnHancedList's highlight background).
+constexpr UINT kElpMargins = kElpHighlightBackground;
+
 class CEnHancedList2 : public CEnHancedList {
 public:
     CEnHancedList2() noexcept;

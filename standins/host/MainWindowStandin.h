@@ -2,9 +2,10 @@
 // The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
 // script members "execScript", "showModalDialog", "AddDwonloadTask", "VasVip" and the
 // property "showStartDownloadWnd", the search box's members "ShowSearchWindow",
-// "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult", and IMainWindowEx. Every call is recorded with its
-// arguments; answers come from state the test or the demo sets. Modal dialogs, whether
-// opened by "showModalDialog", by a script or by OpenWindow, answer as configured.
+// "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult", and
+// IMainWindowEx. Every call is recorded with its arguments; answers come from state the
+// test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
+// by OpenWindow, answer as configured.
 #include <windows.h>
 #include <oaidl.h>
 #include <deque>

@@ -93,7 +93,7 @@ TEST_F(EnhancedLists, AdjustSizeFitsTheRowsFrameAndSpacing) {
     CEnHancedList2 list2;
     Make(list2, 3);
     int margins[4] = {1, 2, 4, 8};
-    list2.ModifyProperty(kElpHighlightBackground, reinterpret_cast<LONG_PTR>(margins));
+    list2.ModifyProperty(kElpMargins, reinterpret_cast<LONG_PTR>(margins));
     list2.AdjustSize();
     EXPECT_EQ(CSize(100 + 6 + 1 + 2, 69 + 3 + 4 + 8), ClientSize(list2));
 }
@@ -303,7 +303,7 @@ TEST_F(EnhancedLists, TheSecondListsStripsFollowItsMargins) {
     list.ModifyProperty(kElpRowBackground, RGB(0, 0, 200));
     list.ModifyProperty(kElpFrameColor, RGB(255, 255, 0));
     int margins[4] = {1, 1, 0, 1};
-    list.ModifyProperty(kElpHighlightBackground, reinterpret_cast<LONG_PTR>(margins));
+    list.ModifyProperty(kElpMargins, reinterpret_cast<LONG_PTR>(margins));
     list.AdjustSize();
     Picture p;
     ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(list, &p));

@@ -229,7 +229,10 @@ TEST_F(SearchList, AClickHandsTheRowToTheSearchBoxAndHidesTheList) {
     m_window->ClearCalls();
     PostMessageW(m_hwnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 40));  // ends the list view's own tracking
     SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 40));
-    testing_support::PumpUntil([] { return false; }, 50);
+    testing_support::PumpUntil([] {
+        MSG msg;
+        return !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
     EXPECT_EQ((std::vector<std::wstring>{L"searchRekey"}), m_statistics->keys());
     std::vector<std::wstring> members;
     for (const auto& call : m_window->Calls()) members.push_back(call.member);
