@@ -175,7 +175,7 @@ HRESULT CQelSearchList::OnSearchResult(VARIANT_BOOL ok, long, long requestId, VA
             ShowWindowSL(VARIANT_FALSE);
             return S_OK;
         }
-        if (requestId != 0 && requestId == m_hotKeyRequestId && m_hotKeys.Replace(nodes)) StartCarousel();
+        if (requestId == m_hotKeyRequestId && m_hotKeys.Replace(nodes)) StartCarousel();
         if (m_results.IsPending(requestId)) FillSearchResults(nodes);
         return S_OK;
     });

@@ -17,7 +17,7 @@ public:
 
     // Registers the request of a new search (may throw std::bad_alloc).
     void BeginSearch(long requestId, const std::wstring& keyword);
-    bool IsPending(long requestId) const noexcept { return requestId != 0 && m_pending.count(requestId) != 0; }
+    bool IsPending(long requestId) const noexcept { return m_pending.count(requestId) != 0; }
     long currentRequest() const noexcept { return m_currentRequest; }
 
     struct Filled {
