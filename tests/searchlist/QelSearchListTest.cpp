@@ -287,6 +287,22 @@ TEST_F(SearchList, WithoutHotKeysTheCarouselShowsThePlaceholder) {
     EXPECT_EQ(VARIANT_TRUE, is);
 }
 
+TEST_F(SearchList, TheHotSearchModeLastsUntilASearch) {
+    Embed();
+    VARIANT_BOOL mode = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, m_list->isHotSearch(&mode));
+    EXPECT_EQ(VARIANT_FALSE, mode);
+    ASSERT_EQ(S_OK, m_list->ShowHotSearch());
+    EXPECT_EQ(S_OK, m_list->isHotSearch(&mode));
+    EXPECT_EQ(VARIANT_TRUE, mode);
+    EXPECT_EQ(std::vector<int>{-1}, ShowCalls());
+    CComBSTR key(L"x");
+    ASSERT_EQ(S_OK, m_list->SearchKeySL(key));
+    EXPECT_EQ(S_OK, m_list->isHotSearch(&mode));
+    EXPECT_EQ(VARIANT_FALSE, mode);
+    EXPECT_EQ(E_POINTER, m_list->isHotSearch(nullptr));
+}
+
 TEST_F(SearchList, PropertiesOutsideTheResultsGiveTheDefaults) {
     AddChannels(L"节目", 3);
     Embed();
