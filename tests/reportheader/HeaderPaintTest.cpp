@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/GfxOps.h"
 #include "ReportCtrl_download/ReportModel.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/reportheader/HeaderFixture.h"
@@ -220,6 +221,7 @@ TEST_F(HeaderPaint, TheFontOutlivesTheWindow) {
     ASSERT_NE(nullptr, font);
     ASSERT_TRUE(Header().DestroyWindow());
     EXPECT_EQ(font, Header().GetHeaderFont()) << "the font belongs to the object, not to its window";
+    EXPECT_GT(GfxGetFontHeight(font->m_hFont), 0.0f) << "and is alive";
     MakeHeader(Header(), {{L"WWWW", 150}});
     EXPECT_GT(InkRight(Paint(Header()), RECT{0, 2, 150, kHeaderHeight - 2}, kFill), 10) << "titles are still drawn";
 }
@@ -249,7 +251,7 @@ TEST_F(HeaderPaint, ReportHeaderFonts) {
     EXPECT_EQ(copy, Header().GetHeaderFont());
 }
 
-TEST_F(HeaderPaint, DefaultSkinPicture) {
+TEST_F(HeaderPaint, TheDefaultSkinsImagesAreDrawn) {
     const std::wstring exe = testing_support::ExeDir();
     const std::wstring skin = exe.substr(0, exe.find_last_of(L'\\')) + L"\\skins\\default";
     ASSERT_EQ(S_OK, host_standins::RegisterSkinManager(skin.c_str()));
