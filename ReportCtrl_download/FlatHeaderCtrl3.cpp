@@ -158,6 +158,12 @@ void CFlatHeaderCtrl3::PlaceDropMarker(int divider) {
 LRESULT CFlatHeaderCtrl3::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
     const LRESULT result = DefWindowProc(msg, wParam, lParam);
     ReleaseDividerClip();
+    // The items go with the window, so their records, the mouse's state and the layout go
+    // too; a window made again for this object starts from no items.
+    m_items.clear();
+    m_hotItem = m_pressedItem = -1;
+    m_bPressed = m_bTrackingDivider = m_bMouseInside = FALSE;
+    m_headerRect = RECT{};
     // The sort marks stay with the object; the backgrounds and separators go with the window.
     for (SkinImage image : {kNormalBg, kSelectBg, kSeparator, kSeparatorSelect}) m_images[image].Clear();
     return result;

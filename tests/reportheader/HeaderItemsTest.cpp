@@ -81,6 +81,11 @@ TEST_F(HeaderItems, RecordsFollowTheItemsAndAStrayIndexCutsNone) {
     EXPECT_EQ(4, Header().GetItemCount());
     EXPECT_EQ(-1, TagOf(4));
     EXPECT_FALSE(Header().SetItemWidthLimits(4, 1, 2));
+    // A window made again for the object starts with records for its own items only.
+    ASSERT_TRUE(Header().DestroyWindow());
+    MakeHeader(Header(), {{L"f", 100}});
+    EXPECT_EQ(0, TagOf(0));
+    EXPECT_EQ(-1, TagOf(1));
     EXPECT_EQ(0, SendMessageW(Header(), HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList_Create(16, 16, 0, 1, 0))));
     EXPECT_EQ(0, SendMessageW(Header(), HDM_GETIMAGELIST, 0, 0)) << "image lists are refused";
 }
@@ -164,37 +169,45 @@ TEST_F(HeaderItems, TheFlexColumnTakesTheFreeWidthButNotBelowItsMinimum) {
 }
 
 TEST_F(HeaderItems, FitModeFollowsTheHeaderWidth) {
-    MakeHeader(Header(), {{L"a", 100}, {L"b", 100}, {L"c", 100}});
-    SetLimits(0, 0, 50, 0);
-    SetLimits(1, 0, 100, 0);
-    SetLimits(2, 0, 50, 0);
-    Header().SetProperty(9, 2);
-    Header().SetProperty(7, 1);
-    EXPECT_EQ((std::vector<int>{134, 133, 133}), Widths()) << "turning fit mode on fits to the parent (400)";
-    Layout(300);
-    EXPECT_EQ((std::vector<int>{134, 133, 133}), Widths()) << "the first layout only records the width";
-    Layout(400);
-    EXPECT_EQ((std::vector<int>{134, 133, 133}), Widths());
-    EXPECT_EQ((std::vector<int>{100, 200, 100}), Maxima());
-    Layout(500);
-    EXPECT_EQ((std::vector<int>{134, 133, 233}), Widths()) << "grown: the flex column takes the rest";
-    EXPECT_EQ((std::vector<int>{125, 250, 125}), Maxima());
-    Layout(250);
-    EXPECT_EQ((std::vector<int>{50, 100, 100}), Widths()) << "shrunk: minimums, the flex column takes the rest";
-    EXPECT_EQ((std::vector<int>{62, 125, 62}), Maxima());
-}
-
-TEST_F(HeaderItems, FitModeWithoutMinimumsSharesEqually) {
-    MakeHeader(Header(), {{L"a", 100}, {L"b", 100}, {L"c", 100}});
-    Header().SetProperty(7, 1);
-    ASSERT_EQ((std::vector<int>{134, 133, 133}), Widths());
-    Layout(300);
-    Layout(450);
-    EXPECT_EQ((std::vector<int>{184, 133, 133}), Widths()) << "grown: the flex column (position 0) takes the rest";
-    EXPECT_EQ((std::vector<int>{150, 150, 150}), Maxima());
-    Layout(150);
-    EXPECT_EQ((std::vector<int>{150, 0, 0}), Widths()) << "shrunk: every column to its minimum of 0";
-    EXPECT_EQ((std::vector<int>{50, 50, 50}), Maxima());
+    struct Step {
+        int width;  // of the layout rectangle
+        std::vector<int> widths, maxima;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> minimums;
+        int flexPos;
+        std::vector<Step> steps;  // after fit mode fitted 100, 100, 100 to the parent (400)
+    } cases[] = {
+        {"minimums 50, 100, 50; the flex column last",
+         {50, 100, 50},
+         2,
+         {{300, {134, 133, 133}, {0, 0, 0}},        // the first layout only records the width
+          {400, {134, 133, 133}, {100, 200, 100}},  // grown: widths kept, shares as maxima
+          {500, {134, 133, 233}, {125, 250, 125}},  // the flex column takes the rest
+          {250, {50, 100, 100}, {62, 125, 62}}}},   // shrunk: minimums, the flex column the rest
+        {"no minimums: equal shares",
+         {0, 0, 0},
+         0,
+         {{300, {134, 133, 133}, {0, 0, 0}},
+          {450, {184, 133, 133}, {150, 150, 150}},
+          {150, {150, 0, 0}, {50, 50, 50}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Header().IsWindow()) Header().DestroyWindow();
+        MakeHeader(Header(), {{L"a", 100}, {L"b", 100}, {L"c", 100}});
+        for (int i = 0; i < 3; ++i) SetLimits(i, 0, c.minimums[static_cast<size_t>(i)], 0);
+        Header().SetProperty(9, static_cast<DWORD>(c.flexPos));
+        Header().SetProperty(7, 1);
+        EXPECT_EQ((std::vector<int>{134, 133, 133}), Widths()) << "turning fit mode on fits to the parent";
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "layout " << step.width);
+            Layout(step.width);
+            EXPECT_EQ(step.widths, Widths());
+            EXPECT_EQ(step.maxima, Maxima());
+        }
+    }
 }
 
 TEST_F(HeaderItems, FittingToTheParent) {
