@@ -9,6 +9,7 @@
 namespace {
 
 constexpr UINT kOnDivider = HHT_ONDIVIDER | HHT_ONDIVOPEN;
+constexpr COLORREF kDropMarkerColor = RGB(255, 0, 0);
 
 }  // namespace
 
@@ -24,14 +25,12 @@ int CFlatHeaderCtrl3::GetOwnerItemCount() { return 0; }
 BOOL CFlatHeaderCtrl3::SetProperty(int id, DWORD value) noexcept {
     switch (id) {
     case 1: m_margin = static_cast<int>(value); break;
-    case 2:
-        m_sortRoom = LOWORD(value);
-        m_sortRoomHigh = HIWORD(value);
-        break;
+    case 2: m_sortRoom = LOWORD(value); break;
     case 3: m_bWidenLayout = value != 0; break;
-    case 4: m_value4 = value; break;
-    case 5: m_value5 = value; break;
-    case 6: break;
+    case 4:
+    case 5:
+    case 6:
+    case 15: break;
     case 7:
         m_bFitMode = value != 0;
         if (value == 1) FitColumns();
@@ -43,10 +42,9 @@ BOOL CFlatHeaderCtrl3::SetProperty(int id, DWORD value) noexcept {
     case 12: ColorRefToArgb(&m_hotTextColor, value); break;
     case 13: m_bSortMark = value != 0; break;
     case 14: m_edgeInset = static_cast<int>(value); break;
-    case 15: m_value15 = value; break;
     default: return FALSE;
     }
-    Invalidate(TRUE);
+    Repaint();
     return TRUE;
 }
 
@@ -69,7 +67,7 @@ BOOL CFlatHeaderCtrl3::GetItemEx(int index, FlatHeaderItemInfo* out) const {
 void CFlatHeaderCtrl3::SetSortColumn(int item, BOOL ascending) noexcept {
     m_sortItem = item;
     m_bSortAscending = ascending;
-    Invalidate(TRUE);
+    Repaint();
 }
 
 int CFlatHeaderCtrl3::GetSortColumn(BOOL* ascending) const noexcept {
@@ -108,25 +106,24 @@ LRESULT CFlatHeaderCtrl3::OnDeleteItem(UINT msg, WPARAM wParam, LPARAM lParam, B
 }
 
 LRESULT CFlatHeaderCtrl3::OnSetHotDivider(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    int divider = static_cast<int>(lParam);
     if (wParam) {
         POINT point = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         ScreenToClient(&point);
         HDHITTESTINFO hit = {};
         hit.pt = point;
         const int item = HitTest(&hit);
-        m_hotDivider = -1;
+        divider = -1;
         RECT rect;
         if (item >= 0 && GetItemRect(item, &rect)) {
             HDITEMW order = {};
             order.mask = HDI_ORDER;
             GetItem(item, &order);
-            m_hotDivider = order.iOrder + (point.x > (rect.left + rect.right) / 2 ? 1 : 0);
+            divider = order.iOrder + (point.x > (rect.left + rect.right) / 2 ? 1 : 0);
         }
-    } else {
-        m_hotDivider = static_cast<int>(lParam);
     }
-    PlaceDropMarker(m_hotDivider);
-    return m_hotDivider;
+    PlaceDropMarker(divider);
+    return divider;
 }
 
 void CFlatHeaderCtrl3::PlaceDropMarker(int divider) {
@@ -139,7 +136,7 @@ void CFlatHeaderCtrl3::PlaceDropMarker(int divider) {
         return;
     }
     if (!m_dropWnd) {
-        m_dropWnd.reset(new (std::nothrow) CFHDropWnd3(m_dropColor));
+        m_dropWnd.reset(new (std::nothrow) CFHDropWnd3(kDropMarkerColor));
         if (!m_dropWnd) return;
         m_dropWnd->Create(client.bottom - client.top);
     }

@@ -57,7 +57,8 @@ public:
     // control's row count.
     virtual int GetOwnerItemCount();
 
-    // Ids 1 to 15: stores the value, repaints and answers 1; 0 for any other id.
+    // Ids 1 to 15: takes the value, repaints and answers 1; 0 for any other id. Nothing here
+    // reads 4, 5, 6, 15 or the high word of 2: they are accepted and dropped.
     BOOL SetProperty(int id, DWORD value) noexcept;
     // A copy of the item's record, in which a fixed-width item reports its current width as
     // minimum and maximum; FALSE without a record.
@@ -160,6 +161,10 @@ private:
     BOOL ReadItem(int index, HDITEMW* item, wchar_t* title) const noexcept;
 
 protected:
+    // Repaints the header; before its window exists, nothing (a null window would mean all).
+    void Repaint() noexcept {
+        if (m_hWnd) Invalidate(TRUE);
+    }
     // The record of an item, null without one.
     FlatHeaderItemInfo* Record(int index) noexcept;
     const FlatHeaderItemInfo* Record(int index) const noexcept;
@@ -168,12 +173,8 @@ protected:
 
 private:
     int m_margin = 4;                   // 1: pixels between and around the parts of an item
-    const int m_imageWidth = 0;         // room for an item image: image lists are refused
     int m_sortRoom = 8;                 // 2 low word: pixels for the sort mark in content widths
-    int m_sortRoomHigh = 8;             // 2 high word: kept, nothing here reads it
     BOOL m_bWidenLayout = FALSE;        // 3: HDM_LAYOUT widens the rectangle by two borders
-    DWORD m_value4 = 0;                 // 4: kept, nothing here reads it
-    DWORD m_value5 = 0;                 // 5: kept, nothing here reads it
     int m_pressedItem = -1;             // item under the last left press, -1 none
     int m_hotItem = -1;                 // item under the mouse, -1 none
     int m_hotOrder = -1;                // its display position
@@ -183,8 +184,6 @@ private:
     BOOL m_bFitting = FALSE;            // widths are being set by FitColumnsToWidth
     BOOL m_bTrackingDivider = FALSE;    // a divider drag started here is in progress
     BOOL m_bClipping = FALSE;           // the mouse is confined by this header
-    int m_hotDivider = -1;              // display position of the drop marker, -1 none
-    COLORREF m_dropColor = RGB(255, 0, 0);   // of the drop marker
     std::unique_ptr<CFHDropWnd3> m_dropWnd;  // the drop marker, null while none is shown
     BOOL m_bPressed = FALSE;            // a left press on an item or divider is in progress
     UINT m_pressKeys = 0;               // MK_* of the last left press or release
@@ -202,5 +201,4 @@ private:
     int m_countItem = -1;               // 10: item whose title gets the owner's count, -1 none
     int m_flexPos = 0;                  // 9: display position of the item that takes the free width
     int m_edgeInset = 5;                // 14: pixels the first and last items keep from the edges
-    DWORD m_value15 = static_cast<DWORD>(-1);  // 15: kept, nothing here reads it
 };

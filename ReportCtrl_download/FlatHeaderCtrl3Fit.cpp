@@ -9,6 +9,9 @@
 
 namespace {
 
+// Room for an item image: the header refuses image lists.
+constexpr int kImageWidth = 0;
+
 int WidthOf(const RECT& r) { return r.right - r.left; }
 
 }  // namespace
@@ -30,7 +33,7 @@ BOOL CFlatHeaderCtrl3::SetItemEx(int index, const FlatHeaderItemInfo& info) {
 
 int CFlatHeaderCtrl3::ComputeItemWidth(const HDITEMW& item, BOOL withSortMark) {
     int width = m_margin;
-    if (item.fmt & HDF_IMAGE) width += m_imageWidth + m_margin;
+    if (item.fmt & HDF_IMAGE) width += kImageWidth + m_margin;
     BITMAP bitmap;
     if ((item.fmt & HDF_BITMAP) && item.hbm && GetObjectW(item.hbm, sizeof(bitmap), &bitmap)) {
         width += bitmap.bmWidth + m_margin;

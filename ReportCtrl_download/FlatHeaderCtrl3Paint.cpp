@@ -38,7 +38,7 @@ void CFlatHeaderCtrl3::SetSkinPath(const wchar_t* folder) noexcept {
     } catch (const std::bad_alloc&) {
         DebugTrace(L"header %p: no memory for the skin's image names", m_hWnd);
     }
-    Invalidate(TRUE);
+    Repaint();
 }
 
 LRESULT CFlatHeaderCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {

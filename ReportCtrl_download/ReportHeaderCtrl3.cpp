@@ -9,7 +9,7 @@ void CReportHeaderCtrl3::SetFont(const wchar_t* face, float size, int style) noe
     if (!face) return;
     if (CGfxFont* font = CGfxFont::Create(face, style, size)) {
         m_font.reset(font);
-        Invalidate(TRUE);
+        Repaint();
     }
 }
 
@@ -24,7 +24,7 @@ void CReportHeaderCtrl3::CopyFont(const CGfxFont* font) noexcept {
     UniqueGfxFont made(copy);  // freed again when no font came of it
     if (!copy->m_hFont) return;
     m_font = std::move(made);
-    Invalidate(TRUE);
+    Repaint();
 }
 
 BOOL CReportHeaderCtrl3::SetItemWidthLimits(int index, int minWidth, int maxWidth) noexcept {

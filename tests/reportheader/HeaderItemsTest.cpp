@@ -91,6 +91,13 @@ TEST_F(HeaderItems, RecordsFollowTheItemsAndAStrayIndexCutsNone) {
 }
 
 TEST_F(HeaderItems, PropertiesAnswerAndRepaint) {
+    // Before its window exists a header takes its settings and repaints nothing else.
+    ValidateRect(Parent(), nullptr);
+    EXPECT_TRUE(Header().SetProperty(13, 1));
+    Header().SetSortColumn(0, TRUE);
+    Header().SetSkinPath(SkinFolder().c_str());
+    Header().SetFont(L"DejaVu Sans", 14.0f, 0);
+    EXPECT_FALSE(GetUpdateRect(Parent(), nullptr, FALSE));
     MakeHeader(Header(), {{L"a", 100}});
     struct Case {
         int id;
