@@ -31,6 +31,7 @@
 #include "graphics/SkinButton.h"
 #include "host/IPassport.h"
 #include "host/ISkinManager.h"
+#include "host/IMsgManager.h"
 #include "host/IWidget.h"
 #include "platform/ComObject.h"
 #include "platform/ComPtr.h"

@@ -21,3 +21,9 @@ constexpr wchar_t kScriptShowStartDownloadWnd[] = L"showStartDownloadWnd";  // p
 constexpr wchar_t kScriptDownloadFinishTip[] = L"DownloadFinishTip";
 constexpr wchar_t kScriptShowDownloadTask[] = L"ShowDownloadTask";
 constexpr wchar_t kScriptSize[] = L"size";
+
+// Script members of the search box.
+constexpr wchar_t kScriptShowSearchWindow[] = L"ShowSearchWindow";
+constexpr wchar_t kScriptSetSearchEditInputChange[] = L"setSearchEditInputChange";
+constexpr wchar_t kScriptShowSearchDetail[] = L"showSearchDetail";
+constexpr wchar_t kScriptSkipSearchResult[] = L"skipSearchResult";

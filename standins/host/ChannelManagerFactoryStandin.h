@@ -1,20 +1,21 @@
 #pragma once
 // The host's channel-manager factory "ChannelManagerFactory;1": a channel manager whose
-// local list counts the refreshes asked after downloads and keeps the files added to it, and a play-link parse for which a
+// local list counts the refreshes asked after downloads, and a play-link parse for which a
 // link starting with "vyro://download/" is a download link and "vyro://play/" a play link;
 // both go on with the channel id and parameters: "vyro://play/12?cat=34&title=Ep%201&vip=1
 // &hj=1&kind=1&i=2&j=3" (a whole collection when hj=1, values percent-encoded UTF-8). Any
 // other link does not parse.
 #include <windows.h>
-#include <string>
-#include <vector>
 
 namespace host_standins {
 
 HRESULT RegisterChannelManagerFactory();
 // Refresh calls on the local list since registration.
 int LocalListRefreshCount();
-// Files added to the local list since registration, in order.
-const std::vector<std::wstring>& LocalListFilesAdded();
+
+class CChannelManagerStandin;
+// The factory's channel manager (standins/host/ChannelManagerStandin.h: guides, searches and
+// hot keys, the local list), made anew by each registration; null before the first.
+CChannelManagerStandin* InstalledChannelManager();
 
 }  // namespace host_standins

@@ -27,16 +27,25 @@ const MemberName kMembers[] = {
     {kScriptDownloadFinishTip, CMainWindowStandin::kDownloadFinishTip},
     {kScriptShowDownloadTask, CMainWindowStandin::kShowDownloadTask},
     {kScriptSize, CMainWindowStandin::kSize},
+    {kScriptShowSearchWindow, CMainWindowStandin::kShowSearchWindow},
+    {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
+    {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
+    {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
 };
 
-// Arguments of the members that only record: all strings.
-UINT StringArgsOf(DISPID id) {
+// Argument counts of the members that are only recorded (the search box's and the download
+// window's).
+UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
+    case CMainWindowStandin::kShowSearchWindow:
+    case CMainWindowStandin::kShowSearchDetail:
+    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSetSearchEditInputChange:
+    case CMainWindowStandin::kSkipSearchResult:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
     case CMainWindowStandin::kShowDownloadTask: return 5;
-    case CMainWindowStandin::kSize: return 1;
-    default: return 0;
     }
+    return 0;
 }
 
 const wchar_t* MemberOf(DISPID id) {
@@ -212,14 +221,14 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             return S_OK;
         case kOnDragDownloadTask:
             return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kShowSearchWindow:
+        case kSetSearchEditInputChange:
+        case kShowSearchDetail:
+        case kSkipSearchResult:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
-            if (params->cArgs != StringArgsOf(dispid)) return DISP_E_BADPARAMCOUNT;
-            for (const VARIANT& arg : recorded.args) {
-                if (arg.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-            }
-            return S_OK;
+            return params->cArgs == RecordedMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <vector>
 
-#include "host/IWidget.h"
+#include "host/IMsgManager.h"
 #include "platform/ComPtr.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"

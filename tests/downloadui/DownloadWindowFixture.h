@@ -1,0 +1,151 @@
+#pragma once
+// The download window under test: a CDownloadHost embedded in a parent window of the test's
+// own, over the download manager fixture and the host's stand-ins (skin manager on the default
+// skin, main window, passport, message manager, tip windows, channel manager, player), with a
+// shell of the test's own that records what the window asks it to open.
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "downloadui/BaseTaskWnd.h"
+#include "downloadui/DownloadHost.h"
+#include "downloadui/DownloadingTaskWnd.h"
+#include "downloadui/FinishTaskWnd.h"
+#include "graphics/SkinImageCache.h"
+#include "ReportCtrl_download/ReportCtrl3.h"
+#include "standins/host/BalloonTipStandin.h"
+#include "standins/host/MsgManagerStandin.h"
+#include "standins/host/PlayerStandin.h"
+#include "tests/downloadmgr/DownloadMgrFixture.h"
+#include "tests/support/MessageRecorder.h"
+
+namespace {
+
+// One call the window made on the shell, or the save dialog it opened.
+struct ShellCall {
+    std::wstring verb, file, parameters, directory;
+    DWORD dialogFlags = 0;  // the save dialog's OFN_ flags; 0 for a shell call
+};
+
+// What the fake shell did and how the save dialog answers (an empty answer cancels).
+struct FakeShell {
+    std::vector<ShellCall> calls;
+    std::wstring saveAnswer;
+    static FakeShell& Get() {
+        static FakeShell shell;
+        return shell;
+    }
+    static HINSTANCE Execute(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                             const wchar_t* directory, int) {
+        Get().calls.push_back({verb ? verb : L"", file ? file : L"", parameters ? parameters : L"",
+                               directory ? directory : L"", 0});
+        return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+    }
+    static BOOL SaveDialog(OPENFILENAMEW* dialog) {
+        ShellCall call;
+        call.verb = L"save dialog";
+        call.file = dialog->lpstrFile;
+        call.dialogFlags = dialog->Flags;
+        Get().calls.push_back(call);
+        if (Get().saveAnswer.empty() || Get().saveAnswer.size() >= dialog->nMaxFile) return FALSE;
+        wcscpy_s(dialog->lpstrFile, dialog->nMaxFile, Get().saveAnswer.c_str());
+        return TRUE;
+    }
+    static const DownloadShellCalls* Calls() {
+        static const DownloadShellCalls calls = {Execute, SaveDialog};
+        return &calls;
+    }
+};
+
+inline std::wstring DefaultSkinFolder() {
+    std::wstring bin = testing_support::ExeDir();
+    return bin.substr(0, bin.find_last_of(L'\\')) + L"\\skins\\default";
+}
+
+class DownloadWindow : public DownloadMgr {
+protected:
+    void SetUp() override {
+        DownloadMgr::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(S_OK, RegisterStandin(HOST_CONTRACT(L"chDownloadMgr;1"), m_mgr));
+        m_mainWindow = InstallMainWindow();
+        m_passport = InstallPassport();
+        m_messages = InstallMsgManager();
+        m_skinForm = InstallBalloonTip(kSkinFormServiceName);
+        m_balloon = InstallBalloonTip(kBalloonTipServiceName);
+        m_player = InstallPlayer();
+        ASSERT_TRUE(m_mainWindow && m_passport && m_messages && m_skinForm && m_balloon && m_player);
+        ASSERT_EQ(S_OK, RegisterChannelManagerFactory());
+        FakeShell::Get() = FakeShell();
+    }
+    void TearDown() override {
+        Close();
+        m_mainWindow.Release();
+        m_passport.Release();
+        m_messages.Release();
+        m_skinForm.Release();
+        m_balloon.Release();
+        m_player.Release();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"FirstShowPlaying");
+        CSkinImageCache::GetInstance()->ClearCache();
+        DownloadMgr::TearDown();
+    }
+
+    // Makes the window over the skin folder (the default skin when empty), sized as the host
+    // would; false when it was not made.
+    bool Open(const std::wstring& skinFolder = std::wstring()) {
+        EXPECT_EQ(S_OK, RegisterSkinManager(skinFolder.empty() ? DefaultSkinFolder().c_str() : skinFolder.c_str()));
+        if (FAILED(CComObject<CDownloadHost>::CreateInstance(&m_host))) return false;
+        m_widget = static_cast<IWidget*>(m_host);
+        m_impl = m_host;
+        m_impl->SetShellCalls(FakeShell::Calls());
+        m_window = m_widget->Create(m_parent.hwnd(), 0);
+        if (!m_window) return false;
+        SetWindowPos(m_window, nullptr, 0, 0, 820, 440, SWP_NOZORDER | SWP_SHOWWINDOW);
+        kyvod_test::PumpPending();
+        return true;
+    }
+    void Close() {
+        if (m_widget) m_widget->Destroy();
+        m_widget.Release();
+        m_host = nullptr;
+        m_impl = nullptr;
+        m_window = nullptr;
+        kyvod_test::PumpPending();
+    }
+
+    CDownloadingTaskWnd* Downloading() const { return m_impl->GetDownloadingList(); }
+    CFinishTaskWnd* Finished() const { return m_impl->GetFinishedList(); }
+    CReportCtrl3& Report(CBaseTaskWnd* list) const { return list->GetReport(); }
+    HWND ButtonWindow(DownloadToolButton b) const { return m_impl->GetToolButton(b)->m_hWnd; }
+    bool Enabled(DownloadToolButton b) const { return IsWindowEnabled(ButtonWindow(b)) != FALSE; }
+    bool Shown(DownloadToolButton b) const { return IsWindowVisible(ButtonWindow(b)) != FALSE; }
+    // A user's click on a window: the press and the release in its middle.
+    static void Click(HWND window) {
+        RECT r;
+        GetClientRect(window, &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(window, WM_LBUTTONUP, 0, at);
+    }
+    // The row of the task's channel in a list, -2 when none.
+    int RowOf(CBaseTaskWnd* list, long channelId) const {
+        return list->GetReport().FindIndexByKey(static_cast<UINT>(channelId));
+    }
+
+    testing_support::TestParentWindow m_parent{900, 520};
+    CComPtr<IWidget> m_widget;
+    CComObject<CDownloadHost>* m_host = nullptr;  // the object behind m_widget
+    CDownloadHost* m_impl = nullptr;
+    HWND m_window = nullptr;
+    CComPtr<CMainWindowStandin> m_mainWindow;
+    CComPtr<CPassportStandin> m_passport;
+    CComPtr<CMsgManagerStandin> m_messages;
+    CComPtr<CBalloonTipStandin> m_skinForm, m_balloon;
+    CComPtr<CPlayerStandin> m_player;
+};
+
+}  // namespace
