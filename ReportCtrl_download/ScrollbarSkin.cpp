@@ -75,8 +75,9 @@ RectF ToRectF(const RECT& rect) noexcept {
 }
 
 // A cap at its own size at the start or the end of rect along the bar, its length then taken
-// off rect. Caps are made for the vertical bar; on the horizontal one each is laid across,
-// its top towards the left, so the caps close the area at its ends.
+// off rect. Caps are made for the vertical bar; on the horizontal one each is turned onto the
+// bar's axis (its top towards the left) and reaches across the bar, so the caps close the area
+// at its ends whatever the bar's thickness.
 void DrawCap(CGfxCanvas& canvas, CSkinImageCache& cache, const wchar_t* name, UINT bar, bool atStart,
              RECT* rect) noexcept {
     const GfxImageRef* cap = name ? cache.GetImage(name) : nullptr;
@@ -95,7 +96,8 @@ void DrawCap(CGfxCanvas& canvas, CSkinImageCache& cache, const wchar_t* name, UI
     const LONG left = atStart ? rect->left : rect->right - height;
     CanvasTransform transform(&canvas);
     transform.TransposeFromSaved();
-    const RectF dest{static_cast<float>(rect->top), static_cast<float>(left), source.width, source.height};
+    const RectF dest{static_cast<float>(rect->top), static_cast<float>(left), static_cast<float>(rect->bottom - rect->top),
+                     source.height};
     CanvasDrawImageRect(canvas.Handle(), cap, &source, &dest, kGfxDrawModeDefault);
     if (atStart) rect->left += height;
     else rect->right -= height;

@@ -45,9 +45,10 @@ proc harrow_pixel {first fill ink x y} {
 
 proc plain_pixel {rgb x y} { return [opaque $rgb] }
 
-# The thumb inside the track: columns 1 to 8 of the vertical bar, rows 3 to 13 of the horizontal.
+# The thumb inside the track: columns 1 to 8 of the vertical bar, rows 2 to 14 of the
+# horizontal one, where the vertical bar's caps come to lie when they are stretched across it.
 proc vthumb_pixel {fill body x y} { if {$x >= 1 && $x <= 8} { return [opaque $body] }; return [opaque $fill] }
-proc hthumb_pixel {fill body x y} { if {$y >= 3 && $y <= 13} { return [opaque $body] }; return [opaque $fill] }
+proc hthumb_pixel {fill body x y} { if {$y >= 2 && $y <= 14} { return [opaque $body] }; return [opaque $fill] }
 
 # Thumb caps, 10 x 3, rounded towards the end; top: the cap before the thumb's middle.
 proc thumbcap_pixel {top fill body x y} {
