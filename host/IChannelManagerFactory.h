@@ -12,6 +12,16 @@
 struct IPlayLinkInfo : public IUnknown {
     // VARIANT_TRUE when the link asks for a download rather than for playing.
     virtual HRESULT STDMETHODCALLTYPE IsDownloadLink(VARIANT_BOOL* isDownload) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChannelId(long* channelId) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCatalogId(long* catalogId) = 0;
+    // VARIANT_TRUE for a programme that needs a VIP.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelTypeFlag(VARIANT_BOOL* flag) = 0;
+    // VARIANT_TRUE when the link names a whole collection rather than one episode.
+    virtual HRESULT STDMETHODCALLTYPE IsCollection(VARIANT_BOOL* collection) = 0;
+    // The text of the link's parameter name, empty when it has none.
+    virtual HRESULT STDMETHODCALLTYPE GetParam(BSTR name, BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetKind(long* kind) = 0;
 };
 __CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x81, 0xD4, 0x5E, 0x90, 0x12)
 

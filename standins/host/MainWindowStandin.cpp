@@ -23,6 +23,7 @@ const MemberName kMembers[] = {
     {kScriptAddDownloadTask, CMainWindowStandin::kAddDownloadTask},
     {kScriptVasVip, CMainWindowStandin::kVasVip},
     {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
+    {L"OnDragDownloadTask", CMainWindowStandin::kOnDragDownloadTask},
 };
 
 const wchar_t* MemberOf(DISPID id) {
@@ -196,6 +197,8 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             if (params->cArgs != kAddDownloadTaskArgs) return DISP_E_BADPARAMCOUNT;
             if (m_addDownloadTaskHandler) m_addDownloadTaskHandler(recorded);
             return S_OK;
+        case kOnDragDownloadTask:
+            return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {
