@@ -252,6 +252,7 @@ void CoolSB_RedrawBar(HWND hwnd, const CoolSBWindow& state, int bar, int pressed
 
 void CoolSB_DrawDraggedThumb(HWND hwnd, const CoolSBWindow& state, int bar, const RECT& screenBar, int arrowLength,
                              int thumbStart, int thumbLength) noexcept {
+    if (!BarOf(state, bar).visible) return;  // hidden while dragged: its place is the client's now
     platform::WindowDc dc(hwnd, platform::WindowDc::Area::Window);
     if (!dc) return;
     RECT window;
