@@ -134,6 +134,8 @@ void ScrolledWindow::Apply(UINT msg, int code, int position) {
 }
 
 BarParent::BarParent(int width, int height) : m_window(width, height) {
+    SetWindowPos(m_window.hwnd(), nullptr, kScreenOrigin.x, kScreenOrigin.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowSubclass(m_window.hwnd(), &BarParent::Subclass, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 

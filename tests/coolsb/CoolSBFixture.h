@@ -15,6 +15,14 @@
 
 namespace coolsb_test {
 
+// Where the tests' windows and the cursor stay on the screen: away from its top-left corner,
+// where the test programs running beside these put their windows, so that moving the cursor
+// sends those no mouse messages.
+constexpr POINT kScreenOrigin{560, 420};
+inline POINT OnScreen(int x, int y) {
+    return POINT{kScreenOrigin.x + x, kScreenOrigin.y + y};
+}
+
 struct Scroll {
     UINT message;  // WM_HSCROLL or WM_VSCROLL
     int code;      // SB_ code
@@ -63,7 +71,8 @@ private:
     HWND m_hwnd = nullptr;  // owned
 };
 
-// The parent of the scrolled windows: records the offers of every bar and answers them.
+// The parent of the scrolled windows, at kScreenOrigin: records the offers of every bar and
+// answers them.
 class BarParent {
 public:
     BarParent(int width, int height);

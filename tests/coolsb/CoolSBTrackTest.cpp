@@ -78,7 +78,7 @@ TEST_F(CoolSBTracking, HoldingTheDownArrowScrollsAtOnceThenAfterThePauseThenAtTh
 }
 
 TEST_F(CoolSBTracking, MovingOffThePressedArrowPausesTheRepeatAndMovingBackResumesIt) {
-    const POINT arrow = window.VerticalBarPoint(198 - 4), off{150, 100};
+    const POINT arrow = window.VerticalBarPoint(198 - 4), off = OnScreen(150, 100);
     SendNcMouse(window.hwnd(), WM_NCLBUTTONDOWN, HTVSCROLL, arrow);
     Timer(kCoolSBTimerFirstRepeat);
     EXPECT_EQ(1u, window.scrolls.size()) << "the pause ends without a scroll";
@@ -198,7 +198,7 @@ TEST_F(CoolSBTracking, AWindowDestroyedDuringAPressLeavesNoPressBehindForTheNext
     first.reset();
 
     window.scrolls.clear();
-    const POINT onBar = window.VerticalBarPoint(50), inside{100, 100};
+    const POINT onBar = window.VerticalBarPoint(50), inside = OnScreen(100, 100);
     SendNcMouse(window.hwnd(), WM_NCMOUSEMOVE, HTVSCROLL, onBar);
     SendClientMouse(window, WM_MOUSEMOVE, inside);
     SendClientMouse(window, WM_LBUTTONUP, inside);
@@ -222,7 +222,8 @@ TEST_F(CoolSBTracking, TheBarUnderTheMouseIsHotUntilTheMouseLeavesIt) {
     EXPECT_EQ(kCoolSBStateNormal, LastOffer(kCoolSBThumb).state);
 
     parent.offers.clear();
-    SetCursorPos(100, 100);
+    const POINT client = OnScreen(100, 100);
+    SetCursorPos(client.x, client.y);
     ASSERT_TRUE(PumpUntil([&] { return !CoolSB_IsHotTracked(window.hwnd(), SB_VERT); }, 3000));
     EXPECT_EQ(kCoolSBStateNormal, LastOffer(kCoolSBArrowFirst).state) << "the frame was painted again";
     EXPECT_FALSE(HasTimer(kCoolSBTimerHot));
@@ -267,7 +268,7 @@ TEST_F(CoolSBTracking, TheTooltipsTextRequestNamesThePartUnderTheMouse) {
     const Case cases[] = {
         {"on the thumb", tooltip, window.VerticalBarPoint(9 + 5), kCoolSBThumb, TTF_CENTERTIP},
         {"on the down arrow", tooltip, window.VerticalBarPoint(198 - 2), kCoolSBArrowLast, TTF_CENTERTIP},
-        {"off the bars", tooltip, POINT{100, 100}, static_cast<UINT_PTR>(-1), TTF_CENTERTIP},
+        {"off the bars", tooltip, OnScreen(100, 100), static_cast<UINT_PTR>(-1), TTF_CENTERTIP},
         {"another window's request is left alone", parent.hwnd(), window.VerticalBarPoint(9 + 5), 77,
          TTF_CENTERTIP | TTF_IDISHWND},
     };

@@ -14,6 +14,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxLibrary.h"
+#include "tests/coolsb/CoolSBFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceLines.h"
@@ -23,6 +24,8 @@ using testing_support::PumpUntil;
 
 namespace {
 
+// Where the mouse rests in these tests (see kScreenOrigin).
+const POINT kCursor = coolsb_test::OnScreen(140, 80);
 constexpr wchar_t kLongText[] = L"about three hours and twenty minutes left at the current speed";
 
 // The list's parent: answers HTN_NEEDDATA by filling the first row, as the download lists do.
@@ -30,6 +33,8 @@ class HoverToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(nullptr, GetGfxLibrary());
+        SetWindowPos(m_parent.hwnd(), nullptr, coolsb_test::kScreenOrigin.x, coolsb_test::kScreenOrigin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowSubclass(m_parent.hwnd(), &HoverToolTest::Answer, 1, reinterpret_cast<DWORD_PTR>(this));
         m_owner.m_hWnd = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_parent.hwnd(),
                                          nullptr, nullptr, nullptr);
@@ -84,7 +89,7 @@ protected:
 
 TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
     testing_support::TraceLines trace;
-    SetCursorPos(300, 200);
+    SetCursorPos(kCursor.x, kCursor.y);
     const DWORD start = GetTickCount();
     m_tool.OnOwnerMouseMove(1, 5);
     EXPECT_FALSE(Visible());
@@ -93,8 +98,8 @@ TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
     EXPECT_GE(GetTickCount() - start, 700u);
     EXPECT_EQ(std::vector<long>{5}, m_requests);
     EXPECT_EQ(L"120 KB/s", Row(0)->text) << "filled before it showed";
-    EXPECT_EQ(302, ToolRect().left);
-    EXPECT_EQ(202, ToolRect().top);
+    EXPECT_EQ(kCursor.x + 2, ToolRect().left);
+    EXPECT_EQ(kCursor.y + 2, ToolRect().top);
     EXPECT_TRUE(GetWindowLongW(m_tool.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(GetActiveWindow(), m_tool.m_hWnd);
     EXPECT_TRUE(trace.Has({L"[Ch_HoverTool]hover timer elapsed, update data and ShowWindow"}));
@@ -102,30 +107,29 @@ TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
 }
 
 TEST_F(HoverToolTest, OnTheSameRowTheToolFollowsOnlyOnceTheCursorMovedFarEnough) {
-    ShowFor(5, POINT{300, 200});
+    ShowFor(5, kCursor);
     struct Step {
-        POINT cursor;
-        POINT tool;
+        POINT cursor;  // from kCursor
+        POINT tool;    // from kCursor
     };
     // The place it was shown at does not count: the first move follows.
-    const Step steps[] = {{{305, 200}, {307, 202}}, {{310, 200}, {307, 202}}, {{315, 206}, {317, 208}},
-                          {{315, 214}, {317, 208}}, {{315, 216}, {317, 218}}};
+    const Step steps[] = {{{5, 0}, {7, 2}}, {{10, 0}, {7, 2}}, {{15, 6}, {17, 8}}, {{15, 14}, {17, 8}}, {{15, 16}, {17, 18}}};
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.cursor.x << "," << s.cursor.y);
-        SetCursorPos(s.cursor.x, s.cursor.y);
+        SetCursorPos(kCursor.x + s.cursor.x, kCursor.y + s.cursor.y);
         m_tool.OnOwnerMouseMove(1, 5);
-        EXPECT_EQ(s.tool.x, ToolRect().left);
-        EXPECT_EQ(s.tool.y, ToolRect().top);
+        EXPECT_EQ(kCursor.x + s.tool.x, ToolRect().left);
+        EXPECT_EQ(kCursor.y + s.tool.y, ToolRect().top);
         EXPECT_TRUE(Visible());
     }
     EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolMoveThreshold, 3));
-    SetCursorPos(319, 216);
+    SetCursorPos(kCursor.x + 19, kCursor.y + 16);
     m_tool.OnOwnerMouseMove(1, 5);
-    EXPECT_EQ(321, ToolRect().left);
+    EXPECT_EQ(kCursor.x + 21, ToolRect().left);
 }
 
 TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
-    ShowFor(5, POINT{300, 200});
+    ShowFor(5, kCursor);
     m_tool.OnOwnerMouseMove(1, 6);
     EXPECT_FALSE(Visible());
     EXPECT_EQ(6, m_tool.GetCurrentItem());
@@ -143,7 +147,7 @@ TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
 }
 
 TEST_F(HoverToolTest, TheMouseOverTheToolKeepsItUntilItLeavesWithNoRowUnderTheMouse) {
-    ShowFor(5, POINT{300, 200});
+    ShowFor(5, kCursor);
     SendMessageW(m_tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     m_tool.OnOwnerMouseMove(1, 7);
     EXPECT_TRUE(Visible());
@@ -294,12 +298,11 @@ TEST_F(HoverToolTest, NearTheEdgesOfTheScreenTheToolStaysOnItAndOffTheCursor) {
         POINT tool;
     };
     const Case cases[] = {
-        {"in the middle", {300, 200}, {302, 202}},
-        {"at the right edge", {work.right - 5, 200}, {work.right - 5 - 2 - size.cx, 202}},
-        {"at the bottom edge", {300, work.bottom - 5}, {302, work.bottom - 5 - 2 - size.cy}},
+        {"in the middle", kCursor, {kCursor.x + 2, kCursor.y + 2}},
+        {"at the right edge", {work.right - 5, kCursor.y}, {work.right - 5 - 2 - size.cx, kCursor.y + 2}},
+        {"at the bottom edge", {kCursor.x, work.bottom - 5}, {kCursor.x + 2, work.bottom - 5 - 2 - size.cy}},
         {"in the bottom right corner", {work.right - 1, work.bottom - 1},
          {work.right - 1 - 2 - size.cx, work.bottom - 1 - 2 - size.cy}},
-        {"at the top left corner", {work.left, work.top}, {work.left + 2, work.top + 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
