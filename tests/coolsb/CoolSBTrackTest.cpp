@@ -148,6 +148,27 @@ TEST_F(CoolSBTracking, DraggingTheThumbFollowsTheMouseAlongTheBarAndEndsAtItsPos
     EXPECT_EQ(nullptr, GetCapture());
 }
 
+TEST_F(CoolSBTracking, TheHorizontalThumbIsDraggedAlongItsOwnAxis) {
+    ScrolledWindow wide(parent.hwnd(), kWindowRect, WS_HSCROLL);
+    wide.SetInfo(SB_HORZ, 0, 999, 100, 0);
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    RECT frame;
+    GetWindowRect(wide.hwnd(), &frame);
+    const int y = frame.bottom - 5;
+    // The track is 300 - 2 arrows long; the thumb starts right after the first arrow.
+    SendNcMouse(wide.hwnd(), WM_NCLBUTTONDOWN, HTHSCROLL, POINT{frame.left + arrow + 5, y});
+    ASSERT_TRUE(CoolSB_IsThumbTracking(wide.hwnd()));
+    SendClientMouse(wide, WM_MOUSEMOVE, POINT{frame.left + arrow + 120 + 5, y - 60});
+    SendClientMouse(wide, WM_LBUTTONUP, POINT{frame.left + arrow + 120 + 5, y - 60});
+    const int travel = 300 - 2 * arrow - MulDiv(100, 300 - 2 * arrow, 1000);
+    const int position = MulDiv(120, 900, travel);
+    const std::vector<Scroll> expected{Scroll{WM_HSCROLL, SB_THUMBTRACK, position, 0},
+                                       Scroll{WM_HSCROLL, SB_THUMBPOSITION, position, 0},
+                                       Scroll{WM_HSCROLL, SB_ENDSCROLL, 0, 0}};
+    EXPECT_EQ(expected, wide.scrolls);
+    EXPECT_EQ(position, wide.Info(SB_HORZ).nPos);
+}
+
 // What each press sends at once and when the button goes up (the window applies nothing).
 TEST_F(CoolSBTracking, EachPressSendsItsScrollCodeAndEndsWithTheButton) {
     struct Case {
