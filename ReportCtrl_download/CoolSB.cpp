@@ -17,12 +17,6 @@ void RecalcFrame(HWND hwnd) noexcept {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChangedFlags);
 }
 
-CoolSBBar* BarOf(CoolSBWindow* state, int bar) noexcept {
-    if (bar == SB_HORZ) return &state->horz;
-    if (bar == SB_VERT) return &state->vert;
-    return nullptr;
-}
-
 // The bars a bar argument names: 0 horizontal, 1 vertical, 3 both.
 template <class F>
 void ForEachBar(CoolSBWindow* state, int bar, F&& apply) {
@@ -93,9 +87,8 @@ void FillTooltipRequest(HWND hwnd, const CoolSBWindow* state, LPARAM lp) noexcep
     GetWindowRect(hwnd, &window);
     int part = kCoolSBNone;
     for (int bar : {SB_HORZ, SB_VERT}) {
-        const CoolSBBar& b = bar == SB_HORZ ? state->horz : state->vert;
         const RECT rect = CoolSB_BarRect(*state, bar, window);
-        if (b.visible && PtInRect(&rect, cursor)) part = CoolSB_PartAt(hwnd, bar, cursor);
+        if (CoolSB_Bar(state, bar)->visible && PtInRect(&rect, cursor)) part = CoolSB_PartAt(hwnd, bar, cursor);
     }
     info->hdr.idFrom = static_cast<UINT_PTR>(part);
     info->hinst = platform::ModuleInstance();
@@ -204,7 +197,7 @@ BOOL CoolSB_Init(HWND hwnd) noexcept {
         return FALSE;
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
-        CoolSBBar* b = BarOf(state, bar);
+        CoolSBBar* b = CoolSB_Bar(state, bar);
         b->info.cbSize = sizeof(SCROLLINFO);
         b->info.fMask = SIF_ALL;
         GetScrollInfo(hwnd, bar, &b->info);
@@ -248,7 +241,7 @@ BOOL CoolSB_IsEnabled(HWND hwnd) noexcept {
 BOOL CoolSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return GetScrollInfo(hwnd, bar, info);
-    CoolSBBar* b = BarOf(state, bar);
+    CoolSBBar* b = CoolSB_Bar(state, bar);
     if (!info || !b) return FALSE;
     const UINT mask = info->fMask;
     if (mask & SIF_RANGE) {
@@ -265,7 +258,7 @@ int CoolSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!info) return 0;
     if (!state) return SetScrollInfo(hwnd, bar, info, redraw);
-    CoolSBBar* b = BarOf(state, bar);
+    CoolSBBar* b = CoolSB_Bar(state, bar);
     if (!b) return 0;
     SCROLLINFO& si = b->info;
     if (info->fMask & SIF_RANGE) {
@@ -385,7 +378,7 @@ void CoolSB_RepaintFrame(HWND hwnd) noexcept {
 
 int CoolSB_PartAt(HWND hwnd, int bar, POINT screen) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
-    CoolSBBar* b = state ? BarOf(state, bar) : nullptr;
+    CoolSBBar* b = state ? CoolSB_Bar(state, bar) : nullptr;
     if (!b || !b->visible) return kCoolSBNone;
     RECT window;
     GetWindowRect(hwnd, &window);

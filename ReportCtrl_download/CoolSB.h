@@ -76,6 +76,13 @@ void CoolSB_PaintBars(HWND hwnd, HDC dc) noexcept;
 
 // The record of a window with custom bars, null without; owned by the window.
 CoolSBWindow* CoolSB_GetWindowState(HWND hwnd) noexcept;
+// The record of bar SB_HORZ or SB_VERT, null for any other bar value.
+inline CoolSBBar* CoolSB_Bar(CoolSBWindow* state, int bar) noexcept {
+    return bar == SB_HORZ ? &state->horz : bar == SB_VERT ? &state->vert : nullptr;
+}
+inline const CoolSBBar* CoolSB_Bar(const CoolSBWindow* state, int bar) noexcept {
+    return bar == SB_HORZ ? &state->horz : bar == SB_VERT ? &state->vert : nullptr;
+}
 // Arrow length and thickness of a bar in pixels.
 int CoolSB_ArrowLength(const CoolSBBar& bar) noexcept;
 int CoolSB_Thickness(const CoolSBBar& bar) noexcept;

@@ -15,10 +15,6 @@ UINT StateOf(bool pressed, bool hot, bool disabled) noexcept {
     return kCoolSBStateNormal;
 }
 
-const CoolSBBar& BarOf(const CoolSBWindow& state, int bar) noexcept {
-    return bar == SB_HORZ ? state.horz : state.vert;
-}
-
 // A bar's rectangle in window coordinates.
 RECT WindowBarRect(HWND hwnd, const CoolSBWindow& state, int bar) noexcept {
     RECT window;
@@ -177,7 +173,7 @@ bool PaintBars(HWND hwnd, const CoolSBWindow& state, HDC dc) noexcept {
     const CoolSBTracking& tracking = CoolSB_Tracking();
     bool custom = false;
     for (int bar : {SB_HORZ, SB_VERT}) {
-        if (!BarOf(state, bar).visible) continue;
+        if (!CoolSB_Bar(&state, bar)->visible) continue;
         custom |= CoolSB_DrawBar(hwnd, state, dc, bar, tracking.pressedBar == bar ? tracking.pressedPart : kCoolSBNone);
     }
     return custom;
@@ -202,7 +198,7 @@ void PaintCorner(HWND hwnd, const CoolSBWindow& state, HDC dc, bool custom) noex
 }  // namespace
 
 bool CoolSB_DrawBar(HWND hwnd, const CoolSBWindow& state, HDC dc, int bar, int pressedPart) noexcept {
-    const CoolSBBar& b = BarOf(state, bar);
+    const CoolSBBar& b = *CoolSB_Bar(&state, bar);
     const CoolSBTracking& tracking = CoolSB_Tracking();
     const bool lastWindow = tracking.lastWindow == hwnd;
     if (!lastWindow) pressedPart = kCoolSBNone;
@@ -245,14 +241,14 @@ bool CoolSB_DrawBar(HWND hwnd, const CoolSBWindow& state, HDC dc, int bar, int p
 }
 
 void CoolSB_RedrawBar(HWND hwnd, const CoolSBWindow& state, int bar, int pressedPart) noexcept {
-    if (!BarOf(state, bar).visible) return;
+    if (!CoolSB_Bar(&state, bar)->visible) return;
     platform::WindowDc dc(hwnd, platform::WindowDc::Area::Window);
     if (dc) CoolSB_DrawBar(hwnd, state, dc.dc(), bar, pressedPart);
 }
 
 void CoolSB_DrawDraggedThumb(HWND hwnd, const CoolSBWindow& state, int bar, const RECT& screenBar, int arrowLength,
                              int thumbStart, int thumbLength) noexcept {
-    if (!BarOf(state, bar).visible) return;  // hidden while dragged: its place is the client's now
+    if (!CoolSB_Bar(&state, bar)->visible) return;  // hidden while dragged: its place is the client's now
     platform::WindowDc dc(hwnd, platform::WindowDc::Area::Window);
     if (!dc) return;
     RECT window;
@@ -262,7 +258,7 @@ void CoolSB_DrawDraggedThumb(HWND hwnd, const CoolSBWindow& state, int bar, cons
     const RECT r = bar == SB_VERT ? CoolSB_Rotate(rect) : rect;
     const int start = thumbStart - (bar == SB_VERT ? window.top : window.left);
     auto span = [&](int from, int to) { return RECT{from, r.top, to, r.bottom}; };
-    BarPainter painter(hwnd, dc.dc(), bar, BarOf(state, bar).style);
+    BarPainter painter(hwnd, dc.dc(), bar, CoolSB_Bar(&state, bar)->style);
     painter.Begin(rect);
     painter.Part(kCoolSBPageBefore, span(r.left + arrowLength, start), kCoolSBStateNormal);
     painter.Part(kCoolSBPageAfter, span(start + thumbLength, r.right - arrowLength), kCoolSBStateNormal);

@@ -9,12 +9,6 @@ namespace {
 
 CoolSBTracking g_tracking;  // the process's one interaction; user-interface thread only
 
-CoolSBBar* BarOf(CoolSBWindow* state, int bar) noexcept {
-    if (bar == SB_HORZ) return &state->horz;
-    if (bar == SB_VERT) return &state->vert;
-    return nullptr;
-}
-
 LRESULT Previous(HWND hwnd, const CoolSBWindow* state, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     return CallWindowProcW(state->prevProc, hwnd, msg, wParam, lParam);
 }
@@ -66,7 +60,7 @@ void FollowHeldPart(HWND hwnd, const CoolSBWindow& state, POINT client) noexcept
 
 void DragThumb(HWND hwnd, CoolSBWindow* state, POINT screen) noexcept {
     CoolSBTracking& t = g_tracking;
-    CoolSBBar* b = BarOf(state, t.pressedBar);
+    CoolSBBar* b = CoolSB_Bar(state, t.pressedBar);
     if (!b) return;
     const RECT r = t.pressedBar == SB_VERT ? CoolSB_Rotate(t.dragBarRect) : t.dragBarRect;
     const int arrow = CoolSB_ArrowLength(*b);
@@ -84,7 +78,7 @@ void DragThumb(HWND hwnd, CoolSBWindow* state, POINT screen) noexcept {
 
 LRESULT PressThumb(HWND hwnd, CoolSBWindow* state, int bar, POINT screen) noexcept {
     CoolSBTracking& t = g_tracking;
-    CoolSBBar& b = *BarOf(state, bar);
+    CoolSBBar& b = *CoolSB_Bar(state, bar);
     if (!CoolSB_IsActive(b.info)) {
         // Without capture no button-up would end the press, and every later mouse move of
         // the window would be taken for it.
@@ -129,7 +123,7 @@ bool CoolSB_IsNewRelayedMove(LPARAM lParam) noexcept {
 
 BOOL CoolSB_IsHotTracked(HWND hwnd, int bar) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
-    const CoolSBBar* b = state ? BarOf(state, bar) : nullptr;
+    const CoolSBBar* b = state ? CoolSB_Bar(state, bar) : nullptr;
     if (!b) return FALSE;
     return g_tracking.lastWindow == hwnd && g_tracking.hotBar == bar && b->style == 2;
 }
@@ -155,7 +149,7 @@ LRESULT CoolSB_OnNcLButtonDown(HWND hwnd, CoolSBWindow* state, UINT msg, WPARAM 
     case kCoolSBArrowLast:
     case kCoolSBPageBefore:
     case kCoolSBPageAfter:
-        if (CoolSB_IsActive(BarOf(state, bar)->info)) {
+        if (CoolSB_IsActive(CoolSB_Bar(state, bar)->info)) {
             SendScroll(hwnd, t.scrollMessage, t.heldPart, 0);
             state = CoolSB_GetWindowState(hwnd);  // the window may have gone while it scrolled
             if (!state) return 0;
@@ -194,7 +188,7 @@ LRESULT CoolSB_OnLButtonUp(HWND hwnd, CoolSBWindow* state, WPARAM wParam, LPARAM
     const int bar = t.pressedBar;
     const UINT msg = t.scrollMessage;
     const bool dragged = state->thumbTracking != FALSE;
-    const int position = t.thumbTrackSent ? t.lastPosSent : BarOf(state, bar)->info.nPos;
+    const int position = t.thumbTrackSent ? t.lastPosSent : CoolSB_Bar(state, bar)->info.nPos;
     if (t.repeatTimer) KillTimer(hwnd, t.repeatTimer);
     // Cleared before the window hears of it, so what it repaints shows nothing pressed.
     ClearPress();
