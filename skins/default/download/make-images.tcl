@@ -1,6 +1,6 @@
 # Draws the download window's images: tclsh make-images.tcl <output folder>
 # Every image is computed here pixel by pixel; nothing is copied from elsewhere.
-source [file join [file dirname [info script]] .. png.tcl]
+source [file join [file dirname [info script]] .. image-files.tcl]
 
 # A four-state tool button strip (normal, hover, down, disabled), 60x24 per frame, rounded.
 proc tool_button {x y} {
