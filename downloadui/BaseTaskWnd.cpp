@@ -13,6 +13,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
 #include "platform/GdiScope.h"
+#include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 
 namespace {
@@ -299,9 +300,10 @@ void CBaseTaskWnd::SetColumnTitle(int column, const wchar_t* title) noexcept {
 }
 
 void CBaseTaskWnd::SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text) {
-    if (!tool) return;
-    if (tool->GetRow(index).wrap) tool->SetRowText(index, text.c_str());
-    else tool->GetRow(index).text = text;
+    HoverToolRow* row = nullptr;
+    if (!tool || FAILED(tool->GetRow(index, &row)) || !row) return;
+    if (row->wrap) tool->SetRowText(index, text.c_str());
+    else row->text = text;
 }
 
 HRPTITEM CBaseTaskWnd::InsertTask(CReportCtrl3& ctrl, ITask* task, HRPTITEM parent) noexcept {

@@ -7,6 +7,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"
 #include "platform/ComBSTR.h"
+#include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 
 namespace {
@@ -172,9 +173,9 @@ void CDownloadingTaskWnd::DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, 
 }
 
 LRESULT CDownloadingTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMHOVERTOOLDATA*>(header);
+    auto* record = reinterpret_cast<NMHOVERTOOL*>(header);
     if (!record || !record->tool || !m_report) return 0;
-    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(record->row)));
+    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, path;
     long step = 0, cost = 0;

@@ -13,6 +13,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "platform/DebugTrace.h"
+#include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "tamrel.h"
 
@@ -229,9 +230,9 @@ LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR*, BOOL&) noexcept {
 }
 
 LRESULT CFinishTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMHOVERTOOLDATA*>(header);
+    auto* record = reinterpret_cast<NMHOVERTOOL*>(header);
     if (!record || !record->tool || !m_report) return 0;
-    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(record->row)));
+    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, created, path;
     LONGLONG size = 0;

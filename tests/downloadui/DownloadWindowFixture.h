@@ -59,6 +59,56 @@ struct FakeShell {
     }
 };
 
+// A sink of _DownloadHostEvents that keeps every event with its arguments.
+class EventRecorder : public IDispatch {
+public:
+    struct Event {
+        DISPID id;
+        std::vector<long> args;  // VT_I4 and VT_BOOL arguments as longs, in call order
+    };
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, DIID__DownloadHostEvents))
+            return E_NOINTERFACE;
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_ref; }  // lives on the test's stack
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        Event e{id, {}};
+        for (UINT i = params ? params->cArgs : 0; i > 0; --i) {
+            const VARIANT& v = params->rgvarg[i - 1];
+            e.args.push_back(v.vt == VT_BOOL ? v.boolVal : v.lVal);
+        }
+        events.push_back(e);
+        return S_OK;
+    }
+    // Connects to the source's _DownloadHostEvents; false when it would not.
+    bool Advise(IUnknown* source) {
+        CComQIPtr<IConnectionPointContainer> container(source);
+        if (!container || FAILED(container->FindConnectionPoint(DIID__DownloadHostEvents, &m_point))) return false;
+        return SUCCEEDED(m_point->Advise(static_cast<IDispatch*>(this), &m_cookie));
+    }
+    void Unadvise() {
+        if (m_point && m_cookie) m_point->Unadvise(m_cookie);
+        m_point.Release();
+        m_cookie = 0;
+    }
+    std::vector<Event> events;
+
+private:
+    ULONG m_ref = 0;
+    CComPtr<IConnectionPoint> m_point;
+    DWORD m_cookie = 0;
+};
+
 inline std::wstring DefaultSkinFolder() {
     std::wstring bin = testing_support::ExeDir();
     return bin.substr(0, bin.find_last_of(L'\\')) + L"\\skins\\default";
@@ -98,10 +148,11 @@ protected:
     // would; false when it was not made.
     bool Open(const std::wstring& skinFolder = std::wstring()) {
         EXPECT_EQ(S_OK, RegisterSkinManager(skinFolder.empty() ? DefaultSkinFolder().c_str() : skinFolder.c_str()));
-        if (FAILED(CComObject<CDownloadHost>::CreateInstance(&m_host))) return false;
-        m_widget = static_cast<IWidget*>(m_host);
-        m_impl = m_host;
-        m_impl->SetShellCalls(FakeShell::Calls());
+        CComObject<CDownloadHost>* object = nullptr;
+        if (FAILED(CComObject<CDownloadHost>::CreateInstance(&object))) return false;
+        m_widget = static_cast<IWidget*>(object);
+        m_host = object;
+        m_host->SetShellCalls(FakeShell::Calls());
         m_window = m_widget->Create(m_parent.hwnd(), 0);
         if (!m_window) return false;
         SetWindowPos(m_window, nullptr, 0, 0, 820, 440, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -112,15 +163,14 @@ protected:
         if (m_widget) m_widget->Destroy();
         m_widget.Release();
         m_host = nullptr;
-        m_impl = nullptr;
         m_window = nullptr;
         kyvod_test::PumpPending();
     }
 
-    CDownloadingTaskWnd* Downloading() const { return m_impl->GetDownloadingList(); }
-    CFinishTaskWnd* Finished() const { return m_impl->GetFinishedList(); }
+    CDownloadingTaskWnd* Downloading() const { return m_host->GetDownloadingList(); }
+    CFinishTaskWnd* Finished() const { return m_host->GetFinishedList(); }
     CReportCtrl3& Report(CBaseTaskWnd* list) const { return list->GetReport(); }
-    HWND ButtonWindow(DownloadToolButton b) const { return m_impl->GetToolButton(b)->m_hWnd; }
+    HWND ButtonWindow(DownloadToolButton b) const { return m_host->GetToolButton(b)->m_hWnd; }
     bool Enabled(DownloadToolButton b) const { return IsWindowEnabled(ButtonWindow(b)) != FALSE; }
     bool Shown(DownloadToolButton b) const { return IsWindowVisible(ButtonWindow(b)) != FALSE; }
     // A user's click on a window: the press and the release in its middle.
@@ -131,6 +181,23 @@ protected:
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(window, WM_LBUTTONUP, 0, at);
     }
+    // What the manager broadcasts to its listeners, the window among them.
+    void Broadcast(TaskEventCode code, IUnknown* task, long errorCode = 0) {
+        TaskEventData data;
+        CComQIPtr<IDispatch> dispatch(task);
+        data.task = dispatch;
+        data.errorCode = errorCode;
+        DownloadMgr::m_host->BroadcastEvent(code, &data);
+    }
+    // A paused task of the downloading folder put in a step and announced as the manager
+    // announces a new task.
+    CComPtr<IDownloadingTask> AddTaskInStep(long channelId, long step, const std::wstring& source = L"small.bin") {
+        CComPtr<IDownloadingTask> task = AddTask(Channel(channelId, source));
+        if (!task) return task;
+        task->put_curState(step);
+        Broadcast(kTaskEventItemAdded, task);
+        return task;
+    }
     // The row of the task's channel in a list, -2 when none.
     int RowOf(CBaseTaskWnd* list, long channelId) const {
         return list->GetReport().FindIndexByKey(static_cast<UINT>(channelId));
@@ -138,8 +205,7 @@ protected:
 
     testing_support::TestParentWindow m_parent{900, 520};
     CComPtr<IWidget> m_widget;
-    CComObject<CDownloadHost>* m_host = nullptr;  // the object behind m_widget
-    CDownloadHost* m_impl = nullptr;
+    CDownloadHost* m_host = nullptr;  // the object behind m_widget
     HWND m_window = nullptr;
     CComPtr<CMainWindowStandin> m_mainWindow;
     CComPtr<CPassportStandin> m_passport;
