@@ -174,7 +174,8 @@ void CReportCtrl3::DrawSlider(CGfxCanvas* canvas) noexcept {
 
 void CReportCtrl3::DrawRowParts(CGfxCanvas* canvas, RPTITEM& item, RECT& rect, const RECT& area, int position) {
     const ReportProperties& props = GetProperties();
-    if (rect.bottom >= area.top) {
+    // A row ending where the paint area starts has no pixel in it.
+    if (rect.bottom > area.top) {
         // The stored state marks the focused row as hot; while painting it means the hovered row.
         item.state &= ~RPTIS_HOT;
         if ((GetStyle() & RPTS_HOVERTRACK) && item.row == GetHotRow()) item.state |= RPTIS_HOT;
