@@ -187,22 +187,21 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 void CReportCtrl3::PaintInto(HDC dc, const RECT& update) {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    // The canvas is the off-screen buffer of every paint, kept while the client size stays.
+    if (m_canvas.Width() != client.right || m_canvas.Height() != client.bottom) {
+        if (!m_canvas.Create(client.right, client.bottom)) return;
+    }
     const int saved = SaveDC(dc);
     const RECT& header = GetHeaderRect();
     if (header.bottom > header.top) ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
-    {
-        CMemoryDC memory(dc, update);
-        RECT client;
-        ::GetClientRect(m_hWnd, &client);
-        CGfxCanvas canvas;
-        if (canvas.Create(client.right, client.bottom)) {
-            RectF clip;
-            RectToRectF(&clip, &update);
-            GfxSetClipRect(canvas.Handle(), &clip, kGfxCombineReplace);
-            DrawControl(&canvas);
-            GfxDrawCanvasToDC(canvas.Handle(), memory, update.left, update.top, &update);
-        }
-    }
+    RectF clip;
+    RectToRectF(&clip, &update);
+    GfxSetClipRect(m_canvas.Handle(), &clip, kGfxCombineReplace);
+    DrawControl(&m_canvas);
+    // One block transfer of the finished picture: the screen never sees a half-drawn list.
+    GfxDrawCanvasToDC(m_canvas.Handle(), dc, update.left, update.top, &update);
     RestoreDC(dc, saved);
 }
 

@@ -18,10 +18,9 @@
 #include "ReportCtrl_download/ReportQrPopup.h"
 #include "ReportCtrl_download/ReportToolTip.h"
 #include "graphics/CxImage.h"
+#include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
 #include "platform/WindowImpl.h"
-
-class CGfxCanvas;
 
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
 constexpr UINT kReportListPlain = 1;     // batch dialog, playlist, list control component
@@ -237,6 +236,7 @@ private:
     CReportToolTip m_toolTip;           // the cell tooltip
     CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
     CxImage m_separator;                // row separator image of the skin, empty for the line
+    CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes
     int m_separatorHeight = 0;          // its height, 0 without
 };
 
