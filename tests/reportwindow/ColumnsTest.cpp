@@ -16,6 +16,11 @@ LRESULT CALLBACK AnswersGetControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return msg == RPTM_GETCONTROL ? 0x12345678 : DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
+LRESULT CALLBACK CountsPosChanging(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count) {
+    if (msg == WM_WINDOWPOSCHANGING) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
 HWND Header(CReportCtrl3& control) { return control.GetHeaderCtrl()->m_hWnd; }
 
 std::wstring HeaderText(HWND header, int item) {
@@ -161,7 +166,13 @@ TEST_F(ReportWindowTest, WithoutAHorizontalBarRepeatedMovesNeitherRecurseNorBrin
     AddRows(3);
     m_control->SetColumnWidth(0, 400);
     ASSERT_TRUE(m_control->SetProperty(RPTP_HSCROLL, 0));
+    int changing = 0;
+    SetWindowSubclass(*m_control, CountsPosChanging, 1, reinterpret_cast<DWORD_PTR>(&changing));
     for (int i = 0; i < 100; ++i) SetWindowPos(*m_control, nullptr, 0, 0, 300 - (i % 7), 200, SWP_NOZORDER);
+    RemoveWindowSubclass(*m_control, CountsPosChanging, 1);
+    // Each move shows the bar through the layout and hides it again: a few changes per move,
+    // not a change inside every change.
+    EXPECT_LE(changing, 600);
     EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(IsWindow(*m_control));
 }
