@@ -61,6 +61,7 @@ BOOL CReportCtrl3::OnCreated() {
         DebugTrace(L"[ReportCtrl] header not created: error %lu", GetLastError());
         return FALSE;
     }
+    GiveHeaderFont();
     SetStyle(CWindow::GetStyle());
     RECT client;
     ::GetClientRect(m_hWnd, &client);

@@ -20,6 +20,7 @@
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
+#include "platform/UniqueHandle.h"
 #include "platform/WindowImpl.h"
 
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
@@ -197,6 +198,8 @@ private:
     int HeaderSortItem(bool* ascending) const noexcept;
     void SetHeaderSortMark(int column, bool ascending) noexcept;
     bool CreateFonts(const wchar_t* face, int size) noexcept;
+    // The header shows its texts in a GDI font of the rows' face and size.
+    void GiveHeaderFont() noexcept;
     void DestroyFonts() noexcept;
 
     // Painting helpers (ReportCtrl3Paint.cpp).
@@ -213,6 +216,9 @@ private:
     UINT m_listKind = 0;                // Create's second argument, kReportList*
     CWindow m_wndHeader;                // the column header, a child of the control; null before OnCreated
     CGfxFont* m_pFont = nullptr;        // normal row font, owned; null when it could not be made
+    std::wstring m_fontFace = L"tahoma";  // face and pixel size of the row fonts
+    int m_fontSize = 12;
+    platform::UniqueFont m_headerFont;  // the header's copy of the row font, null before the header
     CGfxFont* m_pBoldFont = nullptr;    // bold row font, owned
     const CGfxFont* m_pCurFont = nullptr;  // the font drawing uses now: one of the two
     GfxColor m_highlight = 0;           // system colours as opaque ARGB, read by SysColorChange

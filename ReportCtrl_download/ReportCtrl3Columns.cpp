@@ -178,10 +178,27 @@ bool CReportCtrl3::CreateFonts(const wchar_t* face, int size) noexcept {
         return false;
     }
     DestroyFonts();
+    try {
+        m_fontFace = face;
+    } catch (...) {
+        m_fontFace.clear();
+    }
+    m_fontSize = size;
     m_pFont = normal;
     m_pBoldFont = bold;
     m_pCurFont = m_pFont;
     return true;
+}
+
+void CReportCtrl3::GiveHeaderFont() noexcept {
+    if (!m_wndHeader.m_hWnd || !m_pFont) return;
+    platform::UniqueFont font(CreateFontW(-m_fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                          m_fontFace.c_str()));
+    if (!font) return;
+    ::SendMessageW(m_wndHeader.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    // The header holds the new font now; the old one may go.
+    m_headerFont = std::move(font);
 }
 
 void CReportCtrl3::DestroyFonts() noexcept {
@@ -197,6 +214,7 @@ BOOL CReportCtrl3::SetFont(const wchar_t* face, int size) noexcept {
     int height = static_cast<int>(GfxGetFontHeight(m_pFont->m_hFont) * static_cast<float>(size) + 0.5f);
     if (GetStyle() & RPTS_TALLROWS) ++height;
     SetProperty(RPTP_BOXSIZE, MAKELONG(height, height));
+    GiveHeaderFont();
     if (m_hWnd) {
         RECT client;
         ::GetClientRect(m_hWnd, &client);

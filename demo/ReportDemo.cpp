@@ -10,6 +10,7 @@
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
+#include "graphics/GfxDraw.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/support/MessageRecorder.h"
@@ -24,7 +25,22 @@ struct TreeBoxes {
     CxImage collapsed;
 };
 
+// The hovered row gets a light background of the owner's, as the download lists paint it.
+LRESULT DrawHotRow(const NMREPORTDRAW& draw) {
+    const RPTITEM* row = draw.rowBk.rowItem;
+    if (!row || !(row->state & RPTIS_HOT) || (row->state & RPTIS_SELECTED)) return 0;
+    const RectF rect{static_cast<float>(draw.rowBk.left), static_cast<float>(draw.rowBk.top),
+                     static_cast<float>(draw.rowBk.right - draw.rowBk.left), static_cast<float>(draw.rowBk.bottom - draw.rowBk.top)};
+    const GfxColor hover = 0xFFE6F0FC;
+    CanvasFillRect(draw.rowBk.canvas->Handle(), &rect, &hover, 1);
+    return 1;
+}
+
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == RPTN_DRAWROWBK &&
+        reinterpret_cast<NMHDR*>(lParam)->idFrom == kListId) {
+        return DrawHotRow(*reinterpret_cast<NMREPORTDRAW*>(lParam));
+    }
     if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW &&
         reinterpret_cast<NMHDR*>(lParam)->idFrom == kListId) {
         auto* boxes = reinterpret_cast<TreeBoxes*>(data);
