@@ -181,6 +181,7 @@ private:
     LRESULT OnHeaderDividerDblClick(const NMHEADERW* header);
     RPTHITTESTINFO HitTestAt(int x, int y) noexcept;
     LRESULT NotifyHit(UINT code, UINT keys, const RPTHITTESTINFO& hit) noexcept;
+    LRESULT NotifyColumn(UINT code, int column) noexcept;
     void SelectFromPress(UINT keys, int position) noexcept;
     void RepaintRow(int row) noexcept;
     void HoverMove(UINT keys, int x, int y) noexcept;

@@ -27,6 +27,13 @@ LRESULT CReportCtrl3::NotifyHit(UINT code, UINT keys, const RPTHITTESTINFO& hit)
     return Notify(&record.hdr);
 }
 
+LRESULT CReportCtrl3::NotifyColumn(UINT code, int column) noexcept {
+    NMREPORTCOLUMN record{};
+    record.hdr.code = code;
+    record.column = column;
+    return Notify(&record.hdr);
+}
+
 void CReportCtrl3::RepaintRow(int row) noexcept {
     RedrawItems(row, RPT_NOROW);
 }
@@ -442,10 +449,7 @@ LRESULT CReportCtrl3::OnHeaderItemChanged(const NMHEADERW* header) {
 
 LRESULT CReportCtrl3::OnHeaderItemClick(const NMHEADERW* header) {
     const int column = HeaderItemColumn(header->iItem);
-    NMREPORTCOLUMN record{};
-    record.hdr.code = RPTN_COLUMNCLICK;
-    record.column = column;
-    if (Notify(&record.hdr) != 0) return 0;
+    if (NotifyColumn(RPTN_COLUMNCLICK, column) != 0) return 0;
     if (!Columns().IsColumn(column) || !Columns()[column].clickable) return 0;
     if (GetStyle() & (RPTS_NOHEADERSORT | RPTS_OWNERDATA)) return 0;
     bool ascending = false;
@@ -462,10 +466,7 @@ LRESULT CReportCtrl3::OnHeaderEndDrag() {
 
 LRESULT CReportCtrl3::OnHeaderDividerDblClick(const NMHEADERW* header) {
     const int column = HeaderItemColumn(header->iItem);
-    NMREPORTCOLUMN record{};
-    record.hdr.code = RPTN_DIVIDERDBLCLICK;
-    record.column = column;
-    if (Notify(&record.hdr) != 0) return 0;
+    if (NotifyColumn(RPTN_DIVIDERDBLCLICK, column) != 0) return 0;
     if ((GetStyle() & RPTS_OWNERDATA) || !Columns().IsColumn(column) || (Columns()[column].flags & RPTCF_FIXEDWIDTH) ||
         GetItemCount() == 0) {
         return 0;
