@@ -82,20 +82,22 @@ void DemoHost::Stop() {
     UbexShutdown();
 }
 
-void DemoHost::Publish(const std::vector<Programme>& programmes, const std::wstring& loopbackPort) {
+void DemoHost::Publish(const std::vector<Programme>& programmes, const std::wstring& loopbackPort,
+                       const std::wstring& query) {
     for (const Programme& p : programmes) {
         host_standins::CatalogueChannel c;
         c.channelId = p.channelId;
         c.catalogId = 1;
         c.name = p.name;
-        c.address = L"http://127.0.0.1:" + loopbackPort + L"/" + p.source;
+        c.address = L"http://127.0.0.1:" + loopbackPort + L"/" + p.source + query;
         c.size = p.size;
         host_standins::CatalogueAdd(c);
     }
 }
 
-bool DemoHost::Queue(const std::vector<Programme>& programmes, const std::wstring& loopbackPort) {
-    Publish(programmes, loopbackPort);
+bool DemoHost::Queue(const std::vector<Programme>& programmes, const std::wstring& loopbackPort,
+                     const std::wstring& query) {
+    Publish(programmes, loopbackPort, query);
     for (const Programme& p : programmes)
         if (FAILED(m_mgr->downloadChannel(p.channelId, 1, CComBSTR(p.name.c_str()), 0, nullptr))) return false;
     return true;

@@ -34,10 +34,13 @@ public:
     void Stop();
     IDownloadMgr* Manager() const { return m_mgr; }
 
-    // Makes the player side know the programmes (as served by the loopback server).
-    static void Publish(const std::vector<Programme>& programmes, const std::wstring& loopbackPort);
+    // Makes the player side know the programmes (as served by the loopback server), each
+    // address followed by query (a download key, say).
+    static void Publish(const std::vector<Programme>& programmes, const std::wstring& loopbackPort,
+                        const std::wstring& query = std::wstring());
     // Queues programmes through downloadChannel; the new-download dialog confirms each.
-    bool Queue(const std::vector<Programme>& programmes, const std::wstring& loopbackPort);
+    bool Queue(const std::vector<Programme>& programmes, const std::wstring& loopbackPort,
+               const std::wstring& query = std::wstring());
     // Begins every downloading task that is not running or waiting.
     void BeginAll();
     // The tasks of both folders, downloading first.

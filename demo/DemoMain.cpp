@@ -13,6 +13,7 @@
 #include "demo/DrawingDemo.h"
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
+#include "demo/SearchListDemo.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
@@ -201,6 +202,7 @@ int Orchestrate() {
     std::wstring picture = folder + L"\\demo-drawing.png";
     std::wstring tree = folder + L"\\demo-render-tree.png";
     std::wstring report = folder + L"\\demo-report-control.png";
+    std::wstring searchList = folder + L"\\demo-search-list.png";
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
             std::printf("drawing sample saved as %ls\n", picture.c_str());
@@ -208,6 +210,8 @@ int Orchestrate() {
             std::printf("render-tree window saved as %ls\n", tree.c_str());
         if (SUCCEEDED(DrawReportControlPicture(skin.c_str(), report.c_str())))
             std::printf("report control saved as %ls\n", report.c_str());
+        if (SUCCEEDED(DrawSearchListPicture(searchList.c_str())))
+            std::printf("search list saved as %ls\n", searchList.c_str());
         UbexShutdown();
     }
     return allSame ? 0 : 1;

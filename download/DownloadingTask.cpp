@@ -30,21 +30,21 @@ CKyDownloadTaskMgr* CDownloadingTask::Manager() const noexcept {
 }
 
 // Plain accessors: no events, no step rules.
-HRESULT CDownloadingTask::get_preState(long* pVal) { if (!pVal) return S_FALSE; *pVal = m_preState; return S_OK; }
+HRESULT CDownloadingTask::get_preState(long* pVal) { return GetValue(m_preState, pVal); }
 HRESULT CDownloadingTask::put_preState(long newVal) { m_preState = newVal; return S_OK; }
-HRESULT CDownloadingTask::get_curState(long* pVal) { if (!pVal) return S_FALSE; *pVal = m_curState; return S_OK; }
+HRESULT CDownloadingTask::get_curState(long* pVal) { return GetValue(m_curState, pVal); }
 HRESULT CDownloadingTask::put_curState(long newVal) { m_curState = newVal; return S_OK; }
-HRESULT CDownloadingTask::get_currentSize(LONGLONG* pVal) { if (!pVal) return S_FALSE; *pVal = m_currentSize; return S_OK; }
+HRESULT CDownloadingTask::get_currentSize(LONGLONG* pVal) { return GetValue(m_currentSize, pVal); }
 HRESULT CDownloadingTask::put_currentSize(LONGLONG newVal) { m_currentSize = newVal; return S_OK; }
-HRESULT CDownloadingTask::get_tkCount(long* pVal) { if (!pVal) return S_FALSE; *pVal = m_tkCount; return S_OK; }
+HRESULT CDownloadingTask::get_tkCount(long* pVal) { return GetValue(m_tkCount, pVal); }
 HRESULT CDownloadingTask::put_tkCount(long newVal) { m_tkCount = newVal; return S_OK; }
-HRESULT CDownloadingTask::get_curSpeed(long* pVal) { if (!pVal) return S_FALSE; *pVal = m_curSpeed; return S_OK; }
+HRESULT CDownloadingTask::get_curSpeed(long* pVal) { return GetValue(m_curSpeed, pVal); }
 HRESULT CDownloadingTask::put_curSpeed(long newVal) { m_curSpeed = newVal; return S_OK; }
-HRESULT CDownloadingTask::get_dt(BSTR* pVal) { if (!pVal) return S_FALSE; *pVal = m_dt.Copy(); return S_OK; }
+HRESULT CDownloadingTask::get_dt(BSTR* pVal) { return GetText(m_dt, pVal); }
 HRESULT CDownloadingTask::put_dt(BSTR newVal) { return m_dt.Assign(newVal); }
-HRESULT CDownloadingTask::get_drag(BSTR* pVal) { if (!pVal) return S_FALSE; *pVal = m_drag.Copy(); return S_OK; }
+HRESULT CDownloadingTask::get_drag(BSTR* pVal) { return GetText(m_drag, pVal); }
 HRESULT CDownloadingTask::put_drag(BSTR newVal) { return m_drag.Assign(newVal); }
-HRESULT CDownloadingTask::get_url(BSTR* pVal) { if (!pVal) return S_FALSE; *pVal = m_url.Copy(); return S_OK; }
+HRESULT CDownloadingTask::get_url(BSTR* pVal) { return GetText(m_url, pVal); }
 HRESULT CDownloadingTask::put_url(BSTR) { return E_NOTIMPL; }
 
 HRESULT CDownloadingTask::AppendChannelType(long lChannelType) {
@@ -89,10 +89,15 @@ void CDownloadingTask::TranslateEvent(TaskEventCode code, TaskEventData* data) n
         m_pMgr->BroadcastEvent(code, data);
         return;
     }
+    TaskEventData own = OwnEventData();
+    m_pMgr->BroadcastEvent(code, &own);
+}
+
+TaskEventData CDownloadingTask::OwnEventData() noexcept {
     TaskEventData own;
     own.task = static_cast<IDispatch*>(static_cast<IDownloadingTask*>(this));
     own.errorCode = m_disableDownload;
-    m_pMgr->BroadcastEvent(code, &own);
+    return own;
 }
 
 void CDownloadingTask::TranslateEvent(KyVodTaskEvent code, const KyVodEventValues& values) {
@@ -186,7 +191,7 @@ HRESULT CDownloadingTask::BeginDownload() {
         if (m_channelId < 1 || !mgr) {
             if (mgr) DebugTrace(L"[DownloadMgr]BeginDownload::failed, channelId=%d", m_channelId);
             else DebugTrace(L"[DownloadMgr]BeginDownload::failed,pointer to Manager is null");
-            return S_OK;
+            return S_FALSE;
         }
         CComPtr<IDownloadingTask> self(this);  // events below may take the task out of its folder
         if (!CheckNeedDownload()) {
@@ -218,9 +223,10 @@ HRESULT CDownloadingTask::BeginDownload() {
         if (!requested) {
             DebugTrace(L"[DownloadMgr]BeginDownload::KyPStartDownload失败");
             // Without a request under way no answer will come: a task just given its
-            // downloader must not stay on step 4 holding a slot, so it fails (which begins
-            // the next waiting task). A task that had one keeps its step.
-            if (!hadDownloader) SetDownloadingStep(kTaskStepFailed);
+            // downloader must not stay on step 4 holding a slot, so it fails. It does not
+            // begin the next waiting task: that one would find no player either, and one
+            // missing component would fail the whole queue. A task that had one keeps its step.
+            if (!hadDownloader) SetStep(kTaskStepFailed, false);
             return S_OK;
         }
         if (hadDownloader)
@@ -316,13 +322,20 @@ HRESULT CDownloadingTask::PauseDownload(VARIANT_BOOL vbNext) {
 }
 
 HRESULT CDownloadingTask::SetDownloadingStep(long lDtStep) {
+    SetStep(lDtStep, true);
+    return S_OK;
+}
+
+void CDownloadingTask::SetStep(long step, bool failureBeginsNext) noexcept {
     CComPtr<IDownloadingTask> self(this);
     m_preState = m_curState;
-    m_curState = lDtStep;
-    if (lDtStep == kTaskStepPaused || lDtStep == kTaskStepFailed || lDtStep == kTaskStepWaiting) ClearDownloadInfo();
+    m_curState = step;
+    if (step == kTaskStepPaused || step == kTaskStepFailed || step == kTaskStepWaiting) ClearDownloadInfo();
     TranslateEvent(kTaskEventStepChanged);
-    if (lDtStep == kTaskStepFailed) TranslateEvent(kTaskEventStopped);
-    return S_OK;
+    if (step != kTaskStepFailed) return;
+    TaskEventData stop = OwnEventData();
+    stop.beginNextWaiting = failureBeginsNext;
+    TranslateEvent(kTaskEventStopped, &stop);
 }
 
 HRESULT CDownloadingTask::AbortDownload() {

@@ -94,6 +94,11 @@ public:
 
 private:
     CKyDownloadTaskMgr* Manager() const noexcept;
+    // Moves to step with its events; a failure's stop event begins the next waiting task
+    // only when failureBeginsNext.
+    void SetStep(long step, bool failureBeginsNext) noexcept;
+    // A record holding this task and its disableDownload as the error code.
+    TaskEventData OwnEventData() noexcept;
     bool EnsureDownloader(bool logExisting) noexcept;
     void ReleaseDownloader() noexcept;
     HRESULT StartDownloadBody();

@@ -8,17 +8,6 @@
 
 namespace {
 
-HRESULT GetLong(long value, long* out) noexcept {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
-HRESULT GetString(const CComBSTR& value, BSTR* out) noexcept {
-    if (!out) return E_POINTER;
-    return value.CopyTo(out);
-}
-
 // Keeps the argument's full length, embedded nulls included.
 HRESULT PutString(CComBSTR& field, BSTR value) noexcept {
     if (!value) {
@@ -39,25 +28,25 @@ bool PathExists(const wchar_t* path) noexcept {
 
 }  // namespace
 
-HRESULT ITaskImpl::get_vtp(long* pVal) { return GetLong(m_vtp, pVal); }
+HRESULT ITaskImpl::get_vtp(long* pVal) { return GetValue(m_vtp, pVal); }
 HRESULT ITaskImpl::put_vtp(long newVal) { m_vtp = newVal; return S_OK; }
-HRESULT ITaskImpl::get_selFt(long* pVal) { return GetLong(m_selFt, pVal); }
+HRESULT ITaskImpl::get_selFt(long* pVal) { return GetValue(m_selFt, pVal); }
 HRESULT ITaskImpl::put_selFt(long newVal) { m_selFt = newVal; return S_OK; }
-HRESULT ITaskImpl::get_ft(long* pVal) { return GetLong(m_ft, pVal); }
+HRESULT ITaskImpl::get_ft(long* pVal) { return GetValue(m_ft, pVal); }
 HRESULT ITaskImpl::put_ft(long newVal) { m_ft = newVal; return S_OK; }
-HRESULT ITaskImpl::get_disableDownload(long* pVal) { return GetLong(m_disableDownload, pVal); }
+HRESULT ITaskImpl::get_disableDownload(long* pVal) { return GetValue(m_disableDownload, pVal); }
 HRESULT ITaskImpl::put_disableDownload(long newVal) { m_disableDownload = newVal != 0 ? 1 : 0; return S_OK; }
-HRESULT ITaskImpl::get_playInfoState(long* pVal) { return GetLong(m_playInfoState, pVal); }
+HRESULT ITaskImpl::get_playInfoState(long* pVal) { return GetValue(m_playInfoState, pVal); }
 HRESULT ITaskImpl::put_playInfoState(long newVal) { m_playInfoState = newVal; return S_OK; }
-HRESULT ITaskImpl::get_startMode(long* pVal) { return GetLong(m_startMode, pVal); }
+HRESULT ITaskImpl::get_startMode(long* pVal) { return GetValue(m_startMode, pVal); }
 HRESULT ITaskImpl::put_startMode(long newVal) { m_startMode = newVal; return S_OK; }
-HRESULT ITaskImpl::get_hjName(BSTR* pVal) { return GetString(m_hjName, pVal); }
+HRESULT ITaskImpl::get_hjName(BSTR* pVal) { return GetText(m_hjName, pVal); }
 HRESULT ITaskImpl::put_hjName(BSTR newVal) { return PutString(m_hjName, newVal); }
-HRESULT ITaskImpl::get_hjType(long* pVal) { return GetLong(m_hjType, pVal); }
+HRESULT ITaskImpl::get_hjType(long* pVal) { return GetValue(m_hjType, pVal); }
 HRESULT ITaskImpl::put_hjType(long newVal) { m_hjType = newVal; return S_OK; }
-HRESULT ITaskImpl::get_hjId(long* pVal) { return GetLong(m_hjId, pVal); }
+HRESULT ITaskImpl::get_hjId(long* pVal) { return GetValue(m_hjId, pVal); }
 HRESULT ITaskImpl::put_hjId(long newVal) { m_hjId = newVal; return S_OK; }
-HRESULT ITaskImpl::get_taskIdInDb(long* pVal) { return GetLong(m_taskIdInDb, pVal); }
+HRESULT ITaskImpl::get_taskIdInDb(long* pVal) { return GetValue(m_taskIdInDb, pVal); }
 HRESULT ITaskImpl::put_taskIdInDb(long newVal) { m_taskIdInDb = newVal; return S_OK; }
 
 HRESULT ITaskImpl::DeleteFile() {
@@ -89,22 +78,22 @@ void ITaskImpl::DeleteTmpFile(const CComBSTR& savePath) noexcept {
     }
 }
 
-HRESULT ITaskImpl::get_taskType(long* pVal) { return GetLong(m_taskType, pVal); }
+HRESULT ITaskImpl::get_taskType(long* pVal) { return GetValue(m_taskType, pVal); }
 HRESULT ITaskImpl::put_taskType(long newVal) { m_taskType = newVal; return S_OK; }
-HRESULT ITaskImpl::get_channelId(long* pVal) { return GetLong(m_channelId, pVal); }
+HRESULT ITaskImpl::get_channelId(long* pVal) { return GetValue(m_channelId, pVal); }
 HRESULT ITaskImpl::put_channelId(long newVal) { m_channelId = newVal; return S_OK; }
-HRESULT ITaskImpl::get_catalogId(long* pVal) { return GetLong(m_catalogId, pVal); }
+HRESULT ITaskImpl::get_catalogId(long* pVal) { return GetValue(m_catalogId, pVal); }
 HRESULT ITaskImpl::put_catalogId(long newVal) { m_catalogId = newVal; return S_OK; }
-HRESULT ITaskImpl::get_origName(BSTR* pVal) { return GetString(m_origName, pVal); }
+HRESULT ITaskImpl::get_origName(BSTR* pVal) { return GetText(m_origName, pVal); }
 HRESULT ITaskImpl::put_origName(BSTR newVal) { return PutString(m_origName, newVal); }
-HRESULT ITaskImpl::get_userName(BSTR* pVal) { return GetString(m_userName, pVal); }
+HRESULT ITaskImpl::get_userName(BSTR* pVal) { return GetText(m_userName, pVal); }
 HRESULT ITaskImpl::put_userName(BSTR newVal) { return PutString(m_userName, newVal); }
-HRESULT ITaskImpl::get_savePath(BSTR* pVal) { return GetString(m_savePath, pVal); }
+HRESULT ITaskImpl::get_savePath(BSTR* pVal) { return GetText(m_savePath, pVal); }
 HRESULT ITaskImpl::put_savePath(BSTR newVal) {
     if (!m_bSuppressDirty) m_bDirty = true;
     return PutString(m_savePath, newVal);
 }
-HRESULT ITaskImpl::get_createTime(BSTR* pVal) { return GetString(m_createTime, pVal); }
+HRESULT ITaskImpl::get_createTime(BSTR* pVal) { return GetText(m_createTime, pVal); }
 HRESULT ITaskImpl::put_createTime(BSTR newVal) { return PutString(m_createTime, newVal); }
 HRESULT ITaskImpl::get_fileSize(LONGLONG* pVal) {
     if (!pVal) return E_POINTER;
@@ -112,11 +101,11 @@ HRESULT ITaskImpl::get_fileSize(LONGLONG* pVal) {
     return S_OK;
 }
 HRESULT ITaskImpl::put_fileSize(LONGLONG newVal) { m_fileSize = newVal; return S_OK; }
-HRESULT ITaskImpl::get_fileFmt(long* pVal) { return GetLong(m_fileFmt, pVal); }
+HRESULT ITaskImpl::get_fileFmt(long* pVal) { return GetValue(m_fileFmt, pVal); }
 HRESULT ITaskImpl::put_fileFmt(long newVal) { m_fileFmt = newVal; return S_OK; }
-HRESULT ITaskImpl::get_channelType(long* pVal) { return GetLong(m_channelType, pVal); }
+HRESULT ITaskImpl::get_channelType(long* pVal) { return GetValue(m_channelType, pVal); }
 HRESULT ITaskImpl::put_channelType(long newVal) { m_channelType = newVal; return S_OK; }
-HRESULT ITaskImpl::get_costTime(long* pVal) { return GetLong(m_costTime, pVal); }
+HRESULT ITaskImpl::get_costTime(long* pVal) { return GetValue(m_costTime, pVal); }
 HRESULT ITaskImpl::put_costTime(long newVal) { m_costTime = newVal; return S_OK; }
 HRESULT ITaskImpl::get_openEpg(VARIANT_BOOL* pVal) {
     if (!pVal) return E_POINTER;
@@ -124,7 +113,7 @@ HRESULT ITaskImpl::get_openEpg(VARIANT_BOOL* pVal) {
     return S_OK;
 }
 HRESULT ITaskImpl::put_openEpg(VARIANT_BOOL newVal) { m_openEpg = newVal == VARIANT_TRUE ? 1 : 0; return S_OK; }
-HRESULT ITaskImpl::get_ClientType(BSTR* pVal) { return GetString(m_ClientType, pVal); }
+HRESULT ITaskImpl::get_ClientType(BSTR* pVal) { return GetText(m_ClientType, pVal); }
 HRESULT ITaskImpl::put_ClientType(BSTR newVal) { return PutString(m_ClientType, newVal); }
 
 HRESULT ITaskImpl::get_VVId(BSTR* pVal) {

@@ -92,6 +92,17 @@ public:
     void MakeRecord(TaskInfoRecord& record) const;
 
 protected:
+    // A getter's answer: E_POINTER for a null out-place, else the value (a copy for a string).
+    template <class T>
+    static HRESULT GetValue(T value, T* out) noexcept {
+        if (!out) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+    static HRESULT GetText(const CComBSTR& value, BSTR* out) noexcept {
+        if (!out) return E_POINTER;
+        return value.CopyTo(out);
+    }
     // Removes the downloader's working files beside savePath.
     void DeleteTmpFile(const CComBSTR& savePath) noexcept;
 

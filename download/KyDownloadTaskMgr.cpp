@@ -1,8 +1,11 @@
+// The manager's life: construction, the passport, the end of its work (ReleaseDownloadMgr)
+// and destruction.
 #include "download/KyDownloadTaskMgr.h"
 
 #include <shlwapi.h>
 
-#include "download/TaskFolder.h"
+#include "download/DownloadingTask.h"
+#include "download/TaskStep.h"
 #include "download/VodModule.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
@@ -10,7 +13,6 @@
 #include "platform/DebugTrace.h"
 #include "platform/Result.h"
 
-CKyDownloadTaskMgr* g_pDownloadMgr = nullptr;
 // {A4AFD58B-9844-489A-99C2-74EB9C30AB9D}
 const IID kDiidPassportEvents = {0xA4AFD58B, 0x9844, 0x489A, {0x99, 0xC2, 0x74, 0xEB, 0x9C, 0x30, 0xAB, 0x9D}};
 
@@ -18,36 +20,37 @@ namespace {
 constexpr wchar_t kTaskInfoFile[] = L"Favorites\\TaskInfo";
 }  // namespace
 
-CKyDownloadTaskMgr::CKyDownloadTaskMgr() noexcept {
+CKyDownloadTaskMgr::CKyDownloadTaskMgr() noexcept : m_keyTimers(&CKyDownloadTaskMgr::OnKeyExpired, this) {
     wchar_t path[MAX_PATH] = {};
     const bool haveFolder = GetDataFolder(path);
     if (haveFolder) PathAppendW(path, kTaskInfoFile);
 
-    if (FAILED(CreateFolder(1, &m_pDownloadingFolder)) || FAILED(CreateFolder(2, &m_pFinishFolder)))
-        DebugTrace(L"[DownloadMgr]CreateFolder failed!");
+    m_pDownloadingFolder = CreateFolder(1);
+    m_pFinishFolder = CreateFolder(2);
+    if (!m_pDownloadingFolder || !m_pFinishFolder) DebugTrace(L"[DownloadMgr]CreateFolder failed!");
 
     if (haveFolder && m_taskStore.Open(path))
         m_bStoreOpen = true;
     else
         DebugTrace(L"[DownloadMgr]Create or Open TaskInfo failed!");
-    g_pDownloadMgr = this;
 }
 
 CKyDownloadTaskMgr::~CKyDownloadTaskMgr() noexcept {
-    // The passport must not call a manager that is gone.
+    // The passport must not call a manager that is gone, nor may the folders and tasks the
+    // host still holds.
     if (IsAdvised()) DispEventUnadvise();
-    KillKeyExpireTimers();
-    if (g_pDownloadMgr == this) g_pDownloadMgr = nullptr;
+    m_keyTimers.KillAll();
+    if (m_pDownloadingFolder) m_pDownloadingFolder->DetachFromMgr();
+    if (m_pFinishFolder) m_pFinishFolder->DetachFromMgr();
 }
 
-HRESULT CKyDownloadTaskMgr::CreateFolder(long folderType, ITaskFolder** out) noexcept {
+CComPtr<CTaskFolder> CKyDownloadTaskMgr::CreateFolder(long folderType) noexcept {
     CComObject<CTaskFolder>* folder = nullptr;
-    RETURN_IF_FAILED(CComObject<CTaskFolder>::CreateInstance(&folder));
-    CComPtr<ITaskFolder> held(folder);
+    if (FAILED(CComObject<CTaskFolder>::CreateInstance(&folder))) return nullptr;
+    CComPtr<CTaskFolder> held(folder);
     held->put_folderType(folderType);
-    folder->SetMgr(this);
-    *out = held.Detach();
-    return S_OK;
+    held->SetMgr(this);
+    return held;
 }
 
 HRESULT CKyDownloadTaskMgr::FinalConstruct() noexcept {
@@ -96,6 +99,32 @@ HRESULT CKyDownloadTaskMgr::OnPassportLogout(long) noexcept {
     return S_OK;
 }
 
+STDMETHODIMP CKyDownloadTaskMgr::ReleaseDownloadMgr() {
+    return platform::ComBarrier([&]() -> HRESULT {
+        m_listeners.Clear();
+        if (m_pPassport) {
+            DebugTrace(L"[DownloadMgr]Passport::Unadvise");
+            if (IsAdvised()) DispEventUnadvise();
+            m_pPassport.Release();
+        }
+        SaveDefaultSavePathSetting();
+        // No task is left to restart once its key expires.
+        m_keyTimers.KillAll();
+        if (m_pDownloadingFolder) {
+            DebugTrace(L"[DownloadMgr]update downloading tasks to sqlite.");
+            m_pDownloadingFolder->UpdateAllToSqlite();
+            m_pDownloadingFolder.Release();
+        }
+        if (m_pFinishFolder) {
+            DebugTrace(L"[DownloadMgr]update finish tasks to sqlite.");
+            m_pFinishFolder->UpdateAllToSqlite();
+            m_pFinishFolder.Release();
+        }
+        m_collection.Release();
+        return S_OK;
+    });
+}
+
 bool CKyDownloadTaskMgr::IsTaskCompletedInStore(long channelId, long catalogId) noexcept {
     return m_bStoreOpen && m_taskStore.IsCompleted(channelId, catalogId) == 1;
 }
@@ -108,13 +137,31 @@ int CKyDownloadTaskMgr::UpdateTaskInStore(const TaskInfoRecord& record) noexcept
 bool CKyDownloadTaskMgr::AddDeleteFileFailRecord(BSTR entry) noexcept {
     CComBSTR owned;
     owned.Attach(entry);
-    if (!owned) return false;
+    if (!owned) return true;
     m_bstrDeleteFailRecords.Append(owned);
     m_bstrDeleteFailRecords.Append(L"\n");
     return true;
 }
 
-void CKyDownloadTaskMgr::DownloadAgain(IFinishTask*) noexcept {
-    // Not built yet: downloading a finished task again through the new-download dialog.
-    DebugTrace(L"[DownloadMgr]DownloadAgain is not available");
+void CKyDownloadTaskMgr::StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept {
+    CComQIPtr<IKyPlayOption> option(playOption);
+    m_keyTimers.Arm(channelId, option);
+}
+
+void CKyDownloadTaskMgr::OnKeyExpired(void* self, long channelId) {
+    auto* mgr = static_cast<CKyDownloadTaskMgr*>(self);
+    CComPtr<IDownloadingTask> task = mgr->FindDownloadingTask(channelId);
+    if (!task) {
+        DebugTrace(L"[KeyExpireTimer]can not find download task channel id: %d ", channelId);
+        return;
+    }
+    long step = 0;
+    task->get_curState(&step);
+    if (step == kTaskStepWaiting || step == kTaskStepPaused || step == kTaskStepFinished) {
+        DebugTrace(L"[KeyExpireTimer]download task channel id: %d is pause or finished", channelId);
+        return;
+    }
+    DebugTrace(L"[KeyExpireTimer]channel id: %d timeout, pause and restart ask play", channelId);
+    task->PauseDownload(VARIANT_FALSE);
+    task->BeginDownload();
 }

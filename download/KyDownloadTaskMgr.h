@@ -4,31 +4,38 @@
 // every task change and schedules downloads under the maximum of parallel downloads.
 // Everything here runs on the host's user-interface thread: the downloader's callbacks are
 // brought to that thread by the downloader adapter before they reach a task.
+//
+// The parts with state of their own are small classes the manager owns: the listeners, the
+// current-playing record, the key-expiry timers, the collection tasks and the shutdown after
+// downloads. ReleaseDownloadMgr drops the folders; every call that needs one answers S_FALSE
+// after it.
 #include <windows.h>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "download/PreDownloadInfo.h"
+#include "download/CollectionTasks.h"
+#include "download/CurrentPlaying.h"
+#include "download/DownloadListeners.h"
 #include "download/IDownloadTaskMgrOps.h"
+#include "download/KeyExpireTimers.h"
+#include "download/PreDownloadInfo.h"
+#include "download/ShutdownAfterDownloads.h"
 #include "download/TaskEventData.h"
+#include "download/TaskFolder.h"
 #include "download/TaskInfoStore.h"
 #include "host/ContractId.h"
 #include "host/IPassport.h"
 #include "host/IVideoInfo.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComObject.h"
-#include "platform/CritSec.h"
 #include "platform/DispEventImpl.h"
 #include "platform/DispatchImpl.h"
 #include "tamrel.h"
 
 // A plain base with no members; marks the manager among the host's active objects.
 class ActiveWnds {};
-
-class CKyDownloadTaskMgr;
-extern CKyDownloadTaskMgr* g_pDownloadMgr;  // the one manager, for window-less timer callbacks
 
 constexpr UINT kPassportSinkId = 2566;
 extern const IID kDiidPassportEvents;  // _IPassportEvents
@@ -125,48 +132,46 @@ public:
     // IDownloadTaskMgrOps: what folders and tasks call on their manager.
     void BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept override;
     bool BeginNextWaitTask() noexcept override;
+    // False also when the store could not delete the row; the channel leaves its set either way.
     bool RemoveFromSqlite(ITask* task) noexcept override;
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
 
-    // Download slots, waiting tasks, completion.
+    // What a downloading task asks of its manager.
     int ReadMaxDownloader() noexcept;
-    // Makes max the maximum, in memory and in the settings ReadMaxDownloader reads.
-    void WriteMaxDownloader(long max) noexcept;
     bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept;
-    // The downloading folder's tasks in folder order, taken before a walk: calls made during
-    // the walk may move tasks out of the folder. Empty without a folder or memory.
-    std::vector<CComPtr<IDownloadingTask>> DownloadingTasks() noexcept;
-    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
-    bool OnTaskFinished(IDownloadingTask* task) noexcept;
-
-    // Download-information requests to the player.
+    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept;
+    // Starts a download-information request for the channel; false when none is under way
+    // afterwards. A request already under way is kept, and its client type and request id
+    // are handed out.
     bool RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg, BSTR* clientType,
                                 BSTR* vvid, long reserved) noexcept;
-    bool SaveKyPDownloadInfo(long channelId, CComPtr<IVideoInfo> info) noexcept;
     bool ReleaseKyPDownloadInfo(long channelId) noexcept;
-
-    // Tip dialogs and host queries.
-    bool ShowTipDialog(long kind, long unused, BSTR text, BSTR name, long* answer) noexcept;
-    long GetStartMode() noexcept;
-    void GetDownloadClientType(BSTR* out) noexcept;
-    static void NewRequestGuid(BSTR* out) noexcept;
-    void PauseAllDownloadingTasks() noexcept;
-    bool IsStartDownloadWndShown() noexcept;
+    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept;
+    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept;
+    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
     bool ReDownloadTask(IDispatch* task) noexcept;
 
-    // Rows written by the manager.
-    bool InsertPreDownloadRecord(PreDownloadInfo* info) noexcept;
-    bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
-    int InsertFinishedRecord(long channelId, long catalogId, LONGLONG size, long channelType, long costTime,
-                             std::wstring origName, std::wstring userName, std::wstring savePath,
-                             std::wstring createTime, std::wstring finishTime, long startMode, long ft, long selFt,
-                             long vtp, long hjId, std::wstring hjName, long openEpg,
-                             int replaceTaskId = -1) noexcept;
-    static std::wstring FormatLocalTime();
-    bool CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, IDownloadingTask** out) noexcept;
+    // The file exists and is not empty (a file another process holds counts as valid). The
+    // download windows ask it of the manager they hold.
+    static bool IsFileValid(std::wstring path) noexcept;
+    // The skin manager's start mode, -1 without one.
+    static long GetStartMode() noexcept;
 
+    // Rows and tasks the manager makes (also used to set up tests).
+    bool InsertPreDownloadRecord(PreDownloadInfo* info) noexcept;
+    bool CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, IDownloadingTask** out) noexcept;
+    // Stores row as a finished row under the next task id, in place of the row of
+    // replaceTaskId when that is not -1 (one transaction). The caller fills the task's
+    // values; the finished columns are set here. The new task id, -1 when nothing was stored.
+    int InsertFinishedRecord(TaskInfoRecord row, int replaceTaskId = -1) noexcept;
+    bool ShowTipDialog(long kind, long unused, BSTR text, BSTR name, long* answer) noexcept;
+
+    // The timers, for tests.
+    const KeyExpireTimers& keyExpireTimers() const noexcept { return m_keyTimers; }
+
+private:
     // Adding downloads. A request through the new-download dialog, as downloadChannel and
     // downloadChannelEx make it.
     struct NewDownloadRequest {
@@ -176,77 +181,96 @@ public:
         BSTR hjName = nullptr;  // borrowed
         long ft = 0, selFt = -1, vtp = 0, hjId = 0, openEpg = 0;
     };
+    // One download-information request under way.
+    struct VideoInfoRequest {
+        CComPtr<IVideoInfo> info;  // the player's request object
+        CComBSTR clientType;       // as the request was made
+        CComBSTR vvid;             // its request id
+    };
+
+    HRESULT OnLoginEvent(long bLogin) { return OnPassportLogin(static_cast<VARIANT_BOOL>(bLogin)); }
+    HRESULT OnLogoutEvent(long reason) { return OnPassportLogout(reason); }
+    CComPtr<CTaskFolder> CreateFolder(long folderType) noexcept;  // null on failure
+    static void OnKeyExpired(void* self, long channelId);
+    void InitFromSqlite() noexcept;
+
+    // Download slots, waiting tasks, completion.
+    void WriteMaxDownloader(long max) noexcept;
+    // The downloading folder's tasks in folder order, taken before a walk: calls made during
+    // the walk may move tasks out of the folder. Empty without a folder or memory.
+    std::vector<CComPtr<IDownloadingTask>> DownloadingTasks() noexcept;
+    bool IsInDownloadingFolder(IDownloadingTask* task, long channelId) noexcept;
+    bool OnTaskFinished(IDownloadingTask* task) noexcept;
+
+    // Download-information requests.
+    bool SaveKyPDownloadInfo(long channelId, VideoInfoRequest request) noexcept;
+    CComPtr<IDownloadingTask> FindDownloadingTask(long channelId) noexcept;
+
+    // Tip dialogs and host queries.
+    static void GetDownloadClientType(BSTR* out) noexcept;
+    static void NewRequestGuid(BSTR* out) noexcept;
+    static bool IsStartDownloadWndShown() noexcept;
+    static HRESULT CallShowModalDialog(IDispatch* window, const wchar_t* text, long* answer) noexcept;
+    void PauseAllDownloadingTasks() noexcept;
+
+    // Rows written by the manager.
+    // The task's values in the columns of its row; the caller sets CompSize, IsCompleted and
+    // what its kind of row writes. May throw bad_alloc.
+    static TaskInfoRecord ReadTaskRecord(ITask* task);
+    bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
+    bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
+    static std::wstring FormatLocalTime();
+
+    // Adding downloads and downloading a finished task again.
     HRESULT RequestNewDownload(const NewDownloadRequest& request) noexcept;
     // Asks about a channel that is downloading or finished; removes the old tasks only when
     // every question was answered yes. False when the person refused.
     bool ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection) noexcept;
+    HRESULT ConfirmNewDownload(long channelId, BSTR savePath, long selFt, VARIANT_BOOL autoCreateFolder);
+    void DownloadAgainBody(IFinishTask* task);
+    // Takes the finished task that the new download of info replaces out of the finish folder
+    // with its file; its row was replaced by the new downloading row.
+    void DropReplacedFinishedTask(const PreDownloadInfo& info) noexcept;
 
-    // The default save path, the download host and file validity.
+    // The default save path and the download host.
     bool LoadDefaultSavePath(std::wstring* out) noexcept;
     bool StoreDefaultSavePath(std::wstring path) noexcept;
-    bool GetDownloadHost(IDownloadHost** out) noexcept;
-    // The file exists and is not empty (a file another process holds counts as valid).
-    bool IsFileValid(std::wstring path) noexcept;
+    void SaveDefaultSavePathSetting() noexcept;
+    static bool GetDownloadHost(IDownloadHost** out) noexcept;
 
-    // Privilege checks and the VIP dialogs; key-expiry hook the downloading task calls.
-    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept;
+    // Privilege checks and the VIP dialogs.
     bool CheckPreDownloadPrivilege(PreDownloadInfo* info) noexcept;
-    bool ShowVipLoginDialog(long channelId, long catalogId) noexcept;
-    bool ShowSuperHdVasDialog(long channelId, long catalogId) noexcept;
-    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept;
-    void UpdateVipTasks() noexcept;
-    bool UpdateNewDownloadDialog(long channelId, double fileSize) noexcept;
-    void CloseNewDownloadDialog(long channelId) noexcept;
-    void ReportStartDownload(IDownloadingTask* task) noexcept;
-
-    // The store: whether a task's row is marked completed (for the downloading task).
-    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept;
-
-private:
-    HRESULT OnLoginEvent(long bLogin) { return OnPassportLogin(static_cast<VARIANT_BOOL>(bLogin)); }
-    HRESULT OnLogoutEvent(long reason) { return OnPassportLogout(reason); }
-    HRESULT CreateFolder(long folderType, ITaskFolder** out) noexcept;
-    void InitFromSqlite() noexcept;
-    void ReportDownloadOk(IFinishTask* task) noexcept;
-    void NotifyChannelManagerDownloadOk() noexcept;
-    bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
-    CComPtr<IDownloadingTask> FindDownloadingTask(long channelId) noexcept;
-    static HRESULT CallShowModalDialog(IDispatch* window, const wchar_t* text, long* answer) noexcept;
-    void KillKeyExpireTimers() noexcept;
     bool PassVasDialogLock() noexcept;
     bool CheckPrivilege(long channelId, long catalogId, long channelType, long ft, long selFt) noexcept;
     bool ShowVasVipDialog(long channelId, bool superHd) noexcept;
+    bool ShowVipLoginDialog(long channelId, long catalogId) noexcept;
+    bool ShowSuperHdVasDialog(long channelId, long catalogId) noexcept;
+    void UpdateVipTasks() noexcept;
+    bool UpdateNewDownloadDialog(long channelId, double fileSize) noexcept;
+    void CloseNewDownloadDialog(long channelId) noexcept;
 
-public:
-    static void CALLBACK KeyExpireTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) noexcept;
-
-private:
-    std::vector<CComPtr<IDownloadEventFilter>> m_vecListener;  // listeners in registration order
-    CComAutoCriticalSection m_csListener;  // guards m_vecListener; re-entrant for its thread
-    CComPtr<ITaskFolder> m_pDownloadingFolder;   // folder type 1; null when creation failed
-    CComPtr<ITaskFolder> m_pFinishFolder;        // folder type 2; null when creation failed
-    CComPtr<ICollectionFolder> m_pCollectionFolder;  // null until the first collection request
-    CComPtr<IPassport> m_pPassport;              // null until final construction, or without passport
-    std::set<long> m_setDownloading;             // channels that have a downloading task
-    std::set<long> m_setFinish;                  // channels that have a finished task
-    std::map<long, CComPtr<IVideoInfo>> m_mapVideoInfo;   // information requests in flight, by channel
-    std::map<long, PreDownloadInfo> m_mapPreDownloadInfo; // pre-download records, by channel
-    std::vector<CComPtr<IDispatch>> m_vecCollectionWnd;   // open collection windows
-    TaskInfoStore m_taskStore;                   // the task database
-    std::wstring m_strDefaultSavePath;           // cached default save path, empty until known
-    int m_nMaxDownloader = 3;                    // maximum of parallel downloads, 1 to 5
-    bool m_bAutoBegin = true;                    // begin the next waiting task when a slot frees
-    bool m_bStoreOpen = false;                   // the store opened at construction
-    bool m_bLogin = false;                       // a user is logged in
-    bool m_bVip = false;                         // the logged-in user is a VIP
-    bool m_bVasDlgShown = false;                 // the VIP dialog was shown while locked
-    bool m_bVasDlgLocked = false;                // the VIP dialog lock is on
-    CComBSTR m_bstrDeleteFailRecords;            // names of tasks whose files could not be deleted
-    bool m_bReDownload = false;                  // the user agreed to download a running channel again
-    HMODULE m_hDownloaderModule = nullptr;       // keeps "KyVodDownload.dll" loaded; never freed, never read
-    long m_nCurChannelId = 0, m_nCurCatalogId = 0, m_nCurChannelType = 0;  // current-playing record
-    std::wstring m_strCurName, m_strCurHjName;
-    std::map<UINT_PTR, long> m_mapTimerChannel;  // armed key-expiry timers: timer id to channel
-    std::map<long, UINT_PTR> m_mapChannelTimer;  // the same pairs by channel
-    long m_nHasItemDown = 0, m_nClkShutDown = 0, m_nLockShutDown = 0, m_nShutDownType = 0, m_nShutWithEnd = 0;
+    DownloadListeners m_listeners;                  // IDownloadEventFilter listeners
+    CComPtr<CTaskFolder> m_pDownloadingFolder;      // folder type 1; null when creation failed or after release
+    CComPtr<CTaskFolder> m_pFinishFolder;           // folder type 2; null when creation failed or after release
+    CollectionTasks m_collection;                   // the collection folder and its dialog
+    CComPtr<IPassport> m_pPassport;                 // null until final construction, without passport, after release
+    std::set<long> m_setDownloading;                // channels that have a downloading task
+    std::set<long> m_setFinish;                     // channels that have a finished task
+    std::map<long, VideoInfoRequest> m_mapVideoInfo;       // information requests in flight, by channel
+    std::map<long, PreDownloadInfo> m_mapPreDownloadInfo;  // pre-download records, by channel
+    TaskInfoStore m_taskStore;                      // the task database
+    std::wstring m_strDefaultSavePath;              // cached default save path, empty until known
+    int m_nMaxDownloader = 3;                       // maximum of parallel downloads, 1 to 5
+    bool m_bAutoBegin = true;                       // begin the next waiting task when a slot frees
+    bool m_bStoreOpen = false;                      // the store opened at construction
+    bool m_bLogin = false;                          // a user is logged in
+    bool m_bVip = false;                            // the logged-in user is a VIP
+    bool m_bVasDlgShown = false;                    // the VIP dialog was shown while locked
+    bool m_bVasDlgLocked = false;                   // the VIP dialog lock is on
+    CComBSTR m_bstrDeleteFailRecords;               // names of tasks whose files could not be deleted
+    bool m_bReDownload = false;                     // the user agreed to download a running channel again
+    HMODULE m_hDownloaderModule = nullptr;          // keeps "KyVodDownload.dll" loaded; never freed, never read
+    CurrentPlaying m_currentPlaying;                // the programme the player plays
+    KeyExpireTimers m_keyTimers;                    // one download-key timer per running channel
+    ShutdownAfterDownloads m_shutdown;              // the shutdown after downloads
 };

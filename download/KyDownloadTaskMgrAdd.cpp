@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "download/StatisticsReports.h"
 #include "download/TaskStep.h"
 #include "host/IFilePath.h"
 #include "module/HostQueries.h"
@@ -76,6 +77,7 @@ bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool
 }
 
 HRESULT CKyDownloadTaskMgr::RequestNewDownload(const NewDownloadRequest& r) noexcept {
+    if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
     if (!ConfirmReplaceDuplicate(r.channelId, r.name, false)) return S_FALSE;
     CComPtr<IDispatch> window;
     if (FAILED(GetMainWindow(&window)) || !window) return S_OK;
@@ -169,7 +171,9 @@ STDMETHODIMP CKyDownloadTaskMgr::downloadChannelEx(long aChannelId, long aCatalo
 }
 
 STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask* pTask, IDownloadingTask** pDownloadingTask) {
+    if (pDownloadingTask) *pDownloadingTask = nullptr;
     if (!pTask || !pDownloadingTask) return E_POINTER;
+    if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
     return platform::ComBarrier([&]() -> HRESULT {
         PreDownloadInfo info;
         VARIANT_BOOL openEpg = VARIANT_FALSE;
@@ -199,7 +203,7 @@ STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask* pTask, IDownloadingTask
         }
         task.CopyTo(pDownloadingTask);
         DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
-        if (m_pDownloadingFolder) m_pDownloadingFolder->AddTask(task);
+        m_pDownloadingFolder->AddTask(task);
         task->SetDownloadingStep(kTaskStepPaused);
         ReportStartDownload(task);
         return S_OK;
@@ -223,62 +227,69 @@ STDMETHODIMP CKyDownloadTaskMgr::newDownloadCallBack(long aChannelId, VARIANT_BO
         }
         m_bReDownload = false;
         DebugTrace(L"[DownloadMgr]NewDialog return success.channelId=%d", aChannelId);
-        auto it = m_mapPreDownloadInfo.find(aChannelId);
-        if (it == m_mapPreDownloadInfo.end()) return S_OK;
-
-        // The folder is worked out in a path buffer: a save path that does not fit it is
-        // refused rather than cut.
-        const std::wstring path = Text(bstrSavePath);
-        const size_t slash = path.find_last_of(L"\\/");
-        if (path.size() >= MAX_PATH) {
-            DebugTrace(L"[DownloadMgr]NewDialog save path refused, channelId=%d", aChannelId);
-            return E_INVALIDARG;
-        }
-        it->second.savePath = path.c_str();
-        it->second.userName = (slash == std::wstring::npos ? path : path.substr(slash + 1)).c_str();
-        it->second.selFt = aSelFt;
-
-        wchar_t folder[MAX_PATH];
-        wcscpy_s(folder, path.c_str());
-        PathRemoveFileSpecW(folder);
-        if (vbAutoCreateFolder == VARIANT_TRUE) {
-            const size_t n = wcslen(folder);
-            if (n && folder[n - 1] == L'\\') folder[n - 1] = 0;
-            PathRemoveFileSpecW(folder);
-        }
-        StoreDefaultSavePath(folder);
-
-        PreDownloadInfo info = it->second;
-        if (!m_bVip) {
-            if (!CheckPreDownloadPrivilege(&info)) {
-                DebugTrace(L"[DownloadMgr]priviledge is not enough");
-                return S_FALSE;
-            }
-        } else if (!info.infoValid && info.errorCode == kErrNeedVip) {
-            DebugTrace(L"[DownloadMgr]Now user login vip succeed,and the task is constructed. try to download dt,drag again.");
-            RequestKyPDownloadInfo(info.channelId, info.catalogId, info.startMode, info.openEpg, nullptr, nullptr, 0);
-            info.infoValid = true;
-            info.errorCode = 0;
-        }
-        if (!InsertPreDownloadRecord(&info)) {
-            DebugTrace(L"[DownloadMgr]Add task to Sqlite failed.");
-            return S_OK;
-        }
-        CComPtr<IDownloadingTask> task;
-        if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
-            DebugTrace(L"[DownloadMgr]generate downloadingtask failed.");
-            return S_OK;
-        }
-        m_mapPreDownloadInfo.erase(aChannelId);
-        DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
-        if (m_pDownloadingFolder) m_pDownloadingFolder->AddTask(task);
-        long step = 0;
-        task->get_curState(&step);
-        if (step != kTaskStepFailed && !CheckTaskPrivilege(task)) {
-            DebugTrace(L"[DownloadMgr]Privilege is not enough, set step to be pause.");
-            task->PauseDownload(VARIANT_FALSE);
-        }
-        ReportStartDownload(task);
-        return S_OK;
+        return ConfirmNewDownload(aChannelId, bstrSavePath, aSelFt, vbAutoCreateFolder);
     });
+}
+
+HRESULT CKyDownloadTaskMgr::ConfirmNewDownload(long channelId, BSTR savePath, long selFt,
+                                               VARIANT_BOOL autoCreateFolder) {
+    auto it = m_mapPreDownloadInfo.find(channelId);
+    if (it == m_mapPreDownloadInfo.end()) return S_OK;
+    if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
+
+    // The folder is worked out in a path buffer: a save path that does not fit it is
+    // refused rather than cut.
+    const std::wstring path = Text(savePath);
+    const size_t slash = path.find_last_of(L"\\/");
+    if (path.size() >= MAX_PATH) {
+        DebugTrace(L"[DownloadMgr]NewDialog save path refused, channelId=%d", channelId);
+        return E_INVALIDARG;
+    }
+    it->second.savePath = path.c_str();
+    it->second.userName = (slash == std::wstring::npos ? path : path.substr(slash + 1)).c_str();
+    it->second.selFt = selFt;
+
+    wchar_t folder[MAX_PATH];
+    wcscpy_s(folder, path.c_str());
+    PathRemoveFileSpecW(folder);
+    if (autoCreateFolder == VARIANT_TRUE) {
+        const size_t n = wcslen(folder);
+        if (n && folder[n - 1] == L'\\') folder[n - 1] = 0;
+        PathRemoveFileSpecW(folder);
+    }
+    StoreDefaultSavePath(folder);
+
+    PreDownloadInfo info = it->second;
+    if (!m_bVip) {
+        if (!CheckPreDownloadPrivilege(&info)) {
+            DebugTrace(L"[DownloadMgr]priviledge is not enough");
+            return S_FALSE;
+        }
+    } else if (!info.infoValid && info.errorCode == kErrNeedVip) {
+        DebugTrace(L"[DownloadMgr]Now user login vip succeed,and the task is constructed. try to download dt,drag again.");
+        RequestKyPDownloadInfo(info.channelId, info.catalogId, info.startMode, info.openEpg, nullptr, nullptr, 0);
+        info.infoValid = true;
+        info.errorCode = 0;
+    }
+    if (!InsertPreDownloadRecord(&info)) {
+        DebugTrace(L"[DownloadMgr]Add task to Sqlite failed.");
+        return S_OK;
+    }
+    CComPtr<IDownloadingTask> task;
+    if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
+        DebugTrace(L"[DownloadMgr]generate downloadingtask failed.");
+        return S_OK;
+    }
+    m_mapPreDownloadInfo.erase(channelId);
+    DropReplacedFinishedTask(info);
+    DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
+    m_pDownloadingFolder->AddTask(task);
+    long step = 0;
+    task->get_curState(&step);
+    if (step != kTaskStepFailed && !CheckTaskPrivilege(task)) {
+        DebugTrace(L"[DownloadMgr]Privilege is not enough, set step to be pause.");
+        task->PauseDownload(VARIANT_FALSE);
+    }
+    ReportStartDownload(task);
+    return S_OK;
 }

@@ -62,6 +62,7 @@ bool CKyDownloadTaskMgr::ShowTipDialog(long kind, long, BSTR text, BSTR name, lo
 }
 
 STDMETHODIMP CKyDownloadTaskMgr::showTipDlg(long lType, long, BSTR bstrText, long* lRetCode) {
+    if (lRetCode) *lRetCode = 0;
     try {
         CComPtr<IDispatch> window;
         GetHostService(kDownloadMgrWndService, IID_IDispatch, reinterpret_cast<void**>(&window));
@@ -136,12 +137,12 @@ bool CKyDownloadTaskMgr::IsStartDownloadWndShown() noexcept {
 }
 
 bool CKyDownloadTaskMgr::ReDownloadTask(IDispatch* task) noexcept {
-    if (!task) return false;
+    if (!task || !m_pDownloadingFolder) return false;
     RemoveTask(task, VARIANT_FALSE);
     const int id = m_taskStore.NextTaskId();
     if (id < 0) return false;
     CComQIPtr<IDownloadingTask> downloading(task);
-    if (!downloading || !m_pDownloadingFolder) return false;
+    if (!downloading) return false;
     downloading->put_taskIdInDb(id);
     if (!InsertDownloadingRecord(downloading)) return false;
     m_pDownloadingFolder->AddTask(downloading);

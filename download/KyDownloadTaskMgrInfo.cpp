@@ -38,24 +38,28 @@ CComPtr<IVideoInfo> CreateVideoInfo() {
 
 bool CKyDownloadTaskMgr::RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg,
                                                 BSTR* clientTypeOut, BSTR* vvidOut, long) noexcept {
+    if (clientTypeOut) *clientTypeOut = nullptr;
+    if (vvidOut) *vvidOut = nullptr;
     // One request per channel: a second one would be started and then dropped without being
-    // stopped, and its answer would arrive for a request nobody holds.
-    if (m_mapVideoInfo.count(channelId)) {
+    // stopped, and its answer would arrive for a request nobody holds. The caller gets the
+    // request under way, with the id its answer will carry.
+    auto pending = m_mapVideoInfo.find(channelId);
+    if (pending != m_mapVideoInfo.end()) {
         DebugTrace(L"[DownloadMgr]dt,drag request of channelId=%d is under way, not asking again", channelId);
-        if (clientTypeOut) GetDownloadClientType(clientTypeOut);
+        if (clientTypeOut) *clientTypeOut = pending->second.clientType.Copy();
+        if (vvidOut) *vvidOut = pending->second.vvid.Copy();
         return true;
     }
-    CComPtr<IVideoInfo> info;
+    VideoInfoRequest request;
     try {
-        info = CreateVideoInfo();
+        request.info = CreateVideoInfo();
     } catch (...) {
         return false;
     }
-    if (!info) return false;
+    if (!request.info) return false;
 
-    CComBSTR clientType, vvid;
-    GetDownloadClientType(&clientType);
-    NewRequestGuid(&vvid);
+    GetDownloadClientType(&request.clientType);
+    NewRequestGuid(&request.vvid);
 
     CComPtr<ITask> task;
     if (!m_pDownloadingFolder || m_pDownloadingFolder->GetTask(channelId, catalogId, &task) != S_OK || !task) {
@@ -65,29 +69,29 @@ bool CKyDownloadTaskMgr::RequestKyPDownloadInfo(long channelId, long catalogId, 
     if (task) {
         long playInfoState = 0;
         task->get_playInfoState(&playInfoState);
-        if (playInfoState > 0) info->SetPlayInfoFlag(-1);
-        task->put_ClientType(clientType);
-        task->put_VVId(vvid);
+        if (playInfoState > 0) request.info->SetPlayInfoFlag(-1);
+        task->put_ClientType(request.clientType);
+        task->put_VVId(request.vvid);
     }
-    if (clientTypeOut) *clientTypeOut = clientType.Copy();
-    if (vvidOut) *vvidOut = vvid.Copy();
 
-    info->SetStartMode(startMode);
-    info->SetOpenEpg(openEpg ? VARIANT_TRUE : VARIANT_FALSE);
-    info->SetVVId(vvid);
-    if (FAILED(info->RequestDownloadInfo(channelId, catalogId, channelId, 0, clientType))) {
+    request.info->SetStartMode(startMode);
+    request.info->SetOpenEpg(openEpg ? VARIANT_TRUE : VARIANT_FALSE);
+    request.info->SetVVId(request.vvid);
+    if (FAILED(request.info->RequestDownloadInfo(channelId, catalogId, channelId, 0, request.clientType))) {
         DebugTrace(L"[DownloadMgr]dt,drag start download fail.");
         return false;
     }
     DebugTrace(L"[DownloadMgr]dt,drag download  Start, wait for its result!");
-    SaveKyPDownloadInfo(channelId, info);
+    if (clientTypeOut) *clientTypeOut = request.clientType.Copy();
+    if (vvidOut) *vvidOut = request.vvid.Copy();
+    SaveKyPDownloadInfo(channelId, std::move(request));
     return true;
 }
 
-bool CKyDownloadTaskMgr::SaveKyPDownloadInfo(long channelId, CComPtr<IVideoInfo> info) noexcept {
+bool CKyDownloadTaskMgr::SaveKyPDownloadInfo(long channelId, VideoInfoRequest request) noexcept {
     DebugTrace(L"[DownmoadMgr]SaveKyPDownloadInfo : channelId=%d", channelId);
     try {
-        return m_mapVideoInfo.emplace(channelId, std::move(info)).second;
+        return m_mapVideoInfo.emplace(channelId, std::move(request)).second;
     } catch (...) {
         return false;
     }
@@ -97,7 +101,7 @@ bool CKyDownloadTaskMgr::ReleaseKyPDownloadInfo(long channelId) noexcept {
     auto it = m_mapVideoInfo.find(channelId);
     if (it == m_mapVideoInfo.end()) return false;
     DebugTrace(L"[DownloadMgr]ReleaseKyPDownloadInfo : channelId=%d", channelId);
-    CComPtr<IVideoInfo> info = std::move(it->second);
+    CComPtr<IVideoInfo> info = std::move(it->second.info);
     m_mapVideoInfo.erase(it);
     if (info) {
         info->Stop();

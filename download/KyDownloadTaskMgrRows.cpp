@@ -47,7 +47,6 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
             DebugTrace(L"[DownloadMgr]new task id <0, add to sqlite fail.");
             return false;
         }
-        m_setDownloading.insert(info->channelId);
         info->taskIdInDb = id;
         info->createTime = FormatLocalTime();
 
@@ -88,10 +87,42 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
         }
         row.DownState = DownStateFromTaskStep(info->initialStep);
         DebugTrace(L"[DownloadMgr]Sqlite taskId=%d, channelId=%d", id, info->channelId);
-        return m_taskStore.Insert(row);
+        // A download of a finished programme again takes the place of its finished row.
+        const bool stored = info->replacesFinishedTaskId >= 0 ? m_taskStore.ReplaceRow(info->replacesFinishedTaskId, row)
+                                                              : m_taskStore.Insert(row);
+        if (stored) m_setDownloading.insert(info->channelId);
+        return stored;
     } catch (...) {
         return false;
     }
+}
+
+TaskInfoRecord CKyDownloadTaskMgr::ReadTaskRecord(ITask* task) {
+    TaskInfoRecord row;
+    long value = 0;
+    LONGLONG size = 0;
+    VARIANT_BOOL epg = VARIANT_FALSE;
+    task->get_taskIdInDb(&value); row.TaskId = value;
+    task->get_channelId(&value); row.ChannelId = value;
+    task->get_catalogId(&value); row.CatalogId = value;
+    task->get_fileSize(&size); row.Size = size;
+    task->get_costTime(&value); row.UsedTime = value;
+    task->get_channelType(&value); row.IntField0 = value;
+    task->get_disableDownload(&value); row.IntField1 = value;
+    task->get_playInfoState(&value); row.IntField2 = value;
+    task->get_startMode(&value); row.IntField3 = value;
+    task->get_ft(&value); row.IntField4 = value;
+    value = -1;
+    task->get_selFt(&value); row.IntField5 = value;
+    task->get_vtp(&value); row.IntField6 = value;
+    task->get_hjId(&value); row.IntField7 = value;
+    task->get_openEpg(&epg); row.IntField8 = epg == VARIANT_TRUE ? 1 : 0;
+    row.Name = ReadBstr(task, &ITask::get_userName);
+    row.TextField0 = ReadBstr(task, &ITask::get_origName);
+    row.TextField1 = ReadBstr(task, &ITask::get_hjName);
+    row.DownDir = ReadBstr(task, &ITask::get_savePath);
+    row.CreateTime = ReadBstr(task, &ITask::get_createTime);
+    return row;
 }
 
 bool CKyDownloadTaskMgr::InsertDownloadingRecord(IDownloadingTask* task) noexcept {
@@ -101,79 +132,38 @@ bool CKyDownloadTaskMgr::InsertDownloadingRecord(IDownloadingTask* task) noexcep
         task->get_channelId(&channelId);
         task->get_catalogId(&catalogId);
         if (IsDuplicateDownloading(channelId, catalogId)) return false;
-        TaskInfoRecord row;
-        long value = 0;
-        task->get_taskIdInDb(&value); row.TaskId = value;
-        row.ChannelId = channelId;
-        row.CatalogId = catalogId;
-        LONGLONG size = 0;
-        task->get_fileSize(&size); row.Size = size;
-        task->get_currentSize(&size); row.CompSize = size;
-        task->get_costTime(&value); row.UsedTime = value;
+        TaskInfoRecord row = ReadTaskRecord(task);
+        LONGLONG current = 0;
+        task->get_currentSize(&current);
+        row.CompSize = current;
         row.IsCompleted = 0;
-        task->get_channelType(&value); row.IntField0 = value;
-        task->get_disableDownload(&value); row.IntField1 = value;
-        task->get_playInfoState(&value); row.IntField2 = value;
-        task->get_startMode(&value); row.IntField3 = value;
-        task->get_ft(&value); row.IntField4 = value;
-        task->get_selFt(&value); row.IntField5 = value;
-        task->get_vtp(&value); row.IntField6 = value;
-        task->get_hjId(&value); row.IntField7 = value;
-        VARIANT_BOOL epg = VARIANT_FALSE;
-        task->get_openEpg(&epg); row.IntField8 = epg == VARIANT_TRUE ? 1 : 0;
-        row.Name = ReadBstr(task, &ITask::get_userName);
-        row.TextField0 = ReadBstr(task, &ITask::get_origName);
-        row.TextField1 = ReadBstr(task, &ITask::get_hjName);
-        row.DownDir = ReadBstr(task, &ITask::get_savePath);
-        row.CreateTime = ReadBstr(task, &ITask::get_createTime);
         row.DownState = 1;
         row.Format = 0;
-        m_setDownloading.insert(channelId);
         DebugTrace(L"[DownloadMgr]Sqlite taskId=%d, channelId=%d", row.TaskId, channelId);
-        return m_taskStore.Insert(row);
+        if (!m_taskStore.Insert(row)) return false;
+        m_setDownloading.insert(channelId);
+        return true;
     } catch (...) {
         return false;
     }
 }
 
-int CKyDownloadTaskMgr::InsertFinishedRecord(long channelId, long catalogId, LONGLONG size, long channelType,
-                                             long costTime, std::wstring origName, std::wstring userName,
-                                             std::wstring savePath, std::wstring createTime, std::wstring finishTime,
-                                             long startMode, long ft, long selFt, long vtp, long hjId,
-                                             std::wstring hjName, long openEpg, int replaceTaskId) noexcept {
+int CKyDownloadTaskMgr::InsertFinishedRecord(TaskInfoRecord row, int replaceTaskId) noexcept {
     if (!m_bStoreOpen) return -1;
     try {
         const int id = m_taskStore.NextTaskId();
         if (id <= 0) return -1;
-        m_setFinish.insert(channelId);
-        TaskInfoRecord row;
         row.TaskId = id;
-        row.ChannelId = channelId;
-        row.CatalogId = catalogId;
-        row.Size = size;
-        row.CompSize = size;
-        row.UsedTime = costTime;
+        row.CompSize = row.Size;
         row.IsCompleted = 1;
-        row.IntField0 = channelType;
         row.IntField1 = 0;
         row.IntField2 = 1;
-        row.IntField3 = startMode;
-        row.IntField4 = ft;
-        row.IntField5 = selFt;
-        row.IntField6 = vtp;
-        row.IntField7 = hjId;
-        row.IntField8 = openEpg;
-        row.Name = std::move(userName);
-        row.TextField0 = std::move(origName);
-        row.TextField1 = std::move(hjName);
-        row.DownDir = std::move(savePath);
-        row.CreateTime = std::move(createTime);
-        row.CompTime = std::move(finishTime);
         row.DownState = 1;
         row.Format = 0;
         const bool stored = replaceTaskId >= 0 ? m_taskStore.ReplaceRow(replaceTaskId, row) : m_taskStore.Insert(row);
-        if (!stored) m_setFinish.erase(channelId);
-        return stored ? id : -1;
+        if (!stored) return -1;
+        m_setFinish.insert(row.ChannelId);
+        return id;
     } catch (...) {
         return -1;
     }

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "download/DefaultDownloadFolder.h"
+#include "download/VideoLibrary.h"
 #include "host/IChannelManagerFactory.h"
 #include "module/HostServices.h"
 #include "module/ZoraLibImports.h"
@@ -30,24 +31,29 @@ bool CKyDownloadTaskMgr::LoadDefaultSavePath(std::wstring* out) noexcept {
             return true;
         }
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) {
+        const bool opened = RegOpenKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS;
+        bool fromRegistry = false;
+        if (opened) {
+            wchar_t path[MAX_PATH + 1] = {};
+            DWORD type = 0, size = MAX_PATH * sizeof(wchar_t);
+            const bool read = RegQueryValueExW(key, kPathValue, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) ==
+                                  ERROR_SUCCESS && type == REG_SZ && size > sizeof(wchar_t);
+            path[MAX_PATH - 1] = 0;
+            fromRegistry = read && path[0] && zoralib::GetUsableFolder(path);
+            if (fromRegistry) {
+                *out = path;
+            } else {
+                *out = GetDefaultDownloadFolder();
+                WritePath(key, *out);
+            }
+            m_strDefaultSavePath = *out;
+            RegCloseKey(key);
+        }
+        if (!fromRegistry) {
             if (out->empty()) *out = GetDefaultDownloadFolder();
-            return false;
+            StartAddToVideoLibrary(*out);
         }
-        wchar_t path[MAX_PATH + 1] = {};
-        DWORD type = 0, size = MAX_PATH * sizeof(wchar_t);
-        const bool read = RegQueryValueExW(key, kPathValue, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) ==
-                              ERROR_SUCCESS && type == REG_SZ && size > sizeof(wchar_t);
-        path[MAX_PATH - 1] = 0;
-        if (read && path[0] && zoralib::GetUsableFolder(path)) {
-            *out = path;
-        } else {
-            *out = GetDefaultDownloadFolder();
-            WritePath(key, *out);
-        }
-        m_strDefaultSavePath = *out;
-        RegCloseKey(key);
-        return true;
+        return opened;
     } catch (...) {
         return false;
     }
@@ -60,12 +66,16 @@ bool CKyDownloadTaskMgr::StoreDefaultSavePath(std::wstring path) noexcept {
     } catch (...) {
         return true;
     }
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
-        WritePath(key, m_strDefaultSavePath);
-        RegCloseKey(key);
-    }
+    SaveDefaultSavePathSetting();
     return true;
+}
+
+void CKyDownloadTaskMgr::SaveDefaultSavePathSetting() noexcept {
+    if (m_strDefaultSavePath.empty()) return;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kDownloadKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    WritePath(key, m_strDefaultSavePath);
+    RegCloseKey(key);
 }
 
 STDMETHODIMP CKyDownloadTaskMgr::setDefaultSavePath(BSTR bstrSavePath) {
@@ -78,6 +88,7 @@ STDMETHODIMP CKyDownloadTaskMgr::setDefaultSavePath(BSTR bstrSavePath) {
 
 STDMETHODIMP CKyDownloadTaskMgr::GetDownloadDefaultSavePath(BSTR* pVal) {
     if (!pVal) return E_POINTER;
+    *pVal = nullptr;
     return platform::ComBarrier([&]() -> HRESULT {
         std::wstring path;
         if (!LoadDefaultSavePath(&path)) return S_FALSE;

@@ -1,10 +1,11 @@
-// Download slots, waiting tasks, completion of a download and removal of task rows.
+// Download slots, waiting tasks, the broadcast of task events, completion of a download and
+// removal of task rows.
 #include "download/KyDownloadTaskMgr.h"
 
 #include "download/FinishTask.h"
+#include "download/StatisticsReports.h"
+#include "download/TaskPlayback.h"
 #include "download/TaskStep.h"
-#include "host/IChannelManagerFactory.h"
-#include "module/HostServices.h"
 #include "platform/DebugTrace.h"
 
 namespace {
@@ -12,10 +13,29 @@ constexpr wchar_t kDownloadKey[] = L"Software\\Tesavo\\Download";
 constexpr int kDefaultMaxDownloader = 3;
 constexpr int kUpperMaxDownloader = 5;
 
-std::wstring ReadString(ITask* task, HRESULT (STDMETHODCALLTYPE ITask::*get)(BSTR*)) {
-    CComBSTR value;
-    (task->*get)(&value);
-    return value.Length() ? std::wstring(value, value.Length()) : std::wstring();
+// A finished task with the values both of its rows' origins share: the task's own row and
+// a completed row found in the store. Null when no object could be made.
+CComPtr<IFinishTask> FinishTaskFromRow(const TaskInfoRecord& row) {
+    CComObject<CFinishTask>* finish = nullptr;
+    if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
+        DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
+        return nullptr;
+    }
+    CComPtr<IFinishTask> finished(finish);
+    finished->put_taskIdInDb(row.TaskId);
+    finished->put_taskType(2);
+    finished->put_channelId(row.ChannelId);
+    finished->put_catalogId(row.CatalogId);
+    finished->put_fileSize(row.Size);
+    finished->put_fileFmt(1);
+    finished->put_costTime(row.UsedTime);
+    finished->put_channelType(row.IntField0);
+    finished->put_origName(CComBSTR(row.TextField0.c_str()));
+    finished->put_userName(CComBSTR(row.Name.c_str()));
+    finished->put_savePath(CComBSTR(row.DownDir.c_str()));
+    finished->put_createTime(CComBSTR(row.CreateTime.c_str()));
+    finished->put_finishTime(CComBSTR(row.CompTime.c_str()));
+    return finished;
 }
 }  // namespace
 
@@ -87,19 +107,42 @@ bool CKyDownloadTaskMgr::BeginNextWaitTask() noexcept {
         long step = 0, channelId = 0;
         if (FAILED(task->get_curState(&step)) || step != kTaskStepWaiting) continue;
         task->get_channelId(&channelId);
+        // A VIP dialog of an earlier task may have let the person remove this one meanwhile.
+        if (!IsInDownloadingFolder(task, channelId)) continue;
         DebugTrace(L"[DownloadMgr]begin next wait task succeed. channelId=%d", channelId);
         const HRESULT hr = task->BeginDownload();
         // A task the privilege check refused stays waiting with S_FALSE while the slot is
         // still free: the next waiting task gets it, so one refused task cannot hold up the
         // others. A task that waits for want of a slot ends the walk.
-        CComPtr<ITask> still;
-        const bool inFolder = m_pDownloadingFolder->GetItemByChannelId(channelId, &still) == S_OK && still;
         long after = 0;
         task->get_curState(&after);
-        if (hr == S_FALSE && inFolder && after == kTaskStepWaiting) continue;
+        if (hr == S_FALSE && IsInDownloadingFolder(task, channelId) && after == kTaskStepWaiting) continue;
         return true;
     }
     return false;
+}
+
+bool CKyDownloadTaskMgr::IsInDownloadingFolder(IDownloadingTask* task, long channelId) noexcept {
+    CComPtr<ITask> item;
+    if (!m_pDownloadingFolder || m_pDownloadingFolder->GetItemByChannelId(channelId, &item) != S_OK || !item)
+        return false;
+    CComPtr<IDownloadingTask> same(task);
+    return same.IsEqualObject(item);
+}
+
+void CKyDownloadTaskMgr::BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept {
+    if (!data || !data->task) return;
+    CComPtr<IDispatch> task = data->task;
+    m_listeners.Broadcast(code, *data);
+    if (code == kTaskEventStopped && data->beginNextWaiting) BeginNextWaitTask();
+    if (code == kTaskEventAlreadyFinished) {
+        CComQIPtr<ITask> asTask(task);
+        long channelId = 0;
+        if (asTask) asTask->get_channelId(&channelId);
+        DebugTrace(L"[DownloadMgr]boradcast listeners: one task is finished,channelId=%d", channelId);
+        CComQIPtr<IDownloadingTask> downloading(task);
+        if (downloading) OnTaskFinished(downloading);
+    }
 }
 
 bool CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
@@ -113,20 +156,19 @@ bool CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
     }
     task->get_taskIdInDb(&taskId);
     task->get_channelId(&channelId);
-    if (type == 1) {
-        m_setDownloading.erase(channelId);
-        if (m_bStoreOpen) {
-            if (m_taskStore.Delete(taskId))
-                DebugTrace(L"[DownloadMgr]succeed delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
-            else
-                DebugTrace(L"[DownloadMgr]fail to delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
-        }
-    } else {
-        m_setFinish.erase(channelId);
-        if (m_bStoreOpen) m_taskStore.Delete(taskId);
+    // The channel leaves its set in any case: the task leaves its folder. The answer tells
+    // whether the row is gone too.
+    (type == 1 ? m_setDownloading : m_setFinish).erase(channelId);
+    const bool deleted = m_bStoreOpen && m_taskStore.Delete(taskId);
+    if (type == 1 && deleted)
+        DebugTrace(L"[DownloadMgr]succeed delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
+    else if (type == 1)
+        DebugTrace(L"[DownloadMgr]fail to delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
+    else if (deleted)
         DebugTrace(L"[DownloadMgr]delete finish item from sqlite and m_setFinish, taskIdInDb=%d, channelId=%d", taskId, channelId);
-    }
-    return true;
+    else
+        DebugTrace(L"[DownloadMgr]fail to delete finish item from sqlite, taskIdInDb=%d, channelId=%d", taskId, channelId);
+    return deleted;
 }
 
 bool CKyDownloadTaskMgr::OnTaskDownloadOk(IDownloadingTask* task) noexcept {
@@ -135,84 +177,49 @@ bool CKyDownloadTaskMgr::OnTaskDownloadOk(IDownloadingTask* task) noexcept {
     long channelId = 0;
     task->get_channelId(&channelId);
     if (m_pFinishFolder) {
-        long taskId = -1, catalogId = 0, costTime = 0, fileFmt = 0, channelType = 0, startMode = 0, ft = 0,
-             selFt = -1, vtp = 0, hjId = 0;
-        LONGLONG fileSize = 0;
-        VARIANT_BOOL openEpg = VARIANT_FALSE;
-        task->get_taskIdInDb(&taskId);
-        task->get_catalogId(&catalogId);
-        task->get_costTime(&costTime);
-        task->get_fileSize(&fileSize);
-        task->get_fileFmt(&fileFmt);
-        task->get_channelType(&channelType);
-        task->get_startMode(&startMode);
-        task->get_ft(&ft);
-        task->get_selFt(&selFt);
-        task->get_vtp(&vtp);
-        task->get_hjId(&hjId);
-        task->get_openEpg(&openEpg);
-        std::wstring origName, userName, savePath, createTime, hjName, finishTime;
+        TaskInfoRecord row;
         try {
-            origName = ReadString(task, &ITask::get_origName);
-            userName = ReadString(task, &ITask::get_userName);
-            savePath = ReadString(task, &ITask::get_savePath);
-            createTime = ReadString(task, &ITask::get_createTime);
-            hjName = ReadString(task, &ITask::get_hjName);
-            finishTime = FormatLocalTime();
+            row = ReadTaskRecord(task);
+            row.CompTime = FormatLocalTime();
         } catch (...) {
             DebugTrace(L"[DownloadMgr]download ok, out of memory reading the task");
             return false;
         }
+        const int taskId = row.TaskId;
+        const VARIANT_BOOL openEpg = row.IntField8 ? VARIANT_TRUE : VARIANT_FALSE;
 
-        CComObject<CFinishTask>* finish = nullptr;
-        if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
-            DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
-            return false;
-        }
-        CComPtr<IFinishTask> finished(finish);
-        finished->put_taskType(2);
-        finished->put_channelId(channelId);
-        finished->put_catalogId(catalogId);
-        finished->put_fileSize(fileSize);
-        finished->put_fileFmt(fileFmt);
-        finished->put_costTime(costTime);
-        finished->put_channelType(channelType);
-        finished->put_origName(CComBSTR(origName.c_str()));
-        finished->put_userName(CComBSTR(userName.c_str()));
-        finished->put_savePath(CComBSTR(savePath.c_str()));
-        finished->put_createTime(CComBSTR(createTime.c_str()));
-        finished->put_finishTime(CComBSTR(finishTime.c_str()));
-        finished->put_startMode(startMode);
+        CComPtr<IFinishTask> finished = FinishTaskFromRow(row);
+        if (!finished) return false;
+        finished->put_startMode(row.IntField3);
         finished->put_playInfoState(1);
-        finished->put_ft(ft);
-        finished->put_selFt(selFt);
-        finished->put_vtp(vtp);
-        finished->put_hjId(hjId);
-        finished->put_hjName(CComBSTR(hjName.c_str()));
+        finished->put_ft(row.IntField4);
+        finished->put_selFt(row.IntField5);
+        finished->put_vtp(row.IntField6);
+        finished->put_hjId(row.IntField7);
+        finished->put_hjName(CComBSTR(row.TextField1.c_str()));
         finished->put_openEpg(openEpg);
 
         // The table keys rows by channel and catalogue, so the finished row takes the place
-        // of the downloading row in one transaction: when it cannot be stored, the
-        // downloading row stays and the download keeps its record.
-        m_setDownloading.erase(channelId);
-        const int newId = InsertFinishedRecord(channelId, catalogId, fileSize, channelType,
-                                               costTime, origName, userName, savePath, createTime, finishTime,
-                                               startMode, ft, selFt, vtp, hjId, hjName,
-                                               openEpg == VARIANT_TRUE ? 1 : 0, taskId);
-        if (newId >= 1) {
-            DebugTrace(L"[DownloadMgr]Task download ok, add finish task to sqlite ok, new task id in sqlite=%d!", newId);
-            finished->put_taskIdInDb(newId);
-            m_pFinishFolder->AddTask(finished);
-        } else {
+        // of the downloading row in one transaction. When it cannot be stored the task stays
+        // where it was, with its row: in the downloading folder, failed, so the person sees
+        // it and can start it again.
+        const int newId = InsertFinishedRecord(row, taskId);
+        if (newId < 1) {
             DebugTrace(L"[DownloadMgr]Task download ok, but add finish task to sqlite failed!");
+            task->SetDownloadingStep(kTaskStepFailed);
+            return false;
         }
+        DebugTrace(L"[DownloadMgr]Task download ok, add finish task to sqlite ok, new task id in sqlite=%d!", newId);
+        m_setDownloading.erase(channelId);
+        finished->put_taskIdInDb(newId);
+        m_pFinishFolder->AddTask(finished);
         ReportDownloadOk(finished);
     }
     if (m_pDownloadingFolder) {
         DebugTrace(L"[DownloadMgr]task download ok, remove it from downloading folder! channelId=%d", channelId);
         m_pDownloadingFolder->RemoveTask(channelId, 0);
     }
-    NotifyChannelManagerDownloadOk();
+    NotifyLocalFilesChanged();
     return true;
 }
 
@@ -229,25 +236,8 @@ bool CKyDownloadTaskMgr::OnTaskFinished(IDownloadingTask* task) noexcept {
         }
         TaskInfoRecord row;
         if (m_taskStore.GetFinishedRecord(channelId, catalogId, row) != -1) {
-            CComObject<CFinishTask>* finish = nullptr;
-            if (FAILED(CComObject<CFinishTask>::CreateInstance(&finish))) {
-                DebugTrace(L"[DownloadMgr]downlaod ok, create finish object fail.");
-                return false;
-            }
-            CComPtr<IFinishTask> finished(finish);
-            finished->put_taskIdInDb(row.TaskId);
-            finished->put_taskType(2);
-            finished->put_channelId(row.ChannelId);
-            finished->put_catalogId(row.CatalogId);
-            finished->put_fileSize(row.Size);
-            finished->put_fileFmt(1);
-            finished->put_costTime(row.UsedTime);
-            finished->put_channelType(row.IntField0);
-            finished->put_origName(CComBSTR(row.TextField0.c_str()));
-            finished->put_userName(CComBSTR(row.Name.c_str()));
-            finished->put_savePath(CComBSTR(row.DownDir.c_str()));
-            finished->put_createTime(CComBSTR(row.CreateTime.c_str()));
-            finished->put_finishTime(CComBSTR(row.CompTime.c_str()));
+            CComPtr<IFinishTask> finished = FinishTaskFromRow(row);
+            if (!finished) return false;
             DebugTrace(L"[DownloadMgr]Task download ok, add finish task to finish folder, new task id in sqlite=%d!", row.TaskId);
             m_pFinishFolder->AddTask(finished);
         }
@@ -257,23 +247,4 @@ bool CKyDownloadTaskMgr::OnTaskFinished(IDownloadingTask* task) noexcept {
         m_pDownloadingFolder->RemoveTask(channelId, 0);
     }
     return true;
-}
-
-void CKyDownloadTaskMgr::ReportDownloadOk(IFinishTask*) noexcept {
-    // Not built yet: the download-finished statistics report.
-}
-
-void CKyDownloadTaskMgr::ReportStartDownload(IDownloadingTask*) noexcept {
-    // Not built yet: the start-download statistics report.
-}
-
-void CKyDownloadTaskMgr::NotifyChannelManagerDownloadOk() noexcept {
-    CComPtr<IChannelManagerFactory> factory;
-    if (FAILED(GetHostService(kChannelManagerFactoryContract, &factory)) || !factory) return;
-    CComPtr<IChannelManager> manager;
-    if (FAILED(factory->GetChannelManager(&manager)) || !manager) return;
-    CComPtr<IChannelLocalList> local;
-    if (FAILED(manager->QueryInterface(__uuidof(IChannelLocalList), reinterpret_cast<void**>(&local))) || !local)
-        return;
-    local->Refresh();
 }

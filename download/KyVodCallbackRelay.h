@@ -2,6 +2,11 @@
 // The callback the downloader is given. It runs on the downloader's thread, copies each
 // report and posts it to the adapter's message-only window, so the adapter and its task only
 // ever see the reports on the thread that created them.
+//
+// Data reports come once per chunk read, hundreds of times a second; the adapter needs a
+// handful (it samples once a second). The relay posts at most one every kDataReportIntervalMs
+// and keeps only the latest of those in between, which it posts before any other kind of
+// report, so the order of begin, data, end and stop is kept.
 #include <windows.h>
 #include <string>
 
@@ -23,8 +28,11 @@ struct KyVodCallbackRecord {
 
 class CKyVodCallbackRelay final : public IKyDownloadCallBack {
 public:
-    // Reports go to target as message msg.
-    static HRESULT Create(HWND target, UINT msg, CKyVodCallbackRelay** out) noexcept;
+    static constexpr DWORD kDataReportIntervalMs = 100;
+
+    // Reports go to target as message msg. tick: the clock of the data-report interval.
+    using TickSource = DWORD(WINAPI*)();
+    static HRESULT Create(HWND target, UINT msg, CKyVodCallbackRelay** out, TickSource tick = &GetTickCount) noexcept;
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -39,22 +47,28 @@ public:
 
     // Nothing is posted once this returns; later reports are dropped.
     void Close() noexcept;
-    // Progress reports made before this call become stale.
-    void NextEpoch() noexcept { InterlockedIncrement(&m_epoch); }
-    LONG Epoch() const noexcept { return m_epoch; }
+    // Reports made before this call become stale; answers the new epoch.
+    LONG NextEpoch() noexcept { return InterlockedIncrement(&m_epoch); }
 
 private:
-    CKyVodCallbackRelay(HWND target, UINT msg) noexcept : m_target(target), m_msg(msg) {}
+    CKyVodCallbackRelay(HWND target, UINT msg, TickSource tick) noexcept : m_target(target), m_msg(msg), m_tick(tick) {}
     ~CKyVodCallbackRelay() = default;
     CKyVodCallbackRelay(const CKyVodCallbackRelay&) = delete;
     CKyVodCallbackRelay& operator=(const CKyVodCallbackRelay&) = delete;
 
-    HRESULT Post(KyVodCallbackRecord::Kind kind, LONGLONG progress, LONGLONG progressMax, long code,
-                 const wchar_t* text);
+    HRESULT Relay(KyVodCallbackRecord::Kind kind, LONGLONG progress, LONGLONG progressMax, long code,
+                  const wchar_t* text);
+    // Posts a copy of record; under m_lock.
+    HRESULT PostLocked(const KyVodCallbackRecord& record);
 
     volatile LONG m_ref = 1;         // references; deletes itself at 0
-    CComAutoCriticalSection m_lock;  // orders Post against Close
+    CComAutoCriticalSection m_lock;  // orders the reports and Close
     HWND m_target;                   // the adapter's window (not owned), null once closed
     UINT m_msg;                      // message id of a report
-    volatile LONG m_epoch = 0;       // bumped when the adapter pauses or stops the downloader
+    TickSource m_tick;               // clock of the data-report interval
+    volatile LONG m_epoch = 0;       // bumped when the adapter starts the downloader; never negative
+    bool m_posted = false;           // a report was posted; m_lastPostTick is valid
+    DWORD m_lastPostTick = 0;        // tick of the last post
+    bool m_holding = false;          // m_held is a data report not posted yet
+    KyVodCallbackRecord m_held;      // the latest data report of the current interval
 };

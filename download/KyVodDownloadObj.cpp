@@ -84,24 +84,25 @@ HRESULT CKyVodDownloadObj::CreateDownloader(HMODULE module) {
 bool CKyVodDownloadObj::Start(BSTR url, long reserved, BSTR savePath, LONGLONG channelId) {
     if (!m_pDownloader) return false;
     m_pDownloader->SetChannelId(channelId);
+    // Reports of a run paused or stopped before still on their way belong to no run now.
+    m_runEpoch = m_relay->NextEpoch();
     return SUCCEEDED(m_pDownloader->Start(url, reserved, savePath, m_relay));
 }
 
-bool CKyVodDownloadObj::Stop() {
+bool CKyVodDownloadObj::EndRun(HRESULT (STDMETHODCALLTYPE IKyVodDownloader::*end)()) {
     if (!m_pDownloader) return false;
-    if (FAILED(m_pDownloader->Stop())) return false;
-    // Progress the stopped run posted before it ended must not move the task any more.
-    m_relay->NextEpoch();
-    return true;
+    // Before the call: a downloader that ends its run asynchronously may still report after
+    // it returns, and progress from a paused or stopped run must not move the task again.
+    const LONG run = m_runEpoch;
+    m_runEpoch = kNoRun;
+    if (SUCCEEDED((m_pDownloader->*end)())) return true;
+    m_runEpoch = run;  // refused: the run goes on and its reports count
+    return false;
 }
 
-bool CKyVodDownloadObj::Pause() {
-    if (!m_pDownloader) return false;
-    if (FAILED(m_pDownloader->Pause())) return false;
-    // Progress queued from before the pause would put the paused task back on step 6.
-    m_relay->NextEpoch();
-    return true;
-}
+bool CKyVodDownloadObj::Stop() { return EndRun(&IKyVodDownloader::Stop); }
+
+bool CKyVodDownloadObj::Pause() { return EndRun(&IKyVodDownloader::Pause); }
 
 bool CKyVodDownloadObj::SetPlayParams(BSTR param1, const VARIANT& param2, long param3, BSTR param4, long tkCount) {
     if (!m_pDownloader) return false;
@@ -184,7 +185,7 @@ void CKyVodDownloadObj::Deliver(const KyVodCallbackRecord& record) {
         HandleStopBinding(record.code, text);
         return;
     }
-    if (record.epoch != m_relay->Epoch()) return;  // from a run paused or stopped since
+    if (record.epoch != m_runEpoch) return;  // from a run paused or stopped since
     HandleProgress(record.progress, record.progressMax, record.code, text);
 }
 

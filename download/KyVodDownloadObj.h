@@ -61,6 +61,8 @@ private:
     CKyVodDownloadObj& operator=(const CKyVodDownloadObj&) = delete;
 
     HRESULT CreateDownloader(HMODULE module);
+    // Pause or Stop: the downloader's end of the run, with the run's reports made stale.
+    bool EndRun(HRESULT (STDMETHODCALLTYPE IKyVodDownloader::*end)());
     HRESULT CreateMailbox();
     static LRESULT OnReportMessage(void* context, UINT msg, WPARAM wp, LPARAM lp);
     void Deliver(const KyVodCallbackRecord& record);
@@ -85,5 +87,7 @@ private:
     bool m_clockStarted = false;               // the first data-begins report came
     TickSource m_tick = &GetTickCount;         // the sampling clock
     CComPtr<CKyVodCallbackRelay> m_relay;      // what the downloader calls; closed when the adapter goes
+    static constexpr LONG kNoRun = -1;         // m_runEpoch while paused or stopped
+    LONG m_runEpoch = 0;                       // relay epoch of the run whose progress counts; kNoRun none
     platform::MessageOnlyWindow m_window;      // receives the relay's reports on the creating thread
 };

@@ -34,4 +34,5 @@ struct PreDownloadInfo {
     long openEpg = 0;         // not 0: open the programme guide
     CComBSTR clientType;      // client type of the information request
     CComBSTR vvid;            // request id (GUID text) of the information request
+    long replacesFinishedTaskId = -1;  // TaskId of the finished task a download again replaces, -1 none
 };

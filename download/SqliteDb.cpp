@@ -124,6 +124,29 @@ int SqliteDb::Query(SqliteQuery& query, const char* format, ...) noexcept {
     return 0;
 }
 
+int SqliteDb::Prepare(SqliteQuery& query, const char* sql) noexcept {
+    query.Finalize();
+    if (!m_db || !sql) return 1;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        LogFailure(sql);
+        return 1;
+    }
+    query.Adopt(stmt);
+    return 0;
+}
+
+int SqliteDb::ErrorCode() const noexcept { return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE; }
+
+const char* SqliteDb::ErrorMessage() const noexcept { return m_db ? sqlite3_errmsg(m_db) : "no connection"; }
+
+void SqliteDb::LogFailure(const char* sql) noexcept {
+    if (!m_log) return;
+    LogLine(ErrorMessage());
+    LogLine(sql);
+}
+
 void SqliteDb::LogLine(const char* text) noexcept {
     if (!m_log || !text) return;
     SYSTEMTIME now;

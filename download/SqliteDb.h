@@ -26,6 +26,13 @@ public:
     bool Exec(SqliteExecCallback callback, const char* format, ...) noexcept;
     // Prepares the formatted statement into query: 0 on success, 1 on failure (query is then empty).
     int Query(SqliteQuery& query, const char* format, ...) noexcept;
+    // Prepares sql as it stands, for statements kept and bound again; results as Query.
+    int Prepare(SqliteQuery& query, const char* sql) noexcept;
+    // SQLite's extended result code and message of the connection's last failure.
+    int ErrorCode() const noexcept;
+    const char* ErrorMessage() const noexcept;
+    // Logs the connection's last error message, then sql.
+    void LogFailure(const char* sql) noexcept;
     void LogLine(const char* text) noexcept;
     // Finalises every statement still prepared on the connection, then closes it. A query
     // object must therefore not outlive the Close of its connection.

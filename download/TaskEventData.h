@@ -23,4 +23,6 @@ struct TaskEventData {
     long curSpeed = 0;        // bytes per second as the downloader adapter computed it
     long statusCode = 0;      // the downloader's status of the report
     long errorCode = 0;       // -15 disk full; a task's disableDownload for its own notices
+    bool beginNextWaiting = true;  // a stop (16) begins the next waiting task; false when the
+                                   // cause would fail that task too (no player to ask)
 };

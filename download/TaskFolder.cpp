@@ -133,7 +133,11 @@ void CTaskFolder::UpdateAllToSqlite() noexcept {
         std::vector<CComPtr<ITask>> tasks = SnapshotTasks();
         for (const CComPtr<ITask>& task : tasks) {
             CComQIPtr<ITaskInternal> internal(task.p);
-            if (internal && (m_folderType == 1 || m_folderType == 2)) internal->SaveRecord();
+            if (internal && (m_folderType == 1 || m_folderType == 2)) {
+                // Progress is written at most once a second: the last of it is written now.
+                internal->GetTaskImpl()->SetDirty(true);
+                internal->SaveRecord();
+            }
             if (m_folderType == 1) {
                 CComQIPtr<IDownloadingTask> downloading(task.p);
                 if (downloading) downloading->AbortDownload();
@@ -145,6 +149,11 @@ void CTaskFolder::UpdateAllToSqlite() noexcept {
     Clear();
     m_pMgr = nullptr;
     m_hVodModule = nullptr;
+}
+
+void CTaskFolder::DetachFromMgr() noexcept {
+    for (const auto& entry : m_mapTask) ForgetMgr(entry.second);
+    m_pMgr = nullptr;
 }
 
 void CTaskFolder::NotifyMgr(TaskEventCode code, CComPtr<ITask> task) noexcept {
@@ -167,4 +176,10 @@ void CTaskFolder::Clear() noexcept {
     // Released after the map is empty: a task's final release must not see a half-cleared folder.
     std::map<long, CComPtr<ITask>> released;
     released.swap(m_mapTask);
+    for (const auto& entry : released) ForgetMgr(entry.second);
+}
+
+void CTaskFolder::ForgetMgr(ITask* task) noexcept {
+    CComQIPtr<ITaskInternal> internal(task);
+    if (internal) internal->GetTaskImpl()->SetMgr(nullptr);
 }

@@ -42,6 +42,9 @@ public:
     // Writes every task back to the store (downloading tasks are then stopped) and empties
     // the folder; it forgets the manager and the downloader module. Sends no event.
     void UpdateAllToSqlite() noexcept;
+    // The manager is going: the folder and its tasks forget it, so a task or folder the host
+    // still holds answers without reaching it.
+    void DetachFromMgr() noexcept;
     // Tells the manager's listeners of code for task, whose reference it takes over.
     void NotifyMgr(TaskEventCode code, CComPtr<ITask> task) noexcept;
 
@@ -49,7 +52,9 @@ private:
     // The tasks in map order (ascending channel id), so that calls made on them cannot
     // disturb the walk.
     std::vector<CComPtr<ITask>> SnapshotTasks() const;
+    // Empties the folder; the tasks it held forget the manager.
     void Clear() noexcept;
+    static void ForgetMgr(ITask* task) noexcept;
 
     long m_folderType = 0;                       // 1 downloading, 2 finished, 0 not set
     std::map<long, CComPtr<ITask>> m_mapTask;    // channel id -> task

@@ -1,8 +1,12 @@
 #include "download/TaskInfoStore.h"
 
+#include <climits>
+
+#include <sqlite3.h>
+
 #include "download/PathUtil.h"
 #include "download/SqliteQuery.h"
-#include "platform/DebugTrace.h"
+#include "module/HostLog.h"
 
 namespace {
 
@@ -17,31 +21,25 @@ namespace {
 
 const char kCreateTable[] = "CREATE TABLE TaskInfo(" TASKINFO_COLUMNS;
 const char kCreateTableIfNotExists[] = "CREATE TABLE if not exists TaskInfo(" TASKINFO_COLUMNS;
-
-// Sizes are written whole (%lld); rows of earlier versions hold the low 32 bits as a signed
-// number, read back here as the unsigned value they stood for.
-long long ReadSize(const SqliteQuery& query, int column) {
-    long long v = query.GetInt64(column);
-    if (v < 0 && v >= -0x80000000LL) v += 0x100000000LL;
-    return v;
-}
+// Saves and deletes find their row by TaskId; without an index each one scans the table.
+const char kCreateTaskIdIndex[] = "CREATE INDEX IF NOT EXISTS TaskInfoTaskId ON TaskInfo(TaskId)";
 
 bool FileExists(const std::wstring& path) noexcept {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Column positions of "select *".
-enum Column {
-    kChannelId = 0, kName = 1, kSize = 2, kCompSize = 3, kFormat = 4, kDownState = 5, kUsedTime = 6,
-    kDownDir = 7, kCatalogId = 8, kCompTime = 9, kCreateTime = 10, kTaskId = 11, kIsCompleted = 12,
-    kTextField0 = 13, kTextField1 = 14, kIntField0 = 23, kIntField5 = 28, kIntField6 = 29,
-    kIntField7 = 30, kIntField8 = 31,
-};
+using Id = TaskInfoStatements::Id;
 
 }  // namespace
 
-TaskInfoStore::~TaskInfoStore() noexcept {
-    if (m_open) m_db.Close();
+TaskInfoStore::~TaskInfoStore() noexcept { Close(); }
+
+void TaskInfoStore::Close() noexcept {
+    m_statements.FinalizeAll();
+    m_db.Close();
+    m_open = false;
+    m_kept.Clear();
+    m_nextTaskId = 0;
 }
 
 bool TaskInfoStore::Open(const std::wstring& path) noexcept {
@@ -51,139 +49,180 @@ bool TaskInfoStore::Open(const std::wstring& path) noexcept {
         std::wstring folder = PathParentFolder(path);
         if (!folder.empty() && !PathCreateFolders(folder)) {
             DebugTrace(L"[DownloadMgr]TaskInfoStore::Open: cannot create folder %s", folder.c_str());
+            VYRO_LOG(2, L"[DownloadMgr]TaskInfo store: cannot create the folder %ls; downloads are not kept",
+                     folder.c_str());
             return false;
         }
         const bool existed = FileExists(path);
         if (!m_db.Open(Utf8FromWide(path.c_str(), path.size()).c_str())) {
             DebugTrace(L"[DownloadMgr]TaskInfoStore::Open: cannot open %s", path.c_str());
+            VYRO_LOG(2, L"[DownloadMgr]TaskInfo store: cannot open %ls; downloads are not kept", path.c_str());
             return false;
         }
         if (!CreateTable(existed)) {
-            DebugTrace(L"[DownloadMgr]TaskInfoStore::Open: no TaskInfo table in %s", path.c_str());
-            m_db.Close();
+            // Damaged or not a database at all: the file stays as it is, for the person who
+            // wants to recover it, and this run keeps no downloads.
+            const std::string reason = m_db.ErrorMessage();
+            DebugTrace(L"[DownloadMgr]TaskInfoStore::Open: %s cannot be used: %hs", path.c_str(), reason.c_str());
+            VYRO_LOG(2, L"[DownloadMgr]TaskInfo store: %ls cannot be used (%hs); the file is left as it is and "
+                        L"downloads are not kept", path.c_str(), reason.c_str());
+            Close();
             return false;
+        }
+        UseWriteAheadLog();
+        if (!m_db.Exec(nullptr, kCreateTaskIdIndex)) {
+            m_statements.ReportOnce(L"adding the task id index", m_db.ErrorCode(), m_db.ErrorMessage());
         }
         m_open = true;
         return true;
     } catch (...) {
-        m_db.Close();
+        Close();
         return false;
     }
 }
-
-namespace {
-// The record's text columns in UTF-8, as the statements quote them.
-struct RecordTexts {
-    explicit RecordTexts(const TaskInfoRecord& r)
-        : name(Utf8(r.Name)), downDir(Utf8(r.DownDir)), compTime(Utf8(r.CompTime)), createTime(Utf8(r.CreateTime)),
-          text0(Utf8(r.TextField0)), text1(Utf8(r.TextField1)) {}
-    static std::string Utf8(const std::wstring& w) { return Utf8FromWide(w.c_str(), w.size()); }
-    std::string name, downDir, compTime, createTime, text0, text1;
-};
-}  // namespace
 
 bool TaskInfoStore::CreateTable(bool ifNotExists) noexcept {
     return m_db.Exec(nullptr, ifNotExists ? kCreateTableIfNotExists : kCreateTable);
 }
 
-bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
-    if (!m_open) return false;
-    try {
-        const RecordTexts t(r);
-        return m_db.Exec(nullptr,
-            "INSERT INTO TaskInfo(ChannelId,Name,Size,CompSize,Format,DownState,UsedTime,DownDir,CatalogId,"
-            "CompTime,CreateTime,TaskId,IsCompleted,IntField0,IntField1,IntField2,IntField3,IntField4,IntField5,"
-            "IntField6,IntField7,IntField8,TextField0,TextField1) VALUES "
-            "(%d,%Q,%lld,%lld,%d,%d,%d,%Q,%d,%Q,%Q,%d, %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%Q,%Q)",
-            r.ChannelId, t.name.c_str(), r.Size, r.CompSize, r.Format, r.DownState, r.UsedTime, t.downDir.c_str(),
-            r.CatalogId, t.compTime.c_str(), t.createTime.c_str(), r.TaskId, r.IsCompleted, r.IntField0,
-            r.IntField1, r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6, r.IntField7, r.IntField8,
-            t.text0.c_str(), t.text1.c_str());
-    } catch (...) {
-        return false;
+void TaskInfoStore::UseWriteAheadLog() noexcept {
+    // Set only once the file has shown it is a database: switching writes its header.
+    std::string mode;
+    {
+        SqliteQuery query;
+        if (m_db.Query(query, "PRAGMA journal_mode=WAL") == 0 && query.Rewind() == 0) mode = query.GetText(0);
+    }
+    if (mode == "wal") {
+        // With the log, NORMAL cannot corrupt the file; it only leaves the sync to checkpoints.
+        m_db.Exec(nullptr, "PRAGMA synchronous = NORMAL");
+    } else if (mode != "memory") {
+        // The rollback journal stays, with synchronous = FULL as the connection opened.
+        m_statements.ReportOnce(L"switching to the write-ahead log", m_db.ErrorCode(), m_db.ErrorMessage());
     }
 }
 
+bool TaskInfoStore::StepWrite(Id id, SqliteQuery& query) noexcept {
+    if (query.Step() == -1) return true;
+    m_statements.ReportFailure(id);
+    return false;
+}
+
+long long TaskInfoStore::QueryNumber(Id id, SqliteQuery& query, long long fallback) noexcept {
+    SqliteQueryReset reset(&query);
+    const int rc = query.Rewind();
+    if (rc == 1) m_statements.ReportFailure(id);
+    return rc == 0 ? query.GetInt64(0) : fallback;
+}
+
+bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
+    if (!m_open) return false;
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kInsert);
+    if (!query) return false;
+    SqliteQueryReset reset(query);
+    try {
+        if (TaskInfoBindRow(*query, r, nullptr, false) != 0) return false;
+    } catch (...) {
+        return false;
+    }
+    if (!StepWrite(TaskInfoStatements::kInsert, *query)) return false;
+    if (m_nextTaskId > 0 && r.TaskId >= m_nextTaskId) m_nextTaskId = static_cast<long long>(r.TaskId) + 1;
+    return true;
+}
+
 bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept {
-    if (!m_open || !m_db.Exec(nullptr, "BEGIN IMMEDIATE")) return false;
-    if (Delete(oldTaskId) && Insert(record) && m_db.Exec(nullptr, "COMMIT")) return true;
+    if (!m_open) return false;
+    if (!m_db.Exec(nullptr, "BEGIN IMMEDIATE")) {
+        m_statements.ReportOnce(L"replacing a task row", m_db.ErrorCode(), m_db.ErrorMessage());
+        return false;
+    }
+    bool done = false;
+    try {
+        // The finished row keeps what the downloading row held in the columns nobody changed.
+        SqliteQuery* remove = m_statements.Get(TaskInfoStatements::kDelete);
+        SqliteQuery* insert = m_statements.Get(TaskInfoStatements::kInsert);
+        if (remove && insert) {
+            SqliteQueryReset resetRemove(remove), resetInsert(insert);
+            done = remove->BindInt(1, oldTaskId) == 0 && StepWrite(TaskInfoStatements::kDelete, *remove) &&
+                   TaskInfoBindRow(*insert, record, m_kept.Find(oldTaskId), false) == 0 &&
+                   StepWrite(TaskInfoStatements::kInsert, *insert);
+        }
+    } catch (...) {
+        done = false;
+    }
+    if (done && m_db.Exec(nullptr, "COMMIT")) {
+        m_nextTaskId = 0;
+        try {
+            m_kept.AfterSave(oldTaskId, record);
+        } catch (...) {
+            m_kept.Forget(oldTaskId);
+        }
+        return true;
+    }
     m_db.Exec(nullptr, "ROLLBACK");
     return false;
 }
 
 bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kUpdate);
+    if (!query) return false;
+    SqliteQueryReset reset(query);
     try {
-        const RecordTexts t(r);
-        return m_db.Exec(nullptr,
-            "UPDATE TaskInfo set ChannelId=%d,Name=%Q,Size=%lld,CompSize=%lld,Format=%d,DownState=%d,"
-            "UsedTime=%d,DownDir=%Q,CatalogId=%d,CompTime=%Q ,CreateTime=%Q, IsCompleted = %d,"
-            "IntField0 = %d,IntField1 = %d, IntField2 = %d, IntField3 = %d, IntField4=%d, IntField5=%d, "
-            "IntField6=%d, IntField7=%d, IntField8=%d, TextField0=%Q, TextField1=%Q where TaskId=%d",
-            r.ChannelId, t.name.c_str(), r.Size, r.CompSize, r.Format, r.DownState, r.UsedTime, t.downDir.c_str(),
-            r.CatalogId, t.compTime.c_str(), t.createTime.c_str(), r.IsCompleted, r.IntField0, r.IntField1,
-            r.IntField2, r.IntField3, r.IntField4, r.IntField5, r.IntField6, r.IntField7, r.IntField8,
-            t.text0.c_str(), t.text1.c_str(), r.TaskId);
+        if (TaskInfoBindRow(*query, r, m_kept.Find(r.TaskId), true) != 0) return false;
     } catch (...) {
         return false;
     }
+    if (!StepWrite(TaskInfoStatements::kUpdate, *query)) return false;
+    try {
+        m_kept.AfterSave(r.TaskId, r);
+    } catch (...) {
+        m_kept.Forget(r.TaskId);  // the row is written; only its kept values are lost
+    }
+    return true;
 }
 
 bool TaskInfoStore::Delete(int taskId) noexcept {
     if (!m_open) return false;
-    return m_db.Exec(nullptr, "DELETE FROM TaskInfo Where TaskId=%d", taskId);
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kDelete);
+    if (!query) return false;
+    SqliteQueryReset reset(query);
+    if (query->BindInt(1, taskId) != 0 || !StepWrite(TaskInfoStatements::kDelete, *query)) return false;
+    m_kept.Forget(taskId);
+    m_nextTaskId = 0;  // the largest id may be gone: read it again
+    return true;
 }
 
-void TaskInfoStore::ReadRow(const SqliteQuery& q, TaskInfoRecord& r) {
-    r.ChannelId = q.GetInt(kChannelId);
-    r.Size = ReadSize(q, kSize);
-    r.CompSize = ReadSize(q, kCompSize);
-    r.Format = q.GetInt(kFormat);
-    r.DownState = q.GetInt(kDownState);
-    r.UsedTime = q.GetInt(kUsedTime);
-    r.CatalogId = q.GetInt(kCatalogId);
-    r.TaskId = q.GetInt(kTaskId);
-    r.IsCompleted = q.GetInt(kIsCompleted);
-    r.IntField0 = q.GetInt(kIntField0);
-    r.IntField1 = q.GetInt(kIntField0 + 1);
-    r.IntField2 = q.GetInt(kIntField0 + 2);
-    r.IntField3 = q.GetInt(kIntField0 + 3);
-    r.IntField4 = q.GetInt(kIntField0 + 4);
-    // A NULL chosen format means "none chosen" (-1), not format 0.
-    r.IntField5 = q.GetText(kIntField5).empty() ? -1 : q.GetInt(kIntField5);
-    r.IntField6 = q.GetInt(kIntField6);
-    r.IntField7 = q.GetInt(kIntField7);
-    r.IntField8 = q.GetInt(kIntField8) != 0 ? 1 : 0;
-    r.Name = WideFromUtf8(q.GetText(kName));
-    r.DownDir = WideFromUtf8(q.GetText(kDownDir));
-    r.CompTime = WideFromUtf8(q.GetText(kCompTime));
-    r.CreateTime = WideFromUtf8(q.GetText(kCreateTime));
-    r.TextField1 = WideFromUtf8(q.GetText(kTextField1));
-    r.TextField0 = WideFromUtf8(q.GetText(kTextField0));
-}
-
-bool TaskInfoStore::ReadRows(SqliteQuery& query, std::vector<TaskInfoRecord>& records) {
+bool TaskInfoStore::ReadRows(Id id, SqliteQuery& query, std::vector<TaskInfoRecord>& records) {
     int rc = query.Rewind();
+    const TaskInfoColumnMap map(query);
     while (rc == 0) {
         TaskInfoRecord record;
-        ReadRow(query, record);
-        records.push_back(std::move(record));
+        TaskInfoKeptRow kept;
+        if (TaskInfoReadRow(query, map, record, &kept)) {
+            m_kept.Keep(record.TaskId, std::move(kept));
+            records.push_back(std::move(record));
+        } else {
+            m_statements.ReportOnce(L"reading a task row", SQLITE_MISMATCH,
+                                    "its TaskId is not a 32-bit number; the row is left out");
+        }
         rc = query.Step();
     }
+    if (rc != -1) m_statements.ReportFailure(id);
     return rc == -1;
 }
 
 bool TaskInfoStore::Load(int kind, std::vector<TaskInfoRecord>& records) noexcept {
     if (!m_open) return false;
-    const char* sql = kind == kDownloading ? "select * from TaskInfo where IsCompleted = 0 order by TaskId asc"
-                    : kind == kFinished    ? "select * from TaskInfo where IsCompleted <> 0 order by TaskId asc"
-                                           : "select * from TaskInfo";
+    const Id id = kind == kDownloading ? TaskInfoStatements::kLoadDownloading
+                : kind == kFinished    ? TaskInfoStatements::kLoadFinished
+                                       : TaskInfoStatements::kLoadAll;
+    SqliteQuery* query = m_statements.Get(id);
+    if (!query) return false;
+    SqliteQueryReset reset(query);
     try {
-        SqliteQuery query;
-        if (m_db.Query(query, sql) != 0) return false;
         // Rows reach the caller only when every one was read, so a failed read adds nothing.
         std::vector<TaskInfoRecord> rows;
-        if (!ReadRows(query, rows)) return false;
+        if (!ReadRows(id, *query, rows)) return false;
         records.reserve(records.size() + rows.size());
         for (TaskInfoRecord& row : rows) records.push_back(std::move(row));
         return true;
@@ -192,47 +231,89 @@ bool TaskInfoStore::Load(int kind, std::vector<TaskInfoRecord>& records) noexcep
     }
 }
 
+long long TaskInfoStore::DataVersion() noexcept {
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kDataVersion);
+    return query ? QueryNumber(TaskInfoStatements::kDataVersion, *query, -1) : -1;
+}
+
 int TaskInfoStore::NextTaskId() noexcept {
     if (!m_open) return -1;
-    SqliteQuery query;
-    if (m_db.Query(query, "select max(TaskId) from TaskInfo") != 0) return -1;
-    if (query.Rewind() != 0) return -1;
-    return query.GetInt(0) + 1;
+    // data_version moves only when another connection commits: until then the table's
+    // largest id is the one this connection knows.
+    const long long version = DataVersion();
+    if (m_nextTaskId > 0 && version >= 0 && version == m_nextTaskIdVersion) return static_cast<int>(m_nextTaskId);
+    m_nextTaskId = 0;
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kMaxTaskId);
+    if (!query) return -1;
+    SqliteQueryReset reset(query);
+    const int rc = query->Rewind();
+    if (rc != 0) {
+        if (rc == 1) m_statements.ReportFailure(TaskInfoStatements::kMaxTaskId);
+        return -1;
+    }
+    // NULL for an empty table reads as 0, so the first id is 1.
+    const long long next = query->GetInt64(0) + 1;
+    if (next > INT_MAX) {
+        m_statements.ReportOnce(L"finding the next task id", SQLITE_FULL, "the task ids are used up");
+        return -1;
+    }
+    if (next > 0) {
+        m_nextTaskId = next;
+        m_nextTaskIdVersion = version;
+    }
+    return static_cast<int>(next);
 }
 
 int TaskInfoStore::IsCompleted(int channelId, int catalogId) noexcept {
-    SqliteQuery query;
-    int rc = catalogId == 0
-        ? m_db.Query(query, "select IsCompleted from TaskInfo where ChannelId=%d", channelId)
-        : m_db.Query(query, "select IsCompleted from TaskInfo where ChannelId=%d and CatalogId = %d", channelId,
-                     catalogId);
-    if (rc != 0 || query.Rewind() != 0) return 0;
-    return query.GetInt(0);
+    if (!m_open) return 0;
+    const Id id = catalogId == 0 ? TaskInfoStatements::kIsCompletedAny : TaskInfoStatements::kIsCompletedIn;
+    SqliteQuery* query = m_statements.Get(id);
+    if (!query || query->BindInt(1, channelId) != 0 || (catalogId != 0 && query->BindInt(2, catalogId) != 0)) return 0;
+    return static_cast<int>(QueryNumber(id, *query, 0));
 }
 
 int TaskInfoStore::GetDownloadingTaskId(int channelId, int catalogId) noexcept {
-    SqliteQuery query;
-    int rc = catalogId == 0
-        ? m_db.Query(query, "select TaskId from TaskInfo where ChannelId = %d and IsCompleted = 0", channelId)
-        : m_db.Query(query, "select TaskId from TaskInfo where ChannelId = %d and CatalogId = %d and IsCompleted = 0",
-                     channelId, catalogId);
-    if (rc != 0 || query.Rewind() != 0) return -1;
-    return query.GetInt(0);
+    if (!m_open) return -1;
+    const Id id = catalogId == 0 ? TaskInfoStatements::kDownloadingAny : TaskInfoStatements::kDownloadingIn;
+    SqliteQuery* query = m_statements.Get(id);
+    if (!query || query->BindInt(1, channelId) != 0 || (catalogId != 0 && query->BindInt(2, catalogId) != 0)) return -1;
+    return static_cast<int>(QueryNumber(id, *query, -1));
 }
 
 int TaskInfoStore::GetFinishedRecord(int channelId, int catalogId, TaskInfoRecord& record) noexcept {
+    if (!m_open) return -1;
+    SqliteQuery* query = m_statements.Get(TaskInfoStatements::kFinishedRecord);
+    if (!query || query->BindInt(1, channelId) != 0 || query->BindInt(2, catalogId) != 0) return -1;
+    SqliteQueryReset reset(query);
     try {
-        SqliteQuery query;
-        if (m_db.Query(query, "select * from TaskInfo where ChannelId = %d and CatalogId = %d and IsCompleted = 1",
-                       channelId, catalogId) != 0 ||
-            query.Rewind() != 0) {
+        const int rc = query->Rewind();
+        if (rc != 0) {
+            if (rc == 1) m_statements.ReportFailure(TaskInfoStatements::kFinishedRecord);
             return -1;
         }
         TaskInfoRecord row;
-        ReadRow(query, row);
+        TaskInfoKeptRow kept;
+        if (!TaskInfoReadRow(*query, TaskInfoColumnMap(*query), row, &kept)) {
+            m_statements.ReportOnce(L"reading a task row", SQLITE_MISMATCH,
+                                    "its TaskId is not a 32-bit number; the row is left out");
+            return -1;
+        }
+        m_kept.Keep(row.TaskId, std::move(kept));
         record = std::move(row);
         return record.TaskId;
     } catch (...) {
         return -1;
     }
+}
+
+std::string TaskInfoStore::JournalMode() noexcept {
+    SqliteQuery query;
+    if (m_db.Query(query, "PRAGMA journal_mode") != 0 || query.Rewind() != 0) return std::string();
+    return query.GetText(0);
+}
+
+int TaskInfoStore::SynchronousLevel() noexcept {
+    SqliteQuery query;
+    if (m_db.Query(query, "PRAGMA synchronous") != 0 || query.Rewind() != 0) return -1;
+    return query.GetInt(0);
 }

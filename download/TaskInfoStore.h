@@ -1,11 +1,18 @@
 #pragma once
 // The manager's store of download tasks: the TaskInfo table of one SQLite file, one row per
 // (channel, catalogue) pair. Answers are true/false, or -1 for "none" where an id is returned.
+//
+// Statements are prepared once and bound per call; rows are read by column name. The file
+// runs with the write-ahead log and synchronous = NORMAL: a commit appends to the log without
+// waiting for the disk, and a killed process loses nothing that was committed (the log is
+// replayed at the next open); only a power loss can lose the last commits, never the file.
 #include <string>
 #include <vector>
 
 #include "download/SqliteDb.h"
+#include "download/TaskInfoColumns.h"
 #include "download/TaskInfoRecord.h"
+#include "download/TaskInfoStatements.h"
 
 class SqliteQuery;
 
@@ -15,12 +22,13 @@ public:
     static constexpr int kDownloading = 0;
     static constexpr int kFinished = 1;
 
-    TaskInfoStore() noexcept = default;
+    TaskInfoStore() noexcept : m_statements(m_db) {}
     ~TaskInfoStore() noexcept;
     TaskInfoStore(const TaskInfoStore&) = delete;
     TaskInfoStore& operator=(const TaskInfoStore&) = delete;
 
     // Opens (creating the file, its missing folders and the table as needed) the database at path.
+    // A file that is no usable database is left as it is, and the reason is logged.
     bool Open(const std::wstring& path) noexcept;
     bool IsOpen() const noexcept { return m_open; }
     bool Insert(const TaskInfoRecord& record) noexcept;
@@ -31,9 +39,11 @@ public:
     // or the table is left as it was.
     bool ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept;
     // Appends the rows of kind (kDownloading, kFinished, any other value for all) in task-id
-    // order; false when the store is closed or the rows could not be read.
+    // order; false when the store is closed or the rows could not be read. A row whose TaskId
+    // is not a 32-bit number is left out (and logged): it could not be saved by its id.
     bool Load(int kind, std::vector<TaskInfoRecord>& records) noexcept;
     // One more than the largest task id (1 for an empty table); -1 when closed or on error.
+    // Kept in memory after the first read while no other connection writes the file.
     int NextTaskId() noexcept;
     // IsCompleted of the first row of the channel (in any catalogue when catalogId is 0); 0 for none.
     int IsCompleted(int channelId, int catalogId) noexcept;
@@ -42,11 +52,26 @@ public:
     // Fills record from the channel's finished row and returns its TaskId; -1 (record unchanged) for none.
     int GetFinishedRecord(int channelId, int catalogId, TaskInfoRecord& record) noexcept;
 
+    // What the connection really runs with, as SQLite answers: "wal", "delete", ...; and
+    // 0 (off), 1 (normal), 2 (full), 3 (extra). Empty / -1 when closed.
+    std::string JournalMode() noexcept;
+    int SynchronousLevel() noexcept;
+
 private:
     bool CreateTable(bool ifNotExists) noexcept;
-    static void ReadRow(const SqliteQuery& query, TaskInfoRecord& record);
-    static bool ReadRows(SqliteQuery& query, std::vector<TaskInfoRecord>& records);
+    void UseWriteAheadLog() noexcept;
+    void Close() noexcept;
+    // Steps a bound write statement to its end; false (reported) on failure.
+    bool StepWrite(TaskInfoStatements::Id id, SqliteQuery& query) noexcept;
+    // First column of the first row of a bound single-value query; fallback for no row or a failure.
+    long long QueryNumber(TaskInfoStatements::Id id, SqliteQuery& query, long long fallback) noexcept;
+    bool ReadRows(TaskInfoStatements::Id id, SqliteQuery& query, std::vector<TaskInfoRecord>& records);
+    long long DataVersion() noexcept;
 
-    SqliteDb m_db;        // the connection
-    bool m_open = false;  // true once Open succeeded
+    SqliteDb m_db;                      // the connection
+    TaskInfoStatements m_statements;    // its kept statements; finalised before it closes
+    TaskInfoKeptValues m_kept;          // stored values of read rows a record cannot reproduce
+    bool m_open = false;                // true once Open succeeded
+    long long m_nextTaskId = 0;         // one more than the largest TaskId; 0 not known
+    long long m_nextTaskIdVersion = -1; // data_version when m_nextTaskId was read
 };

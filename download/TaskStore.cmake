@@ -7,6 +7,8 @@ target_sources(tamrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SqliteDb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SqliteQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TaskInfoColumns.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TaskInfoStatements.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskInfoStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VodModule.cpp)

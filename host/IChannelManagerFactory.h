@@ -6,21 +6,35 @@
 #include <oaidl.h>
 
 #include "host/ContractId.h"
+#include "host/HostSlots.h"
 #include "host/IChannelManager.h"
 
 // A parsed play link.
 struct IPlayLinkInfo : public IUnknown {
     // VARIANT_TRUE when the link asks for a download rather than for playing.
     virtual HRESULT STDMETHODCALLTYPE IsDownloadLink(VARIANT_BOOL* isDownload) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChannelId(long* channelId) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCatalogId(long* catalogId) = 0;
+    // VARIANT_TRUE for a programme that needs a VIP.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelTypeFlag(VARIANT_BOOL* flag) = 0;
+    // VARIANT_TRUE when the link names a whole collection rather than one episode.
+    virtual HRESULT STDMETHODCALLTYPE IsCollection(VARIANT_BOOL* collection) = 0;
+    // The text of the link's parameter name, empty when it has none.
+    virtual HRESULT STDMETHODCALLTYPE GetParam(BSTR name, BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetKind(long* kind) = 0;
 };
 __CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x81, 0xD4, 0x5E, 0x90, 0x12)
 
-struct IChannelManagerFactory : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetChannelManager(IChannelManager** manager) = 0;
-    // S_OK and an object for a link the host understands; S_FALSE and null otherwise.
-    virtual HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) = 0;
+// Slot 7 gives the channel manager; slot 8 parses play links.
+#define ICHANNELMANAGERFACTORY_SLOTS(X)                         \
+    X(7, GetChannelManager, (IChannelManager** manager))        \
+    X(8, ParsePlayLink, (BSTR link, IPlayLinkInfo** info)) /* S_FALSE and null: not a play link */
+
+struct IChannelManagerFactory : public IDispatch {
+    HOST_SLOTS(ICHANNELMANAGERFACTORY_SLOTS, 7)
 };
-__CRT_UUID_DECL(IChannelManagerFactory, 0x2D7F4A91, 0x8C3E, 0x4B52, 0xA6, 0x1D, 0x5E, 0x09, 0x7B, 0xC3, 0x44, 0xF8)
+__CRT_UUID_DECL(IChannelManagerFactory, 0x027DE70A, 0x9F0E, 0x4FC8, 0xAE, 0x05, 0x46, 0xCF, 0xDD, 0x39, 0xC7, 0xA5)
 
 // Reached from the channel manager by QueryInterface; its one operation here re-reads the
 // local files after a download has finished.

@@ -59,7 +59,7 @@ LRESULT CALLBACK MessageOnlyWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
         SetWindowLongPtrW(hwnd, kContextSlot, reinterpret_cast<LONG_PTR>(args->context));
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    if (msg >= WM_APP && msg <= 0xBFFF) {
+    if (msg == WM_TIMER || (msg >= WM_APP && msg <= 0xBFFF)) {
         auto handler = reinterpret_cast<Handler>(GetWindowLongPtrW(hwnd, kHandlerSlot));
         void* context = reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, kContextSlot));
         return handler ? handler(context, msg, wp, lp) : 0;

@@ -6,10 +6,10 @@ namespace platform {
 
 class MessageOnlyWindow {
 public:
-    // Called on the owner thread for every message from WM_APP up; context (borrowed: the
-    // creator keeps it alive while the window lives) is null once the window was
-    // detached from its owner (a foreign-thread Destroy), so handlers can still free what a
-    // message carries.
+    // Called on the owner thread for WM_TIMER (timers set on hwnd() without a procedure) and
+    // for every message from WM_APP up; context (borrowed: the creator keeps it alive while
+    // the window lives) is null once the window was detached from its owner (a
+    // foreign-thread Destroy), so handlers can still free what a message carries.
     using Handler = LRESULT (*)(void* context, UINT msg, WPARAM wp, LPARAM lp);
 
     MessageOnlyWindow() noexcept = default;

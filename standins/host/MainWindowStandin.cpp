@@ -23,7 +23,24 @@ const MemberName kMembers[] = {
     {kScriptAddDownloadTask, CMainWindowStandin::kAddDownloadTask},
     {kScriptVasVip, CMainWindowStandin::kVasVip},
     {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
+    {L"OnDragDownloadTask", CMainWindowStandin::kOnDragDownloadTask},
+
+    {kScriptShowSearchWindow, CMainWindowStandin::kShowSearchWindow},
+    {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
+    {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
+    {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
 };
+
+// Argument counts of the search box's members.
+UINT SearchMemberArgs(DISPID id) {
+    switch (id) {
+    case CMainWindowStandin::kShowSearchWindow:
+    case CMainWindowStandin::kShowSearchDetail: return 1;
+    case CMainWindowStandin::kSetSearchEditInputChange:
+    case CMainWindowStandin::kSkipSearchResult: return 2;
+    }
+    return 0;
+}
 
 const wchar_t* MemberOf(DISPID id) {
     for (const MemberName& m : kMembers) {
@@ -196,6 +213,13 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             if (params->cArgs != kAddDownloadTaskArgs) return DISP_E_BADPARAMCOUNT;
             if (m_addDownloadTaskHandler) m_addDownloadTaskHandler(recorded);
             return S_OK;
+        case kOnDragDownloadTask:
+            return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kShowSearchWindow:
+        case kSetSearchEditInputChange:
+        case kShowSearchDetail:
+        case kSkipSearchResult:
+            return params->cArgs == SearchMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -1,9 +1,11 @@
 #pragma once
 // The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
-// script members "execScript", "showModalDialog", "AddDwonloadTask", "VasVip" and the
-// property "showStartDownloadWnd", and IMainWindowEx. Every call is recorded with its
-// arguments; answers come from state the test or the demo sets. Modal dialogs, whether
-// opened by "showModalDialog", by a script or by OpenWindow, answer as configured.
+// script members "execScript", "showModalDialog", "AddDwonloadTask", "OnDragDownloadTask",
+// "VasVip" and the property "showStartDownloadWnd", the search box's members
+// "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
+// and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
+// test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
+// by OpenWindow, answer as configured.
 #include <windows.h>
 #include <oaidl.h>
 #include <deque>
@@ -43,7 +45,10 @@ using DialogHandler = std::function<long(const MainWindowCall& call)>;
 class CMainWindowStandin : public RefCounted<IDispatch, IMainWindowEx> {
 public:
     // Dispatch ids of the members.
-    enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd };
+    enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask };
+
+    // The search box's members: recorded, answered S_OK when their arguments count right.
+    enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS

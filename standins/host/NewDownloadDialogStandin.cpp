@@ -9,6 +9,7 @@
 #include "platform/ComPtr.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/RefCounted.h"
+#include "standins/host/StandinAnswer.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
@@ -35,7 +36,7 @@ struct State {
 };
 
 State& St() {
-    static State* state = new State();  // process lifetime: timers may fire after a test's end
+    static State* state = new State();  // process lifetime: answers may come after a test's end
     return *state;
 }
 
@@ -87,7 +88,7 @@ private:
 void CloseDialog(long channelId) {
     auto it = St().open.find(channelId);
     if (it == St().open.end()) return;
-    if (it->second.timer) KillTimer(nullptr, it->second.timer);
+    if (it->second.timer) StandinCancelAnswer(it->second.timer);
     St().open.erase(it);
     UnregisterStandin(Contract(channelId).c_str());
 }
@@ -119,7 +120,6 @@ void Deliver(long channelId) {
 }
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
     for (auto& pair : St().open) {
         if (pair.second.timer == timer) {
             pair.second.timer = 0;
@@ -162,7 +162,7 @@ void OnAddDownloadTask(const MainWindowCall& call) {
     dialog.Attach(new (std::nothrow) Dialog(channelId));
     if (!dialog) return;
     RegisterStandin(Contract(channelId).c_str(), static_cast<IDispatch*>(dialog.p));
-    if (!st.hold) answer.timer = SetTimer(nullptr, 0, 0, &OnTimer);
+    if (!st.hold) answer.timer = StandinPostAnswer(&OnTimer);
     st.open[channelId] = answer;
 }
 

@@ -10,6 +10,7 @@
 #include "standins/host/ChannelCatalogue.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
+#include "standins/host/StandinAnswer.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
@@ -18,6 +19,7 @@ namespace {
 constexpr long kErrForbidden = 0x10003;
 constexpr long kErrNeedVip = 0x10004;
 constexpr DISPID kDispidCreateComponent = 1;
+constexpr DISPID kDispidCreatePlayer = 2;
 
 struct PlayerState {
     IDownloadMgr* mgr = nullptr;       // borrowed; set by the test or the demo
@@ -91,7 +93,7 @@ private:
 };
 
 class VideoInfo;
-std::map<UINT_PTR, VideoInfo*>& Pending() {  // armed answer timers; each holds one reference
+std::map<UINT_PTR, VideoInfo*>& Pending() {  // armed answers; each holds one reference
     static std::map<UINT_PTR, VideoInfo*> pending;
     return pending;
 }
@@ -145,11 +147,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetVVId(BSTR) override { return S_OK; }
 
     void ForgetAnswer() { m_timer = 0; m_held = false; }
-    void Arm() { m_timer = SetTimer(nullptr, 0, 0, &OnTimer); if (m_timer) Pending()[m_timer] = this; }
+    void Arm() { m_timer = StandinPostAnswer(&OnTimer); if (m_timer) Pending()[m_timer] = this; }
     void ReleaseHeld() { m_held = false; Arm(); if (!m_timer) Release(); }
 
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
         auto it = Pending().find(id);
         if (it == Pending().end()) return;
         VideoInfo* self = it->second;
@@ -162,7 +163,7 @@ public:
 private:
     void Cancel() {
         if (m_timer) {
-            KillTimer(nullptr, m_timer);
+            StandinCancelAnswer(m_timer);
             Pending().erase(m_timer);
             m_timer = 0;
             Release();
@@ -212,7 +213,7 @@ private:
         if (found) found->Release();
     }
 
-    UINT_PTR m_timer = 0;   // armed answer timer, 0 none
+    UINT_PTR m_timer = 0;   // armed answer (StandinPostAnswer), 0 none
     bool m_held = false;    // the answer waits in Held()
     long m_channelId = 0;   // the channel asked for
 };
@@ -229,12 +230,20 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (count != 1 || !names || !ids) return E_INVALIDARG;
+        if (lstrcmpiW(names[0], L"CreatePlayer") == 0) {
+            ids[0] = kDispidCreatePlayer;
+            return S_OK;
+        }
         if (lstrcmpiW(names[0], L"CreateComponent") != 0) return DISP_E_UNKNOWNNAME;
         ids[0] = kDispidCreateComponent;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                                      UINT*) override {
+        if (id == kDispidCreatePlayer) {
+            State().log.createPlayerCalls++;
+            return S_OK;
+        }
         if (id != kDispidCreateComponent) return DISP_E_MEMBERNOTFOUND;
         if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
         VARIANT kind;
@@ -280,7 +289,7 @@ PlayerRequestLog& PlayerLog() { return State().log; }
 
 void PlayerReset() {
     for (auto& pair : Pending()) {
-        KillTimer(nullptr, pair.first);
+        StandinCancelAnswer(pair.first);
         pair.second->ForgetAnswer();
         pair.second->Release();
     }

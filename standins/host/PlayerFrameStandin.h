@@ -1,9 +1,10 @@
 #pragma once
-// The player frame "KyFrame;1" (stand-in): its script method "CreateComponent" with 0 makes a
-// VideoInfo object, which answers a download-information request later, on the thread that
-// made it, through IDownloadMgr::KyPDownloadCallBack: with a play option for a channel of
-// the catalogue, or with the channel's error code (0x10004 for a VIP channel while the user
-// is no VIP, 0x10003 for a channel the catalogue does not list).
+// The player frame "KyFrame;1" (stand-in): its script method "CreatePlayer" is counted, and
+// "CreateComponent" with 0 makes a VideoInfo object, which answers a download-information
+// request later, on the thread that made it, through IDownloadMgr::KyPDownloadCallBack:
+// with a play option for a channel of the catalogue, or with the channel's error code
+// (0x10004 for a VIP channel while the user is no VIP, 0x10003 for a channel the catalogue
+// does not list).
 #include <windows.h>
 #include <oaidl.h>
 
@@ -21,6 +22,7 @@ struct PlayerRequestLog {
     long lastStartMode = 0;
     VARIANT_BOOL lastOpenEpg = VARIANT_FALSE;
     long lastChannelId = 0;
+    int createPlayerCalls = 0;  // the frame's "CreatePlayer" calls
 };
 
 // Registers "KyFrame;1" with the object-manager stand-in.

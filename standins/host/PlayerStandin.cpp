@@ -1,6 +1,7 @@
 #include "standins/host/PlayerStandin.h"
 
 #include <oleauto.h>
+#include <initializer_list>
 #include <new>
 
 #include "standins/host/HostStandins.h"
@@ -8,10 +9,18 @@
 namespace host_standins {
 namespace {
 
-// The playing item; answers IKyPPlayingInfo or, when told not to, IDispatch only.
+std::wstring Line(const wchar_t* who, const wchar_t* what, std::initializer_list<long> values) {
+    std::wstring line = std::wstring(who) + L"." + what;
+    for (long v : values) line += L" " + std::to_wstring(v);
+    return line;
+}
+
+// The play-information object ("info") and the items it hands out ("item"); answers
+// IKyPPlayingInfo or, when told not to, IDispatch only.
 class CPlayingItemStandin : public NoTypeInfoDispatch<RefCounted<IKyPPlayingInfo>> {
 public:
-    explicit CPlayingItemStandin(bool answersInfo) : m_answersInfo(answersInfo) {}
+    CPlayingItemStandin(bool answersInfo, const wchar_t* who, std::shared_ptr<PlayerCallLog> log)
+        : m_answersInfo(answersInfo), m_who(who), m_log(std::move(log)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -23,8 +32,51 @@ public:
     }
     STANDIN_REFCOUNT_METHODS
 
+    HRESULT STDMETHODCALLTYPE BeginPlayItems() override { return Log(L"BeginPlayItems", {}); }
+    HRESULT STDMETHODCALLTYPE AddOnlineItem(long catalogId, long channelId, long r0, long r1, IUnknown** item) override {
+        Log(L"AddOnlineItem", {catalogId, channelId, r0, r1});
+        return NewItem(item);
+    }
+    HRESULT STDMETHODCALLTYPE AddLocalItem(BSTR path, IUnknown** item) override {
+        m_log->push_back(m_who + L".AddLocalItem " + std::wstring(path ? path : L"", SysStringLen(path)));
+        return NewItem(item);
+    }
+    HRESULT STDMETHODCALLTYPE SetStartMode(long v) override { return Log(L"SetStartMode", {v}); }
+    HRESULT STDMETHODCALLTYPE SetCollectionMark(long v) override { return Log(L"SetCollectionMark", {v}); }
+    HRESULT STDMETHODCALLTYPE SetCollectionName(BSTR name) override { return Text(L"SetCollectionName", name); }
+    HRESULT STDMETHODCALLTYPE SetCollectionId(long v) override { return Log(L"SetCollectionId", {v}); }
+    HRESULT STDMETHODCALLTYPE SetFlagWord(long v) override { return Log(L"SetFlagWord", {v}); }
+    HRESULT STDMETHODCALLTYPE SetProgrammeName(BSTR name) override { return Text(L"SetProgrammeName", name); }
+    HRESULT STDMETHODCALLTYPE SetSelectedFormat(long v) override { return Log(L"SetSelectedFormat", {v}); }
+    HRESULT STDMETHODCALLTYPE SetFormat(long v) override { return Log(L"SetFormat", {v}); }
+    HRESULT STDMETHODCALLTYPE SetVtp(long v) override { return Log(L"SetVtp", {v}); }
+    HRESULT STDMETHODCALLTYPE SetFirstBitFlag(long v) override { return Log(L"SetFirstBitFlag", {v}); }
+    HRESULT STDMETHODCALLTYPE SetProgrammeGuide(VARIANT_BOOL v) override {
+        return Log(L"SetProgrammeGuide", {v == VARIANT_TRUE ? 1L : 0L});
+    }
+    HRESULT STDMETHODCALLTYPE SetCatalogId(long v) override { return Log(L"SetCatalogId", {v}); }
+    HRESULT STDMETHODCALLTYPE SetChannelId(long v) override { return Log(L"SetChannelId", {v}); }
+    HRESULT STDMETHODCALLTYPE SetPlayChannelId(long v) override { return Log(L"SetPlayChannelId", {v}); }
+    HRESULT STDMETHODCALLTYPE SetMark(long v) override { return Log(L"SetMark", {v}); }
+
 private:
-    const bool m_answersInfo;  // QueryInterface gives IKyPPlayingInfo
+    HRESULT Log(const wchar_t* what, std::initializer_list<long> values) {
+        m_log->push_back(Line(m_who.c_str(), what, values));
+        return S_OK;
+    }
+    HRESULT Text(const wchar_t* what, BSTR text) {
+        m_log->push_back(m_who + L"." + what + L" " + std::wstring(text ? text : L"", SysStringLen(text)));
+        return S_OK;
+    }
+    HRESULT NewItem(IUnknown** item) {
+        if (!item) return E_POINTER;
+        *item = static_cast<IKyPPlayingInfo*>(new (std::nothrow) CPlayingItemStandin(true, L"item", m_log));
+        return *item ? S_OK : E_OUTOFMEMORY;
+    }
+
+    const bool m_answersInfo;              // QueryInterface gives IKyPPlayingInfo
+    const std::wstring m_who;              // "info" or "item" in the log
+    std::shared_ptr<PlayerCallLog> m_log;  // the player's log
 };
 
 }  // namespace
@@ -44,7 +96,7 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayingItem(IUnknown** item) {
     if (!item) return E_POINTER;
     *item = nullptr;
     if (!m_itemPresent) return S_FALSE;
-    auto* object = new (std::nothrow) CPlayingItemStandin(m_itemAnswersInfo);
+    auto* object = new (std::nothrow) CPlayingItemStandin(m_itemAnswersInfo, L"info", m_log);
     if (!object) return E_OUTOFMEMORY;
     *item = static_cast<IKyPPlayingInfo*>(object);
     return S_OK;
@@ -67,6 +119,11 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::GetProgrammeTitle(BSTR* title) {
     ++m_titleReads;
     *title = SysAllocStringLen(m_title.data(), static_cast<UINT>(m_title.size()));
     return *title ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE CPlayerStandin::Play(long source, long playIndex) {
+    m_log->push_back(L"Play " + std::to_wstring(source) + L" " + std::to_wstring(playIndex));
+    return S_OK;
 }
 
 void CPlayerStandin::SetPlaying(long channelId, long state, const std::wstring& title) {

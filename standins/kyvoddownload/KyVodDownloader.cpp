@@ -53,6 +53,7 @@ bool CKyVodDownloader::RunActive() const noexcept {
 void CKyVodDownloader::EndRun() noexcept {
     CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
     if (m_thread) {
+        m_stop.store(true, std::memory_order_release);
         SetEvent(m_stopEvent.get());
         WaitForSingleObject(m_thread.get(), INFINITE);
         m_thread.reset();
@@ -68,9 +69,10 @@ HRESULT STDMETHODCALLTYPE CKyVodDownloader::Start(BSTR address, long, BSTR saveP
         if (RunActive()) return HRESULT_FROM_WIN32(ERROR_BUSY);
         EndRun();
         ResetEvent(m_stopEvent.get());
+        m_stop.store(false, std::memory_order_release);
         std::wstring source(address + kPrefixLength, SysStringLen(address) - kPrefixLength);
         m_run.reset(new KyVodTransfer(std::move(source), std::wstring(savePath, SysStringLen(savePath)), callback,
-                                      m_stopEvent.get(), KyVodCurrentLimits()));
+                                      &m_stop, m_stopEvent.get(), KyVodCurrentLimits()));
         m_thread.reset(CreateThread(nullptr, 0, &KyVodTransfer::ThreadProc, m_run.get(), 0, nullptr));
         if (!m_thread) {
             HRESULT hr = HRESULT_FROM_WIN32(GetLastError());

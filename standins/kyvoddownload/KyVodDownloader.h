@@ -1,6 +1,7 @@
 #pragma once
 // The downloader object: one download, run on a worker thread of its own.
 #include <windows.h>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,7 @@ private:
     CKyVodDownloader(const CKyVodDownloader&) = delete;
     CKyVodDownloader& operator=(const CKyVodDownloader&) = delete;
 
-    // Sets the stop event and waits for the worker; the run and its callback are released.
+    // Sets the stop flag and event and waits for the worker; the run and its callback are released.
     void EndRun() noexcept;
     bool RunActive() const noexcept;
 
@@ -47,5 +48,6 @@ private:
     CComAutoCriticalSection m_lock;     // guards the run against Start, Stop and Pause from several threads
     std::unique_ptr<KyVodTransfer> m_run;  // the current or last run, null when none
     platform::UniqueHandleKernel m_thread;     // the worker of m_run, null when none
-    platform::UniqueHandleKernel m_stopEvent;  // manual-reset; set to end the worker
+    std::atomic<bool> m_stop{false};           // set to end the worker; the run checks it per chunk
+    platform::UniqueHandleKernel m_stopEvent;  // manual-reset; set with m_stop, ends the worker's waits
 };

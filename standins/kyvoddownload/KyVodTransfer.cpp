@@ -11,8 +11,12 @@
 
 namespace {
 
-const DWORD kMaxChunk = 64 * 1024;  // bytes per read without a speed cap
-const DWORD kMinChunk = 512;        // bytes per read at the lowest caps
+const DWORD kMaxChunk = 256 * 1024;  // bytes per read without a speed cap
+const DWORD kMinChunk = 512;         // bytes per read at the lowest caps
+// ".kyd.cfg" is rewritten at most this often while data arrives: resuming takes the smaller of
+// the data file's size and the recorded count, so a count a second old only costs a second of
+// data again after a crash, while a rewrite per chunk cost a fifth of the transfer's time.
+const DWORD kProgressSaveIntervalMs = 1000;
 
 // FNV-1a of the address: tells working files of one source from another's without
 // writing the address itself to disk.
@@ -38,9 +42,9 @@ DWORD ChunkFor(LONGLONG bytesPerSecond) {
 }  // namespace
 
 KyVodTransfer::KyVodTransfer(std::wstring source, std::wstring savePath, IKyDownloadCallBack* callback,
-                             HANDLE stopEvent, const KyVodLimits& limits)
-    : m_source(std::move(source)), m_savePath(std::move(savePath)), m_callback(callback), m_stopEvent(stopEvent),
-      m_limits(limits) {}
+                             const std::atomic<bool>* stop, HANDLE stopEvent, const KyVodLimits& limits)
+    : m_source(std::move(source)), m_savePath(std::move(savePath)), m_callback(callback), m_stop(stop),
+      m_stopEvent(stopEvent), m_limits(limits) {}
 
 DWORD WINAPI KyVodTransfer::ThreadProc(void* self) noexcept {
     static_cast<KyVodTransfer*>(self)->Run();
@@ -117,9 +121,10 @@ void KyVodTransfer::RunThrowing() {
     const DWORD chunk = ChunkFor(m_limits.bytesPerSecond);
     std::vector<char> buffer(chunk);
     const DWORD runStart = GetTickCount();
+    DWORD lastSave = runStart;
     LONGLONG received = start;
     for (;;) {
-        if (Stopped()) return;
+        if (Stopped()) break;
         DWORD read = 0;
         result = source->Read(buffer.data(), chunk, &read, &reason);
         if (result != kKyVodResultOk) break;
@@ -135,9 +140,13 @@ void KyVodTransfer::RunThrowing() {
         }
         if (result != kKyVodResultOk) break;
         received += read;
-        files.SaveProgress(total, received);
+        const DWORD now = GetTickCount();
+        if (now - lastSave >= kProgressSaveIntervalMs) {
+            files.SaveProgress(total, received);
+            lastSave = now;
+        }
 
-        const DWORD elapsed = GetTickCount() - runStart;
+        const DWORD elapsed = now - runStart;
         const LONGLONG runBytes = received - start;
         const LONGLONG speed = elapsed >= 500 ? runBytes * 1000 / elapsed : 0;
         wchar_t text[48];
@@ -147,10 +156,12 @@ void KyVodTransfer::RunThrowing() {
         if (m_limits.bytesPerSecond > 0) {
             // Wait until the run's average falls to the cap; a stop ends the wait at once.
             const LONGLONG due = runBytes * 1000 / m_limits.bytesPerSecond;
-            const DWORD now = GetTickCount() - runStart;
-            if (due > now && WaitForSingleObject(m_stopEvent, static_cast<DWORD>(due - now)) == WAIT_OBJECT_0) return;
+            const DWORD at = GetTickCount() - runStart;
+            if (due > at) WaitForSingleObject(m_stopEvent, static_cast<DWORD>(due - at));
         }
     }
+    // Everything appended so far is on disk: a pause or failure resumes from all of it.
+    files.SaveProgress(total, received);
     if (Stopped()) return;
     if (result == kKyVodResultOk && received < total) {
         result = kKyVodResultTransferBroken;

@@ -13,6 +13,13 @@ namespace {
 
 SRWLOCK g_postedLock = SRWLOCK_INIT;
 std::vector<std::wstring> g_posted;  // report texts in order of posting
+constexpr DWORD kMaxHoldMs = 30000;
+
+// Signalled while posts go through; reset while they are held.
+HANDLE PostsReleased() {
+    static HANDLE released = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    return released;
+}
 
 class ExclusiveLock {
 public:
@@ -80,6 +87,7 @@ HRESULT CComManager::PostReport(DISPPARAMS* params, VARIANT* result, UINT* argEr
         if (argErr) *argErr = 1;
         return DISP_E_TYPEMISMATCH;
     }
+    WaitForSingleObject(PostsReleased(), kMaxHoldMs);
     try {
         ExclusiveLock lock;
         g_posted.emplace_back(text.bstrVal, SysStringLen(text.bstrVal));
@@ -130,6 +138,11 @@ std::wstring CComManager::Posted(int index, bool* found) {
     ExclusiveLock lock;
     *found = index >= 0 && static_cast<size_t>(index) < g_posted.size();
     return *found ? g_posted[static_cast<size_t>(index)] : std::wstring();
+}
+
+void CComManager::HoldPosts(bool hold) {
+    if (hold) ResetEvent(PostsReleased());
+    else SetEvent(PostsReleased());
 }
 
 void CComManager::ClearPosted() {

@@ -26,6 +26,8 @@ public:
     static int PostedCount();
     static std::wstring Posted(int index, bool* found);
     static void ClearPosted();
+    // While held, PostReport waits for the release (30 s at most) before it keeps the report.
+    static void HoldPosts(bool hold);
 
 private:
     HRESULT PostReport(DISPPARAMS* params, VARIANT* result, UINT* argErr);

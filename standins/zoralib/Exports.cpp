@@ -178,6 +178,8 @@ ZORALIB_API BSTR ZoraStandinPostedReport(int index) {
 
 ZORALIB_API void ZoraStandinClearPostedReports() { zora::CComManager::ClearPosted(); }
 
+ZORALIB_API void ZoraStandinHoldPosts(BOOL hold) { zora::CComManager::HoldPosts(hold != FALSE); }
+
 ZORALIB_API BOOL ZoraStandinGetLogFile(wchar_t* buffer) {
     try {
         return CopyToBuffer(zora::HostLogFile(), buffer, MAX_PATH);

@@ -20,5 +20,7 @@ ZORALIB_API void ZoraStandinSetTickCount(BOOL use, DWORD now);
 ZORALIB_API int ZoraStandinPostedReportCount();
 ZORALIB_API BSTR ZoraStandinPostedReport(int index);  // caller frees; null out of range
 ZORALIB_API void ZoraStandinClearPostedReports();
+// While held, a post waits (at most 30 s) in the COM manager until the hold is released.
+ZORALIB_API void ZoraStandinHoldPosts(BOOL hold);
 // The file VyroLogOutW writes today (MAX_PATH characters).
 ZORALIB_API BOOL ZoraStandinGetLogFile(wchar_t* buffer);

@@ -3,102 +3,9 @@
 // completion, restore at start, privilege checks and the default save path.
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 
-#include "download/FinishTask.h"
 #include "download/SqliteDb.h"
-#include "standins/host/ChannelManagerFactoryStandin.h"
-#include "standins/host/FilePathStandin.h"
-#include "standins/host/MainWindowStandin.h"
-#include "standins/host/NewDownloadDialogStandin.h"
-#include "standins/host/PassportStandin.h"
 
 namespace {
-
-constexpr wchar_t kTipDialog[] = L"downloadTipDlg.xml";
-
-void SetDiskRoots(const wchar_t* roots) {
-    using Fn = void (*)(const wchar_t*);
-    HMODULE zoralib = LoadLibraryW((testing_support::ExeDir() + L"\\zoralib.dll").c_str());
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(zoralib, "ZoraStandinSetDiskRoots")));
-    if (fn) fn(roots);
-}
-
-std::string Utf8(const std::wstring& s) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-class AddDownload : public DownloadMgr {
-protected:
-    void SetUp() override {
-        DownloadMgr::SetUp();
-        if (HasFatalFailure()) return;
-        m_window = InstallMainWindow();
-        ASSERT_TRUE(m_window);
-        NewDownloadReset();
-        InstallNewDownloadDialog(m_window, m_mgr);
-        ASSERT_EQ(S_OK, RegisterFilePath());
-        ASSERT_EQ(S_OK, RegisterChannelManagerFactory());
-        SetDownloadMgrWndAnswer(0);
-    }
-    void TearDown() override {
-        NewDownloadReset();
-        SetPlayerHoldAnswers(false);
-        SetPlayerRequestFails(false);
-        m_window.Release();
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path");
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"DefaultPath");
-        SetDiskRoots(nullptr);
-        DownloadMgr::TearDown();
-    }
-
-    // A second manager over the same store, as at the next start: the old one is dropped
-    // without writing anything back.
-    void NewManager() {
-        m_downloading.Release();
-        m_finished.Release();
-        m_impl = nullptr;
-        m_mgr = nullptr;
-        kyvod_test::PumpPending();
-        CComObject<CKyDownloadTaskMgr>* mgr = nullptr;
-        ASSERT_EQ(S_OK, CComObject<CKyDownloadTaskMgr>::CreateInstance(&mgr));
-        m_mgr = mgr;
-        m_impl = mgr;
-        SetPlayerDownloadMgr(m_mgr);
-        InstallNewDownloadDialog(m_window, m_mgr);
-        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(1, &m_downloading));
-        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(2, &m_finished));
-    }
-
-    std::wstring StorePath() const { return m_data.path() + L"\\Tesavo\\Vyro\\Favorites\\TaskInfo"; }
-
-    // A finished task of the channel (under another catalogue) with its row.
-    void AddFinished(const CatalogueChannel& c) {
-        const int id = m_impl->InsertFinishedRecord(c.channelId, c.catalogId + 1, c.size, 0, 0, c.name, c.name,
-                                                    SavePath(c) + L".done", L"t0", L"t1", 0, 0, -1, 0, 0, L"", 0);
-        ASSERT_GT(id, 0);
-        CComObject<CFinishTask>* object = nullptr;
-        ASSERT_EQ(S_OK, CComObject<CFinishTask>::CreateInstance(&object));
-        CComPtr<IFinishTask> task(object);
-        task->put_taskType(2);
-        task->put_taskIdInDb(id);
-        task->put_channelId(c.channelId);
-        task->put_catalogId(c.catalogId + 1);
-        ASSERT_EQ(S_OK, m_finished->AddTask(task));
-    }
-
-    size_t Questions() const { return m_window->DialogsShown().size() + DownloadMgrWndDialogs().size(); }
-
-    CComPtr<IDownloadingTask> Downloading(long channelId) {
-        CComPtr<ITask> item;
-        m_downloading->GetItemByChannelId(channelId, &item);
-        CComQIPtr<IDownloadingTask> task(item);
-        return CComPtr<IDownloadingTask>(task.p);
-    }
-
-    CComPtr<CMainWindowStandin> m_window;
-};
 
 struct DuplicateCase {
     const char* name;
@@ -282,11 +189,17 @@ TEST_F(AddDownload, AFinishedRowThatCannotBeStoredKeepsTheDownloadingRow) {
                                      "WHEN NEW.IsCompleted <> 0 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     ASSERT_EQ(S_OK, task->BeginDownload());
-    ASSERT_TRUE(PumpUntil([&] { return Length(m_downloading) == 0; }, kDownloadTimeoutMs));
+    ASSERT_TRUE(PumpUntil([&] { return Step(task) == kTaskStepFailed; }, kDownloadTimeoutMs));
     EXPECT_EQ(0, Length(m_finished));
     EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId))
         << "the download lost its record";
     EXPECT_TRUE(testing_support::FileExists(SavePath(c)));
+    // The task stays where it was: shown in the downloading folder and known as downloading.
+    EXPECT_EQ(task.p, Downloading(c.channelId).p) << "the programme left every list";
+    m_window->SetDialogResult(kTipDialog, 0);
+    m_window->ClearCalls();
+    EXPECT_EQ(S_FALSE, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+    EXPECT_EQ(1u, m_window->DialogsShown().size()) << "no question about the channel still downloading";
 }
 
 struct RestoreCase {
@@ -665,6 +578,30 @@ TEST_F(AddDownload, AHostKilledMidDownloadRestoresAndCompletesEveryTask) {
         ASSERT_TRUE(WaitForFinish(e.channelId));
         ExpectSameBytes(kyvod_test::LoopbackFile(e.source), m_data.path() + L"\\Downloads\\" + e.name + L".MP4");
     }
+}
+
+TEST_F(AddDownload, TheNewDownloadDialogHearsOfTheInformationAndClosesForADuplicate) {
+    const CatalogueChannel c = Channel(731, L"small.bin");
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+    ASSERT_EQ(1, PlayerDeliverHeld());
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->CallsOf(L"OnDragDownloadTask").empty(); }))
+        << "the dialog was not told that the information arrived";
+    const MainWindowCall& update = *m_window->CallsOf(L"OnDragDownloadTask")[0];
+    ASSERT_EQ(2u, update.args.size());
+    EXPECT_EQ(L"0.000000", update.ArgText(0));
+    EXPECT_EQ(std::to_wstring(c.channelId), update.ArgText(1));
+
+    // The programme is queued meanwhile: the dialog for it is closed.
+    AddTask(c);
+    PreDownloadInfo again;
+    again.channelId = c.channelId;
+    again.catalogId = c.catalogId;
+    EXPECT_FALSE(m_impl->InsertPreDownloadRecord(&again));
+    EXPECT_EQ(1, NewDownloadLog().closed);
+    ASSERT_FALSE(DownloadMgrWndDialogs().empty());
+    EXPECT_EQ(L"该节目已在下载队列中!;delfile=0", DownloadMgrWndDialogs().back().text);
 }
 
 }  // namespace

@@ -1,13 +1,68 @@
-// downloadmgr-host.exe DATA PORT MARKER: a host that queues three programmes from the
-// loopback server, lets them run, creates MARKER once every one has received data and its
-// row was written since, and goes on downloading until it is killed.
+// downloadmgr-host.exe, the other processes the download manager tests need:
+//   DATA PORT MARKER          a host that queues three programmes from the loopback server,
+//                             lets them run, creates MARKER once every one has received data
+//                             and its row was written since, and goes on downloading until it
+//                             is killed.
+//   --complete DATA PORT KEY  downloads two programmes whose addresses carry KEY as their
+//                             download key, to the end; exit code 0 when both finished.
+//   --fullscreen MARKER STOP  another program's full-screen window: creates MARKER once it
+//                             shows, ends when STOP exists, with exit code 1 when it was
+//                             minimised meanwhile.
 #include <windows.h>
+#include <string>
 #include <vector>
 
 #include "demo/DemoHost.h"
 #include "platform/UniqueHandle.h"
+#include "tests/downloadmgr/FullScreenWindow.h"
+
+namespace {
+
+void Touch(const wchar_t* path) {
+    platform::UniqueFile marker(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+int FullScreenWindow(const wchar_t* marker, const wchar_t* stop) {
+    HWND window = MakeFullScreenWindow();
+    if (!window) return 3;
+    Touch(marker);
+    bool minimised = false;
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesW(stop) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 30000) {
+        demo::DemoHost::Pump(20);
+        minimised |= IsIconic(window) != FALSE;
+    }
+    DestroyWindow(window);
+    return minimised ? 1 : 0;
+}
+
+int DownloadToTheEnd(const wchar_t* data, const wchar_t* port, const std::wstring& key) {
+    demo::DemoHost host;
+    if (!host.Start(data, 3, 0)) return 3;
+    const std::vector<demo::Programme> programmes = {{911, L"Keyed", L"small.bin", 65659},
+                                                     {912, L"Keyed again", L"small.bin", 65659}};
+    if (!host.Queue(programmes, port, L"?key=" + key)) return 4;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 30000) {
+        demo::DemoHost::Pump(50);
+        size_t finished = 0;
+        for (const demo::TaskView& t : host.Tasks()) finished += t.finished;
+        if (finished == programmes.size()) {
+            host.Stop();
+            return 0;
+        }
+    }
+    return 5;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--fullscreen") return FullScreenWindow(argv[2], argv[3]);
+    if (argc == 5 && std::wstring(argv[1]) == L"--complete") {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        return DownloadToTheEnd(argv[2], argv[3], argv[4]);
+    }
     if (argc != 4) return 2;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     demo::DemoHost host;
@@ -24,8 +79,6 @@ int wmain(int argc, wchar_t** argv) {
         if (!receiving) continue;
         if (!allReceiving) allReceiving = GetTickCount();
         // Rows are written at least once a second while data arrives.
-        if (GetTickCount() - allReceiving > 1500) {
-            platform::UniqueFile marker(CreateFileW(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        }
+        if (GetTickCount() - allReceiving > 1500) Touch(argv[3]);
     }
 }

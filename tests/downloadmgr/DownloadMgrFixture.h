@@ -9,13 +9,21 @@
 #include <gtest/gtest.h>
 
 #include "download/DownloadingTask.h"
+#include "download/FinishTask.h"
 #include "download/KyDownloadTaskMgr.h"
 #include "download/TaskStep.h"
+#include "host/IFilePath.h"
 #include "module/HostServices.h"
 #include "module/Module.h"
 #include "module/ObjectMap.h"
 #include "standins/host/ChannelCatalogue.h"
+#include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/DownloadMgrWndStandin.h"
+#include "standins/host/FilePathStandin.h"
+#include "standins/host/HostStandins.h"
+#include "standins/host/MainWindowStandin.h"
+#include "standins/host/NewDownloadDialogStandin.h"
+#include "standins/host/PassportStandin.h"
 #include "standins/host/PlayerFrameStandin.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "standins/ubex/Ubex.h"
@@ -33,7 +41,7 @@ const DWORD kDownloadTimeoutMs = 30000;
 
 // The utility DLL stand-in's folder override, bound at run time: its import library would
 // bring a second set of SQLite entry points into the program.
-void SetAllUserAppData(const wchar_t* folder) {
+inline void SetAllUserAppData(const wchar_t* folder) {
     using Fn = void (*)(const wchar_t*);
     HMODULE zoralib = LoadLibraryW((testing_support::ExeDir() + L"\\zoralib.dll").c_str());
     auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(zoralib, "ZoraStandinSetAllUserAppData")));
@@ -86,8 +94,18 @@ public:
         EXPECT_EQ(32, code);
         return Record(32, d, 0, 0);
     }
-    HRESULT STDMETHODCALLTYPE playingChannelChanged(long, long, long, BSTR, BSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE playingChannelChanged(long channelId, long catalogId, long channelType, BSTR name,
+                                                    BSTR hjName) override {
+        playing.push_back({channelId, catalogId, channelType, name ? name : L"", hjName ? hjName : L""});
+        return S_OK;
+    }
 
+    // One playingChannelChanged call.
+    struct Playing {
+        long channelId, catalogId, channelType;
+        std::wstring name, hjName;
+    };
+    std::vector<Playing> playing;
     IDownloadMgr* removeSelfFrom = nullptr;  // set: the first call removes this listener
     ULONG m_ref = 0;
 
@@ -247,6 +265,103 @@ protected:
     std::vector<std::unique_ptr<Listener>> m_owned;
     std::vector<Listener*> m_listeners;
     std::vector<Heard> m_heard;
+};
+
+// The manager among the host's main window, new-download dialog, file-name service and
+// channel-manager factory.
+constexpr wchar_t kTipDialog[] = L"downloadTipDlg.xml";
+
+inline void SetDiskRoots(const wchar_t* roots) {
+    using Fn = void (*)(const wchar_t*);
+    HMODULE zoralib = LoadLibraryW((testing_support::ExeDir() + L"\\zoralib.dll").c_str());
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(zoralib, "ZoraStandinSetDiskRoots")));
+    if (fn) fn(roots);
+}
+
+inline std::string Utf8(const std::wstring& s) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+class AddDownload : public DownloadMgr {
+protected:
+    void SetUp() override {
+        DownloadMgr::SetUp();
+        if (HasFatalFailure()) return;
+        m_window = InstallMainWindow();
+        ASSERT_TRUE(m_window);
+        NewDownloadReset();
+        InstallNewDownloadDialog(m_window, m_mgr);
+        ASSERT_EQ(S_OK, RegisterFilePath());
+        ASSERT_EQ(S_OK, RegisterChannelManagerFactory());
+        SetDownloadMgrWndAnswer(0);
+    }
+    void TearDown() override {
+        NewDownloadReset();
+        SetPlayerHoldAnswers(false);
+        SetPlayerRequestFails(false);
+        m_window.Release();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"DefaultPath");
+        SetDiskRoots(nullptr);
+        DownloadMgr::TearDown();
+    }
+
+    // A second manager over the same store, as at the next start: the old one is dropped
+    // without writing anything back.
+    void NewManager() {
+        m_downloading.Release();
+        m_finished.Release();
+        m_impl = nullptr;
+        m_mgr = nullptr;
+        kyvod_test::PumpPending();
+        CComObject<CKyDownloadTaskMgr>* mgr = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CKyDownloadTaskMgr>::CreateInstance(&mgr));
+        m_mgr = mgr;
+        m_impl = mgr;
+        SetPlayerDownloadMgr(m_mgr);
+        InstallNewDownloadDialog(m_window, m_mgr);
+        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(1, &m_downloading));
+        ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(2, &m_finished));
+    }
+
+    std::wstring StorePath() const { return m_data.path() + L"\\Tesavo\\Vyro\\Favorites\\TaskInfo"; }
+
+    // A finished task of the channel (under another catalogue) with its row.
+    void AddFinished(const CatalogueChannel& c) {
+        TaskInfoRecord row;
+        row.ChannelId = c.channelId;
+        row.CatalogId = c.catalogId + 1;
+        row.Size = c.size;
+        row.TextField0 = row.Name = c.name;
+        row.DownDir = SavePath(c) + L".done";
+        row.CreateTime = L"t0";
+        row.CompTime = L"t1";
+        row.IntField5 = -1;
+        const int id = m_impl->InsertFinishedRecord(row);
+        ASSERT_GT(id, 0);
+        CComObject<CFinishTask>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CFinishTask>::CreateInstance(&object));
+        CComPtr<IFinishTask> task(object);
+        task->put_taskType(2);
+        task->put_taskIdInDb(id);
+        task->put_channelId(c.channelId);
+        task->put_catalogId(c.catalogId + 1);
+        ASSERT_EQ(S_OK, m_finished->AddTask(task));
+    }
+
+    size_t Questions() const { return m_window->DialogsShown().size() + DownloadMgrWndDialogs().size(); }
+
+    CComPtr<IDownloadingTask> Downloading(long channelId) {
+        CComPtr<ITask> item;
+        m_downloading->GetItemByChannelId(channelId, &item);
+        CComQIPtr<IDownloadingTask> task(item);
+        return CComPtr<IDownloadingTask>(task.p);
+    }
+
+    CComPtr<CMainWindowStandin> m_window;
 };
 
 }  // namespace

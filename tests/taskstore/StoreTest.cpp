@@ -10,6 +10,7 @@
 #include "download/TaskInfoStore.h"
 #include "download/TaskStep.h"
 #include "tests/support/TestSupport.h"
+#include "tests/taskstore/RawConnection.h"
 
 using testing_support::TempDir;
 
@@ -41,11 +42,7 @@ std::string Utf8(const std::wstring& s) { return Utf8FromWide(s.c_str(), s.size(
 class Store : public ::testing::Test {
 protected:
     std::wstring DbPath() const { return m_dir.File(L"Tesavo\\Vyro\\Favorites\\TaskInfo"); }
-    // A second connection to the same file, for what the store itself never does.
-    bool Raw(const char* sql) {
-        SqliteDb db;
-        return db.Open(Utf8(DbPath()).c_str()) && db.Exec(nullptr, "%s", sql);
-    }
+    bool Raw(const char* sql) { return RawExec(DbPath(), sql); }
     TempDir m_dir;
 };
 

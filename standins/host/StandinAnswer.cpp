@@ -1,0 +1,54 @@
+#include "standins/host/StandinAnswer.h"
+
+#include <set>
+
+namespace host_standins {
+namespace {
+
+constexpr UINT kAnswerMsg = WM_APP + 1;  // WPARAM the id, LPARAM the TIMERPROC
+constexpr wchar_t kClass[] = L"TamrelStandinAnswers";
+
+UINT_PTR g_lastId = 0;           // ids handed out; the stand-ins run on one thread
+std::set<UINT_PTR>& Armed() {    // ids posted and neither delivered nor cancelled
+    static std::set<UINT_PTR>* armed = new std::set<UINT_PTR>();  // answers may come after a test's end
+    return *armed;
+}
+
+LRESULT CALLBACK AnswerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kAnswerMsg) return DefWindowProcW(hwnd, msg, wp, lp);
+    const UINT_PTR id = static_cast<UINT_PTR>(wp);
+    if (Armed().erase(id) == 0) return 0;
+    reinterpret_cast<TIMERPROC>(lp)(nullptr, WM_TIMER, id, GetTickCount());
+    return 0;
+}
+
+// One message-only window per thread; it lives as long as the thread.
+HWND AnswerWindow() {
+    static thread_local HWND wnd = nullptr;
+    if (wnd && IsWindow(wnd)) return wnd;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &AnswerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);  // fails harmlessly when another thread registered it
+    wnd = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    return wnd;
+}
+
+}  // namespace
+
+UINT_PTR StandinPostAnswer(TIMERPROC proc) {
+    HWND wnd = AnswerWindow();
+    if (!wnd || !proc) return 0;
+    const UINT_PTR id = ++g_lastId;
+    Armed().insert(id);
+    if (!PostMessageW(wnd, kAnswerMsg, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(proc))) {
+        Armed().erase(id);
+        return 0;
+    }
+    return id;
+}
+
+void StandinCancelAnswer(UINT_PTR id) { Armed().erase(id); }
+
+}  // namespace host_standins
