@@ -12,6 +12,7 @@
 namespace {
 // Child, not yet visible; buttons, drag and drop, full drag.
 constexpr DWORD kHeaderStyle = WS_CHILD | 0x1 | HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG;
+constexpr int kHeaderSortMarkProperty = 13;
 constexpr int kVertBarArrow = 9;
 constexpr int kVertBarThickness = 10;
 constexpr int kCoolSBHotTracked = 2;
@@ -45,6 +46,7 @@ CReportCtrl3::~CReportCtrl3() {
 
 BOOL CReportCtrl3::Create(DWORD style, UINT listKind, const RECT* rect, HWND parent, UINT id, LPVOID param) noexcept {
     if (!CWindowImpl::Create(parent, rect, nullptr, style, 0, id, param)) return FALSE;
+    m_wndHeader.SetProperty(kHeaderSortMarkProperty, (CWindow::GetStyle() & RPTS_NOHEADERSORT) ? 0 : 1);
     if (!m_noCustomScrollbars) {
         CoolSB_Init(m_hWnd);
         CoolSB_SetStyle(m_hWnd, SB_BOTH, kCoolSBHotTracked);
@@ -55,18 +57,15 @@ BOOL CReportCtrl3::Create(DWORD style, UINT listKind, const RECT* rect, HWND par
 }
 
 BOOL CReportCtrl3::OnCreated() {
-    m_wndHeader.m_hWnd = CreateWindowExW(0, WC_HEADERW, nullptr, kHeaderStyle, 0, 0, 0, 0, m_hWnd, nullptr,
-                                         platform::ModuleInstance(), nullptr);
-    if (!m_wndHeader.m_hWnd) {
-        DebugTrace(L"[ReportCtrl] header not created: error %lu", GetLastError());
-        return FALSE;
-    }
-    GiveHeaderFont();
+    m_wndHeader.SetReportModel(this);
+    const RECT empty{0, 0, 0, 0};
+    if (!m_wndHeader.Create(m_hWnd, &empty, nullptr, kHeaderStyle, 0, 0)) return FALSE;
+    if (m_pFont) m_wndHeader.CopyFont(m_pFont);
     SetStyle(CWindow::GetStyle());
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     Layout(client.right, client.bottom);
-    LayoutHeader();
+    LayoutHeader(true);
     SysColorChange();
     return TRUE;
 }
@@ -76,13 +75,19 @@ BOOL CReportCtrl3::ModifyStyle(DWORD remove, DWORD add, UINT flags) noexcept {
     return CReportModel::ModifyStyle(remove, add);
 }
 
-void CReportCtrl3::LayoutHeader() noexcept {
+void CReportCtrl3::LayoutHeader(bool sized) noexcept {
     if (!m_wndHeader.m_hWnd) return;
     const RECT& header = GetHeaderRect();
     const int height = header.bottom - header.top;
     if (height <= 0) {
         m_wndHeader.ShowWindow(SW_HIDE);
         return;
+    }
+    if (sized) {
+        RECT area = header;
+        WINDOWPOS placed{};
+        HDLAYOUT layout{&area, &placed};
+        m_wndHeader.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
     }
     // Scrolled with the rows: the header starts left of the client area by the scroll position.
     const int offset = GetScrollPixelPos(SB_HORZ);
@@ -120,19 +125,20 @@ void CReportCtrl3::Sink::SetRedraw(bool on) {
 void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int maximum) {
     HWND hwnd = m_control.m_hWnd;
     if (!hwnd) return;
-    SCROLLINFO info{sizeof(info), SIF_ALL, 0, maximum, static_cast<UINT>(std::max(page, 0)), position, 0};
+    // The bar's range ends on the last pixel, so a list that just fits shows no bar.
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, std::max(maximum - 1, 0), static_cast<UINT>(std::max(page, 0)), position, 0};
     if (m_control.m_noCustomScrollbars) ::SetScrollInfo(hwnd, bar, &info, TRUE);
     else CoolSB_SetScrollInfo(hwnd, bar, &info, TRUE);
-    if (bar == SB_HORZ) m_control.LayoutHeader();
+    if (bar == SB_HORZ) m_control.LayoutHeader(false);
 }
 
-bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget, int, LONG_PTR) {
-    // The plain system header and the missing hover tool keep none of these.
+bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {
+    if (target == ReportPropertyTarget::Header) return m_control.m_wndHeader.SetProperty(id, static_cast<DWORD>(value)) != FALSE;
     return true;
 }
 
 void CReportCtrl3::Sink::ShowSortMark(int column, bool ascending) {
-    m_control.SetHeaderSortMark(column, ascending);
+    m_control.m_wndHeader.SetSortColumn(m_control.FindHeaderItem(column), ascending ? TRUE : FALSE);
 }
 
 int CReportCtrl3::Sink::MeasureText(const wchar_t* text, int length, bool bold) {
@@ -158,7 +164,7 @@ LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CReportCtrl3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
     DefWindowProc();
     Layout(LOWORD(lParam), HIWORD(lParam));
-    LayoutHeader();
+    LayoutHeader(true);
     return 0;
 }
 

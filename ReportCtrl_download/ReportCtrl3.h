@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "ReportCtrl_download/ReportModel.h"
+#include "ReportCtrl_download/ReportHeaderCtrl3.h"
 #include "ReportCtrl_download/ReportQrPopup.h"
 #include "ReportCtrl_download/ReportToolTip.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
-#include "platform/UniqueHandle.h"
 #include "platform/WindowImpl.h"
 
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
@@ -72,8 +72,9 @@ public:
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
     int GetShownColumnCount() const noexcept;
-    // The header window, null while it does not exist.
-    CWindow* GetHeaderCtrl() noexcept { return m_wndHeader.m_hWnd ? &m_wndHeader : nullptr; }
+    // The header, null while its window does not exist.
+    CReportHeaderCtrl3* GetHeaderCtrl() noexcept { return m_wndHeader.m_hWnd ? &m_wndHeader : nullptr; }
+    void SetHeaderTextColor(COLORREF color) noexcept;
     BOOL SetFont(const wchar_t* face, int size) noexcept;
     const CGfxFont* GetFont() const noexcept { return m_pFont; }
     void SetSkinPath(const wchar_t* folder) noexcept;
@@ -163,7 +164,9 @@ private:
     LRESULT OnGetControl(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(m_hWnd ? this : nullptr); }
     LRESULT OnChildNotify(const NMHDR* child);
     void PaintInto(HDC dc, const RECT& update);
-    void LayoutHeader() noexcept;
+    // Places the header over the header area, moved left by the scroll position; with a new
+    // client size the header lays its items out again (fit mode, the flexible item).
+    void LayoutHeader(bool sized) noexcept;
 
     // Handlers: ReportCtrl3Input.cpp.
     LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
@@ -195,12 +198,11 @@ private:
     int FindHeaderItem(int column) const noexcept;
     int HeaderItemColumn(int item) const noexcept;
     void ReloadHeaderOrder() noexcept;
+    // The header's own record of a column's item: flags, limits, tip and clickable.
+    void SetHeaderItemRecord(int item, const ReportColumn& column) noexcept;
     // The header item with a sort mark and its direction, -1 none.
     int HeaderSortItem(bool* ascending) const noexcept;
-    void SetHeaderSortMark(int column, bool ascending) noexcept;
     bool CreateFonts(const wchar_t* face, int size) noexcept;
-    // The header shows its texts in a GDI font of the rows' face and size.
-    void GiveHeaderFont() noexcept;
     void DestroyFonts() noexcept;
 
     // Painting helpers (ReportCtrl3Paint.cpp).
@@ -215,11 +217,8 @@ private:
     Sink m_sink;                        // the model's link to this window
     bool m_noCustomScrollbars;          // constructor argument: system scroll bars
     UINT m_listKind = 0;                // Create's second argument, kReportList*
-    CWindow m_wndHeader;                // the column header, a child of the control; null before OnCreated
+    CReportHeaderCtrl3 m_wndHeader;     // the column header, a child of the control; no window before OnCreated
     CGfxFont* m_pFont = nullptr;        // normal row font, owned; null when it could not be made
-    std::wstring m_fontFace = L"tahoma";  // face and pixel size of the row fonts
-    int m_fontSize = 12;
-    platform::UniqueFont m_headerFont;  // the header's copy of the row font, null before the header
     CGfxFont* m_pBoldFont = nullptr;    // bold row font, owned
     const CGfxFont* m_pCurFont = nullptr;  // the font drawing uses now: one of the two
     GfxColor m_highlight = 0;           // system colours as opaque ARGB, read by SysColorChange

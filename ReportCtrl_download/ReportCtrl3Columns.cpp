@@ -10,6 +10,17 @@
 #include "graphics/GfxOps.h"
 #include "platform/DebugTrace.h"
 
+namespace {
+constexpr int kHeaderTextColorProperty = 11;
+
+// The header item's tip of a sortable column: the format with the column text for its "%s".
+std::wstring SortTipText(const std::wstring& format, const std::wstring& text) {
+    const size_t at = format.find(L"%s");
+    if (at == std::wstring::npos) return format;
+    return format.substr(0, at) + text + format.substr(at + 2);
+}
+}  // namespace
+
 int CReportCtrl3::FindHeaderItem(int column) const noexcept {
     if (!m_wndHeader.m_hWnd || column < 0) return -1;
     const int count = static_cast<int>(::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMCOUNT, 0, 0));
@@ -43,6 +54,20 @@ void CReportCtrl3::ReloadHeaderOrder() noexcept {
         SetHeaderOrder(ids);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] header order not read: out of memory");
+    }
+}
+
+void CReportCtrl3::SetHeaderItemRecord(int item, const ReportColumn& column) noexcept {
+    try {
+        FlatHeaderItemInfo info;
+        info.flags = (column.flags >> 16) & 0xFF;
+        info.minWidth = column.minWidth;
+        info.maxWidth = column.maxWidth;
+        info.clickable = column.clickable ? 1 : 0;
+        if (column.flags & RPTCF_SORTTIP) info.tip = SortTipText(GetProperties().sortTipFormat, column.text);
+        m_wndHeader.SetItemEx(item, info);
+    } catch (...) {
+        DebugTrace(L"[ReportCtrl] header item %d keeps its record: out of memory", item);
     }
 }
 
@@ -91,6 +116,7 @@ int CReportCtrl3::ShowColumn(int id, int order) noexcept {
         DebugTrace(L"[ReportCtrl] ShowColumn %d: the header refused the item", id);
         return -1;
     }
+    SetHeaderItemRecord(item, column);
     CReportModel::ShowColumn(id, order);
     ReloadHeaderOrder();
     return item;
@@ -99,7 +125,11 @@ int CReportCtrl3::ShowColumn(int id, int order) noexcept {
 BOOL CReportCtrl3::DeleteColumn(int id) noexcept {
     const int item = FindHeaderItem(id);
     if (item < 0) return FALSE;
-    // The sort mark sits on the header item itself, so it goes with it and the others keep theirs.
+    // The sort mark names a header item: it goes with this one and moves down with those after it.
+    BOOL ascending = FALSE;
+    const int sorted = m_wndHeader.GetSortColumn(&ascending);
+    if (sorted == item) m_wndHeader.SetSortColumn(-1, FALSE);
+    else if (sorted > item) m_wndHeader.SetSortColumn(sorted - 1, ascending);
     const BOOL deleted = static_cast<BOOL>(::SendMessageW(m_wndHeader.m_hWnd, HDM_DELETEITEM, item, 0));
     CReportModel::DeleteColumn(id);
     ReloadHeaderOrder();
@@ -117,6 +147,7 @@ BOOL CReportCtrl3::SetColumn(int id, const RPTCOLUMN* definition) noexcept {
     hdi.mask = HDI_TEXT | HDI_WIDTH;
     hdi.pszText = const_cast<LPWSTR>(text.c_str());
     hdi.cxy = column.width;
+    SetHeaderItemRecord(item, column);
     return static_cast<BOOL>(::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, item, reinterpret_cast<LPARAM>(&hdi)));
 }
 
@@ -137,35 +168,14 @@ int CReportCtrl3::GetShownColumnCount() const noexcept {
 }
 
 int CReportCtrl3::HeaderSortItem(bool* ascending) const noexcept {
-    if (ascending) *ascending = false;
-    if (!m_wndHeader.m_hWnd) return -1;
-    const int count = static_cast<int>(::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMCOUNT, 0, 0));
-    for (int item = 0; item < count; ++item) {
-        HDITEMW hdi{};
-        hdi.mask = HDI_FORMAT;
-        if (!::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMW, item, reinterpret_cast<LPARAM>(&hdi))) continue;
-        if (hdi.fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
-            if (ascending) *ascending = (hdi.fmt & HDF_SORTUP) != 0;
-            return item;
-        }
-    }
-    return -1;
+    BOOL up = FALSE;
+    const int item = m_wndHeader.GetSortColumn(&up);
+    if (ascending) *ascending = up != FALSE;
+    return item;
 }
 
-void CReportCtrl3::SetHeaderSortMark(int column, bool ascending) noexcept {
-    if (!m_wndHeader.m_hWnd) return;
-    const int count = static_cast<int>(::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMCOUNT, 0, 0));
-    for (int item = 0; item < count; ++item) {
-        HDITEMW hdi{};
-        hdi.mask = HDI_FORMAT | HDI_LPARAM;
-        if (!::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMW, item, reinterpret_cast<LPARAM>(&hdi))) continue;
-        int fmt = hdi.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (static_cast<int>(hdi.lParam) == column) fmt |= ascending ? HDF_SORTUP : HDF_SORTDOWN;
-        if (fmt == hdi.fmt) continue;
-        hdi.mask = HDI_FORMAT;
-        hdi.fmt = fmt;
-        ::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, item, reinterpret_cast<LPARAM>(&hdi));
-    }
+void CReportCtrl3::SetHeaderTextColor(COLORREF color) noexcept {
+    m_wndHeader.SetProperty(kHeaderTextColorProperty, color);
 }
 
 bool CReportCtrl3::CreateFonts(const wchar_t* face, int size) noexcept {
@@ -178,27 +188,10 @@ bool CReportCtrl3::CreateFonts(const wchar_t* face, int size) noexcept {
         return false;
     }
     DestroyFonts();
-    try {
-        m_fontFace = face;
-    } catch (...) {
-        m_fontFace.clear();
-    }
-    m_fontSize = size;
     m_pFont = normal;
     m_pBoldFont = bold;
     m_pCurFont = m_pFont;
     return true;
-}
-
-void CReportCtrl3::GiveHeaderFont() noexcept {
-    if (!m_wndHeader.m_hWnd || !m_pFont) return;
-    platform::UniqueFont font(CreateFontW(-m_fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                          m_fontFace.c_str()));
-    if (!font) return;
-    ::SendMessageW(m_wndHeader.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-    // The header holds the new font now; the old one may go.
-    m_headerFont = std::move(font);
 }
 
 void CReportCtrl3::DestroyFonts() noexcept {
@@ -214,7 +207,6 @@ BOOL CReportCtrl3::SetFont(const wchar_t* face, int size) noexcept {
     int height = static_cast<int>(GfxGetFontHeight(m_pFont->m_hFont) * static_cast<float>(size) + 0.5f);
     if (GetStyle() & RPTS_TALLROWS) ++height;
     SetProperty(RPTP_BOXSIZE, MAKELONG(height, height));
-    GiveHeaderFont();
     if (m_hWnd) {
         RECT client;
         ::GetClientRect(m_hWnd, &client);
@@ -224,6 +216,7 @@ BOOL CReportCtrl3::SetFont(const wchar_t* face, int size) noexcept {
 }
 
 void CReportCtrl3::SetSkinPath(const wchar_t* folder) noexcept {
+    m_wndHeader.SetSkinPath(folder);
     m_separator.Clear();
     m_separatorHeight = 0;
     if (!folder) return;

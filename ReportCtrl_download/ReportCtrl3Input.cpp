@@ -431,17 +431,9 @@ LRESULT CReportCtrl3::OnHeaderItemChanged(const NMHEADERW* header) {
     if (!Columns().IsColumn(column)) return 0;
     const UINT changed = header->pitem ? header->pitem->mask : (HDI_WIDTH | HDI_FORMAT);
     if (changed & HDI_FORMAT) SetColumnAlignment(column, static_cast<UINT>(hdi.fmt));
-    if (changed & HDI_WIDTH) {
-        CReportModel::SetColumnWidth(column, hdi.cxy);
-        // The system header knows no limits: a width outside them goes back to the header.
-        if (Columns()[column].width != hdi.cxy) {
-            HDITEMW limited{};
-            limited.mask = HDI_WIDTH;
-            limited.cxy = Columns()[column].width;
-            ::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, header->iItem, reinterpret_cast<LPARAM>(&limited));
-        }
-    }
-    SetScrollPos(SB_HORZ, GetScrollPixelPos(SB_HORZ));
+    // The header keeps the column's limits: its width is taken as it comes.
+    if (changed & HDI_WIDTH) SetShownColumnWidth(column, hdi.cxy);
+    if (!m_wndHeader.IsFitting()) SetScrollPos(SB_HORZ, GetScrollPixelPos(SB_HORZ));
     NMREPORT record = MakeNotify(RPTN_COLUMNRESIZED, RPT_NOROW, column, 0, 0);
     Notify(&record.hdr);
     return 0;
@@ -450,7 +442,7 @@ LRESULT CReportCtrl3::OnHeaderItemChanged(const NMHEADERW* header) {
 LRESULT CReportCtrl3::OnHeaderItemClick(const NMHEADERW* header) {
     const int column = HeaderItemColumn(header->iItem);
     if (NotifyColumn(RPTN_COLUMNCLICK, column) != 0) return 0;
-    if (!Columns().IsColumn(column) || !Columns()[column].clickable) return 0;
+    if (!Columns().IsColumn(column) || !m_wndHeader.IsItemClickable(header->iItem)) return 0;
     if (GetStyle() & (RPTS_NOHEADERSORT | RPTS_OWNERDATA)) return 0;
     bool ascending = false;
     const bool sameItem = HeaderSortItem(&ascending) == header->iItem;

@@ -99,6 +99,8 @@ public:
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL GetColumn(RPTCOLUMN* out, int id) const noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
+    // The header resized a column.
+    void SetShownColumnWidth(int id, int width) noexcept;
     int GetColumnCount() const noexcept { return m_columns.Count(); }
     // The header changed a column's alignment (format bits 0x3).
     void SetColumnAlignment(int id, UINT format) noexcept { m_columns.SetAlignment(id, format); }

@@ -99,6 +99,7 @@ TEST_F(ReportWindowTest, AHeaderClickSortsClickableColumnsAndFlipsTheOrderOnTheS
     HWND header = Header(*m_control);
     for (const wchar_t* text : {L"b", L"c", L"a"}) AddRow(RPTI_ROOT, text, 0);
     auto click = [&](int x) {
+        SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(x, 10));
         SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10));
         SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 10));
     };
@@ -121,10 +122,11 @@ TEST_F(ReportWindowTest, AHeaderClickSortsClickableColumnsAndFlipsTheOrderOnTheS
     EXPECT_EQ(3, m_owner->Count(RPTN_COLUMNCLICK));
 }
 
-TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADoubleClickFitsItsCells) {
+TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADividerDoubleClickFitsItsCells) {
     MakeControl();
     AddRows(3);
     HWND header = Header(*m_control);
+    SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(kColumnWidth, 10));
     SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kColumnWidth, 10));
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 10));
     SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
@@ -134,7 +136,15 @@ TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADoubleClickFitsItsC
     EXPECT_EQ(150 + 2 * kColumnWidth, m_control->GetTotalColumnWidth());
     EXPECT_GE(m_owner->Count(RPTN_COLUMNRESIZED), 1);
 
-    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 10));
+    // The control's own header consumes double clicks; a header that reports them is answered.
+    auto dividerDoubleClick = [&] {
+        NMHEADERW note{};
+        note.hdr.hwndFrom = header;
+        note.hdr.code = HDN_DIVIDERDBLCLICKW;
+        note.iItem = 0;
+        SendMessageW(*m_control, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+    };
+    dividerDoubleClick();
     m_control->GetColumn(&column, 0);
     EXPECT_GT(column.width, 5);
     EXPECT_LT(column.width, 60);  // "r0", "r1", "r2"
@@ -143,7 +153,7 @@ TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADoubleClickFitsItsC
     column.flags |= RPTCF_FIXEDWIDTH;
     column.width = 100;
     m_control->SetColumn(0, &column);
-    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 10));
+    dividerDoubleClick();
     m_control->GetColumn(&column, 0);
     EXPECT_EQ(100, column.width);
 }

@@ -92,6 +92,7 @@ void ReportWindowTest::MakeControl(DWORD style, UINT kind) {
     m_control->SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
     m_control->SetProperty(RPTP_ITEMSPACECOLOR, kLineColor);
     m_control->SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    m_control->SetProperty(kHeaderFlexProperty, -1);  // no column takes the free width
     m_control->SetItemHeight(kRowHeight);
     for (int id = 0; id < 3; ++id) {
         RPTCOLUMN column;

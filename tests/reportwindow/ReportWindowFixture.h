@@ -24,6 +24,8 @@ constexpr int kRowHeight = 20;
 constexpr int kHeaderHeight = 24;
 // Three columns fit beside the vertical bar, so no horizontal bar takes height from the rows.
 constexpr int kColumnWidth = 90;
+// The report property handed to the header as its flex position.
+constexpr int kHeaderFlexProperty = 38;
 constexpr GfxColor kBackground = 0xFFFFFFFF;
 constexpr COLORREF kLineColor = RGB(0x20, 0x80, 0x40);
 
