@@ -1,5 +1,5 @@
 // The report control as a download window shows it: programmes with their episodes in tree
-// mode under a header, sorted by name, one episode selected and another under the mouse. The
+// mode under a header, sorted by state, one episode selected and another under the mouse. The
 // owner draws the tree boxes from the skin's images in the first cell of every parent row.
 #include "demo/ReportDemo.h"
 
@@ -127,8 +127,9 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
         }
     }
     list.EndUpdate(TRUE);
-    // Sorted by name: the header shows the mark, the programmes take the order of their names.
-    list.SortAllByColumn(0, TRUE);
+    // Sorted by state: the header shows the mark on its centred title, the episodes of each
+    // programme take the order of their states.
+    list.SortAllByColumn(2, TRUE);
     SendMessageW(list, WM_SETFOCUS, 0, 0);
     list.SetSelection(3, 3, TRUE, FALSE, FALSE, FALSE);
     RECT cell;

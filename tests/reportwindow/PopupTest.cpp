@@ -141,6 +141,8 @@ protected:
         m_tempFolder = m_temp.File(L"O'Brien temp");
         CreateDirectoryW(m_tempFolder.c_str(), nullptr);
         SetEnvironmentVariableW(L"TMP", (m_tempFolder + L"\\").c_str());
+        // Away from where the popups open: the QR-code window stays while the mouse is on it.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         m_main = host_standins::InstallMainWindow();
         m_dlna = host_standins::InstallDlnaService();
         ASSERT_TRUE(m_main && m_dlna);
@@ -238,6 +240,21 @@ TEST_F(QrPopupTest, APopupAskingToStaySurvivesTheTimerAndClosesWhenItStopsAsking
     EXPECT_FALSE(IsWindow(popup));
     EXPECT_FALSE(testing_support::FileExists(picture));
     EXPECT_EQ(0, FilesInTemp());
+}
+
+TEST_F(QrPopupTest, TheQrcodeWindowStaysWhileTheMouseIsOverIt) {
+    Hover(IconPoint(0));
+    HWND popup = m_control->QrPopup().Window();
+    ASSERT_NE(nullptr, popup);
+    RECT placed;
+    GetWindowRect(popup, &placed);
+    SetCursorPos(placed.left + 20, placed.top + 20);
+    SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
+    const DWORD start = GetTickCount();
+    testing_support::PumpUntil([&] { return GetTickCount() - start > 400; }, 1000);
+    EXPECT_EQ(popup, m_control->QrPopup().Window());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->QrPopup().Window() == nullptr; }, 2000));
 }
 
 TEST_F(QrPopupTest, NoPopupForADownloadingTaskOrWithSharingOff) {
