@@ -1,7 +1,7 @@
 # Draws the default skin's images: tclsh make-images.tcl <output folder>
 # Every image is computed here pixel by pixel; nothing is copied from elsewhere.
 
-source [file join [file dirname [info script]] png-writer.tcl]
+source [file join [file dirname [info script]] image-files.tcl]
 
 # A four-state button strip, frames stacked top to bottom: normal, hover, down, disabled.
 proc button_pixel {x y} {

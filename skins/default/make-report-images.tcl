@@ -1,6 +1,6 @@
 # Draws the report control's images of the default skin: tclsh make-report-images.tcl <folder>
 # The row separator and the tree boxes owners draw at the first cell of a tree row.
-source [file join [file dirname [info script]] png-writer.tcl]
+source [file join [file dirname [info script]] image-files.tcl]
 
 # A two-pixel separator: a soft line over a lighter one.
 proc gap_pixel {x y} {
