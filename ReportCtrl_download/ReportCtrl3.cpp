@@ -1,6 +1,7 @@
 #include "ReportCtrl_download/ReportCtrl3.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ReportCtrl_download/CoolSB.h"
 #include "graphics/GfxCanvas.h"
@@ -134,6 +135,7 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
 
 bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {
     if (target == ReportPropertyTarget::Header) return m_control.m_wndHeader.SetProperty(id, static_cast<DWORD>(value)) != FALSE;
+    if (m_control.m_pHoverTool) return m_control.m_pHoverTool->ModifyProperty(static_cast<UINT>(id), value);
     return true;
 }
 
@@ -155,6 +157,7 @@ int CReportCtrl3::Sink::MeasureText(const wchar_t* text, int length, bool bold) 
 LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     if (!m_noCustomScrollbars) CoolSB_Uninit(m_hWnd);
     m_toolTip.Destroy();
+    DestroyHoverTool();
     KillTimer(kReportPopupTimer);
     m_popup.Forget();
     DeleteAllItems();
@@ -241,6 +244,7 @@ LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         SetHotRow(RPT_NOROW);
     }
+    if (m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, kHoverToolNoItem);
     return 0;
 }
 
@@ -345,3 +349,37 @@ bool CReportCtrl3::CompareHotCell(const RPTHITTESTINFO* hit, bool* sameRow, bool
 }
 
 void CReportCtrl3::OnHoverItemText(const RPTITEM&) {}
+
+bool CReportCtrl3::CreateHoverTool(const RECT* rect, UINT id) noexcept {
+    DestroyHoverTool();
+    auto tool = std::unique_ptr<CHoverTool3>(new (std::nothrow) CHoverTool3());
+    if (!tool) return false;
+    const RECT area = rect ? *rect : RECT{0, 0, 0, 0};
+    if (!tool->Create(WS_POPUP, nullptr, area.left, area.top, area.right, area.bottom, id, this)) return false;
+    m_pHoverTool = std::move(tool);
+    return true;
+}
+
+void CReportCtrl3::DestroyHoverTool() noexcept {
+    if (m_pHoverTool && m_pHoverTool->m_hWnd) m_pHoverTool->DestroyWindow();
+    m_pHoverTool.reset();
+}
+
+HRESULT CReportCtrl3::AddHoverToolRow(const wchar_t* title, const wchar_t* text, BYTE wrap) noexcept {
+    if (!m_pHoverTool) return E_UNEXPECTED;
+    try {
+        HoverToolRow row;
+        row.title = title ? title : L"";
+        row.text = text ? text : L"";
+        row.wrap = wrap;
+        return m_pHoverTool->AddRow(row);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void CReportCtrl3::RefreshHoverTool() noexcept {
+    if (m_pHoverTool && GetHotRow() != RPT_NOROW && m_pHoverTool->GetCurrentItem() == GetHotRow()) {
+        m_pHoverTool->RequestData();
+    }
+}

@@ -11,13 +11,16 @@
 // their own (ReportToolTip.h, ReportQrPopup.h).
 #include <windows.h>
 #include <commctrl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ReportCtrl_download/ReportModel.h"
+#include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportHeaderCtrl3.h"
 #include "ReportCtrl_download/ReportQrPopup.h"
 #include "ReportCtrl_download/ReportToolTip.h"
+#include "ReportCtrl_download/ScrollbarSkin.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
@@ -81,6 +84,14 @@ public:
     int GetSeparatorHeight() const noexcept { return m_separatorHeight; }
 
     // --- Tips and hovering -----------------------------------------------------------------
+    // A new hover tool (the previous one goes first): a pop-up without parent over rect (or an
+    // empty one), owned by this control. True when its window exists.
+    bool CreateHoverTool(const RECT* rect = nullptr, UINT id = 0) noexcept;
+    CHoverTool3* GetHoverTool() noexcept { return m_pHoverTool.get(); }
+    // One row of the hover tool; E_UNEXPECTED without a tool.
+    HRESULT AddHoverToolRow(const wchar_t* title, const wchar_t* text, BYTE wrap) noexcept;
+    // Asks for the rows again while the tool shows the hot row.
+    void RefreshHoverTool() noexcept;
     void SetTipCallback(ReportTipCallback callback, void* context) noexcept {
         m_tipCallback = callback;
         m_tipContext = context;
@@ -124,6 +135,7 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(RPTM_GETCONTROL, OnGetControl)
+        REFLECTED_NOTIFY_CODE_HANDLER(NM_COOLSB_CUSTOMDRAW, OnCoolSBCustomDraw)
     END_MSG_MAP()
 
 private:
@@ -163,6 +175,10 @@ private:
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetControl(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(m_hWnd ? this : nullptr); }
     LRESULT OnChildNotify(const NMHDR* child);
+    LRESULT OnCoolSBCustomDraw(int, NMHDR* header, BOOL&) {
+        return m_scrollbarSkin.OnCustomDraw(m_hWnd, GetCurrentMessage()->wParam, reinterpret_cast<NMCOOLSBCUSTOMDRAW*>(header));
+    }
+    void DestroyHoverTool() noexcept;
     void PaintInto(HDC dc, const RECT& update);
     // Places the header over the header area, moved left by the scroll position; with a new
     // client size the header lays its items out again (fit mode, the flexible item).
@@ -241,6 +257,8 @@ private:
     void* m_tipContext = nullptr;       // passed to it, the owner's
     CReportToolTip m_toolTip;           // the cell tooltip
     CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
+    std::unique_ptr<CHoverTool3> m_pHoverTool;  // the hover tool, null before CreateHoverTool
+    CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes
     int m_separatorHeight = 0;          // its height, 0 without

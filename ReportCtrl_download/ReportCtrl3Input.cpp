@@ -70,8 +70,12 @@ LRESULT CReportCtrl3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     const int column = GetColumnAtHeaderPos(hit.headerPos);
     const bool focusable = column >= 0 && !(Columns()[column].flags & RPTCF_NOFOCUS);
     SetFocusedColumn((GetStyle() & RPTS_CELLFOCUS) && focusable ? hit.headerPos : -1);
-    if (hit.row != RPT_NOROW) SelectFromPress(keys, IndexToPosition(hit.row));
-    else ClearSelection(TRUE);
+    if (hit.row != RPT_NOROW) {
+        if ((keys & (MK_SHIFT | MK_CONTROL)) && m_pHoverTool) m_pHoverTool->RemoveTool();
+        SelectFromPress(keys, IndexToPosition(hit.row));
+    } else {
+        ClearSelection(TRUE);
+    }
     // A click answered on button down ends here; nothing expanded, so nothing is said of it.
     if (GetProperties().clickOnDown && NotifyHit(RPTN_CLICK, keys, hit) != 0) return 0;
     return DefWindowProc();
@@ -104,6 +108,9 @@ LRESULT CReportCtrl3::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
             if (hit.row != RPT_NOROW) NotifyHit(RPTN_CLICK, keys, hit);
         }
         if (slider) SliderRelease(x, y);
+    } else if (m_buttonDown && m_pHoverTool) {
+        const RPTHITTESTINFO hit = HitTestAt(x, y);
+        if (hit.row != RPT_NOROW) m_pHoverTool->OnOwnerMouseMove(1, hit.row);
     }
     m_buttonDown = false;
     if (GetHotRow() != RPT_NOROW && m_hotPart != 1) RepaintRow(GetHotRow());
@@ -154,6 +161,7 @@ LRESULT CReportCtrl3::OnRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 void CReportCtrl3::SliderDrag(int x, int y) noexcept {
+    if (m_pHoverTool) m_pHoverTool->RemoveTool();
     RECT old;
     NormaliseSliderRect(m_sliderStart, m_sliderEnd, &old);
     ::InvalidateRect(m_hWnd, &old, TRUE);
@@ -191,6 +199,7 @@ void CReportCtrl3::HoverMove(UINT keys, int x, int y) noexcept {
         if ((hit.flags & RPTHT_ONTEXT) && GetItem(&cell) && (cell.mask & RPTIF_TEXT) && text[0]) OnHoverItemText(cell);
         if (m_listKind == kReportListFinished && hit.row >= 0) m_popup.OnHover(*this, hit.row, POINT{x, y});
     }
+    if (hit.part == 1 && m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, GetHotRow());
     VYRO_LOG(1, L"CReportCtrl3.ItemMouseOver");
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReportCtrl_download/CoolSB.h"
+#include "ReportCtrl_download/CoolSBPaint.h"
 #include "tests/reportwindow/ReportWindowFixture.h"
 
 namespace report_window_test {
@@ -200,6 +202,109 @@ TEST_F(ReportWindowTest, HoverTrackingMakesTheRowUnderTheMouseHotAndTellsTheOwne
     SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(RPT_NOROW, m_control->GetHotRow());
     EXPECT_EQ(1, m_owner->Count(RPTN_MOUSELEAVE));
+}
+
+}  // namespace
+}  // namespace report_window_test
+
+namespace report_window_test {
+namespace {
+
+// Screen point of the vertical bar at `along` pixels from its top, in its middle.
+POINT BarPoint(CReportCtrl3& control, int along) {
+    RECT window;
+    GetWindowRect(control, &window);
+    const CoolSBWindow* state = CoolSB_GetWindowState(control);
+    const RECT bar = CoolSB_BarRect(*state, SB_VERT, window);
+    return POINT{(bar.left + bar.right) / 2, along >= 0 ? bar.top + along : bar.bottom + along};
+}
+
+LPARAM ClientPoint(HWND hwnd, POINT screen) {
+    ScreenToClient(hwnd, &screen);
+    return MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y));
+}
+
+TEST_F(ReportWindowTest, HoldingTheDownArrowRepeatsAndDraggingTheThumbEndsAtTheLastRow) {
+    MakeControl();
+    AddRows(40);
+    ASSERT_NE(nullptr, CoolSB_GetWindowState(*m_control));
+    const POINT arrow = BarPoint(*m_control, -3);
+    SetCursorPos(arrow.x, arrow.y);
+    SendMessageW(*m_control, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(arrow.x, arrow.y));
+    EXPECT_EQ(kRowHeight, m_control->GetScrollPixelPos(SB_VERT));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->GetScrollPixelPos(SB_VERT) >= 4 * kRowHeight; }, 3000));
+    SendMessageW(*m_control, WM_LBUTTONUP, 0, ClientPoint(*m_control, arrow));
+    const int stopped = m_control->GetScrollPixelPos(SB_VERT);
+    const DWORD start = GetTickCount();
+    testing_support::PumpUntil([&] { return GetTickCount() - start > 200; }, 1000);
+    EXPECT_EQ(stopped, m_control->GetScrollPixelPos(SB_VERT));
+
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(CoolSB_GetScrollInfo(*m_control, SB_VERT, &info));
+    const CoolSBWindow* state = CoolSB_GetWindowState(*m_control);
+    RECT window;
+    GetWindowRect(*m_control, &window);
+    const RECT bar = CoolSB_BarRect(*state, SB_VERT, window);
+    const int arrowLength = CoolSB_ArrowLength(state->vert);
+    const CoolSBThumb thumb = CoolSB_Thumb(info, bar.bottom - bar.top, arrowLength, state->vert.minThumbSize);
+    const POINT grip = BarPoint(*m_control, arrowLength + thumb.offset + thumb.length / 2);
+    SetCursorPos(grip.x, grip.y);
+    SendMessageW(*m_control, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(grip.x, grip.y));
+    const POINT below{grip.x, bar.bottom + 50};
+    SetCursorPos(below.x, below.y);
+    SendMessageW(*m_control, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(*m_control, below));
+    SendMessageW(*m_control, WM_LBUTTONUP, 0, ClientPoint(*m_control, below));
+    const RECT& rows = m_control->GetRowsArea();
+    EXPECT_EQ(40 * kRowHeight - (rows.bottom - rows.top), m_control->GetScrollPixelPos(SB_VERT));
+    EXPECT_EQ(nullptr, GetCapture());
+}
+
+TEST_F(ReportWindowTest, TheBarsAreSkinnedThroughTheOwnersReflection) {
+    MakeControl();
+    AddRows(40);
+    const CoolSBWindow* state = CoolSB_GetWindowState(*m_control);
+    ASSERT_NE(nullptr, state);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 400, 300);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_TRUE(CoolSB_DrawBar(*m_control, *state, dc, SB_VERT, -1));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST_F(ReportWindowTest, TheHoverToolShowsAfterTheRestOnARowAndHidesWhenTheMouseLeaves) {
+    MakeControl();
+    AddRows(4);
+    ASSERT_TRUE(m_control->CreateHoverTool());
+    CHoverTool3* first = m_control->GetHoverTool();
+    HWND firstWindow = *first;
+    ASSERT_TRUE(m_control->CreateHoverTool());  // a second one replaces the first
+    EXPECT_FALSE(IsWindow(firstWindow));
+    CHoverTool3* tool = m_control->GetHoverTool();
+    int requests = 0;
+    m_owner->handler = [&](NMHDR* header) -> LRESULT {
+        if (header->code != HTN_NEEDDATA) return -1;
+        ++requests;
+        auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
+        HoverToolRow row;
+        row.title = L"名称";
+        row.text = m_control->GetItemText(static_cast<int>(need->item), 0);
+        need->tool->AddRow(row);
+        return 0;
+    };
+    const POINT cell = CellPoint(1, 0);
+    POINT screen = cell;
+    ClientToScreen(*m_control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const DWORD start = GetTickCount();
+    Click(WM_MOUSEMOVE, cell);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return IsWindowVisible(*tool) != FALSE; }, 3000));
+    EXPECT_GE(GetTickCount() - start, 700u);
+    EXPECT_EQ(1, requests);
+    EXPECT_EQ(1, tool->GetCurrentItem());
+    SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindowVisible(*tool); }, 2000));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/reportwindow/ReportWindowFixture.h"
 
 #include <commctrl.h>
+#include <olectl.h>
 
 #include "graphics/GfxLibrary.h"
 #include "graphics/SkinImageCache.h"
@@ -21,6 +22,9 @@ LRESULT CALLBACK OwnerWindow::Subclass(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     auto* owner = reinterpret_cast<OwnerWindow*>(self);
     if (msg == WM_NOTIFY && lParam) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
+        // Owners send their children's notifications back to them: the control's bars need it.
+        if (header->code == NM_COOLSB_CUSTOMDRAW) return SendMessageW(header->hwndFrom, OCM_NOTIFY, wParam, lParam);
+        if (header->code == HTN_NEEDDATA && owner->handler) return owner->handler(header);
         if (header->idFrom == kControlId) {
             Note note{header->code, -2, -1};
             const UINT code = header->code;
