@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include <olectl.h>
+
+#include "ReportCtrl_download/CoolSB.h"
+#include "ReportCtrl_download/CoolSBPaint.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
@@ -37,6 +41,10 @@ LRESULT DrawHotRow(const NMREPORTDRAW& draw) {
 }
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    // Owners send their children's notifications back to them: the list skins its bars so.
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_COOLSB_CUSTOMDRAW) {
+        return SendMessageW(reinterpret_cast<NMHDR*>(lParam)->hwndFrom, OCM_NOTIFY, wParam, lParam);
+    }
     if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == RPTN_DRAWROWBK &&
         reinterpret_cast<NMHDR*>(lParam)->idFrom == kListId) {
         return DrawHotRow(*reinterpret_cast<NMREPORTDRAW*>(lParam));
@@ -76,6 +84,48 @@ HRPTITEM AddRow(CReportCtrl3& list, HRPTITEM parent, const std::wstring& name, c
         list.SetItem(&cell);
     }
     return handle;
+}
+
+// The whole window: its client area and children through their paint paths, then the custom
+// scroll bars drawn by their own code into the frame.
+HRESULT SaveWithScrollBars(HWND window, const wchar_t* path) {
+    testing_support::Picture client;
+    HRESULT hr = testing_support::PaintWindowPicture(window, &client);
+    if (FAILED(hr)) return hr;
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        DeleteDC(dc);
+        return E_OUTOFMEMORY;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, width, height, WHITENESS);
+    BITMAPINFO clientInfo{};
+    clientInfo.bmiHeader = {sizeof(BITMAPINFOHEADER), client.width, -client.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, origin.x - frame.left, origin.y - frame.top, client.width, client.height, 0, 0, 0,
+                      client.height, client.argb.data(), &clientInfo, DIB_RGB_COLORS);
+    if (const CoolSBWindow* state = CoolSB_GetWindowState(window)) {
+        for (int bar : {SB_HORZ, SB_VERT}) CoolSB_DrawBar(window, *state, dc, bar, -1);
+    }
+    GdiFlush();
+    testing_support::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    picture.argb.assign(pixels, pixels + width * height);
+    for (DWORD& p : picture.argb) p |= 0xFF000000u;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return testing_support::SavePicture(picture, path);
 }
 
 }  // namespace
@@ -136,7 +186,7 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
     if (list.GetItemRect(list.PositionToIndex(5), 0, &cell, 0)) {
         SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 40, (cell.top + cell.bottom) / 2));
     }
-    hr = testing_support::SaveWindowPicture(list, path);
+    hr = SaveWithScrollBars(list, path);
     RemoveWindowSubclass(parent.hwnd(), OwnerProc, 1);
     return hr;
 }
