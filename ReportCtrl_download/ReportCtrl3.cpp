@@ -128,8 +128,13 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
     if (!hwnd) return;
     // The bar's range ends on the last pixel, so a list that just fits shows no bar.
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, std::max(maximum - 1, 0), static_cast<UINT>(std::max(page, 0)), position, 0};
-    if (m_control.m_noCustomScrollbars) ::SetScrollInfo(hwnd, bar, &info, TRUE);
-    else CoolSB_SetScrollInfo(hwnd, bar, &info, TRUE);
+    if (m_control.m_noCustomScrollbars) {
+        ::SetScrollInfo(hwnd, bar, &info, TRUE);
+    } else {
+        // The bar is drawn with the next paint, not once per step of a long scroll.
+        CoolSB_SetScrollInfo(hwnd, bar, &info, FALSE);
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
 }
 
