@@ -81,7 +81,6 @@ public:
     BOOL SetFont(const wchar_t* face, int size) noexcept;
     const CGfxFont* GetFont() const noexcept { return m_pFont; }
     void SetSkinPath(const wchar_t* folder) noexcept;
-    int GetSeparatorHeight() const noexcept { return m_separatorHeight; }
 
     // --- Tips and hovering -----------------------------------------------------------------
     // A new hover tool (the previous one goes first): a pop-up without parent over rect (or an
