@@ -38,8 +38,6 @@ struct FlatHeaderItemInfo {
     UINT clickable = 0;  // non-zero: the item may be clicked for sorting and shows the hot look
 };
 
-inline void DestroyGfxFont(CGfxFont* font) { CGfxFont::Destroy(font); }
-using UniqueGfxFont = platform::UniqueHandle<CGfxFont*, DestroyGfxFont>;
 
 using CFlatHeaderWinTraits = CWinTraits<0x56000000, 0>;
 

@@ -54,7 +54,6 @@ constexpr UINT kHoverToolShowDelayMs = 750;
 // growing with n. Found by halving, so a long text costs a few measurements only.
 size_t HoverToolFitLength(size_t length, int room, const std::function<int(size_t)>& measure);
 
-using UniqueGfxFont = platform::UniqueHandle<CGfxFont*, CGfxFont::Destroy>;
 
 class CHoverTool3 : public CWindowImpl<CHoverTool3, CWindow, CWinTraits<WS_POPUP, WS_EX_TOOLWINDOW>> {
 public:

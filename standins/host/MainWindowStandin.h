@@ -74,7 +74,8 @@ public:
     void SetAddDownloadTaskHandler(std::function<void(const MainWindowCall& call)> handler) {
         m_addDownloadTaskHandler = std::move(handler);
     }
-    // The popup windows that scripts and OpenWindow opened answer this as "returnValue".
+    // The popup windows that scripts and OpenWindow opened answer this as "returnValue";
+    // "QrcodeDownloadWnd.xml" answers 2 (stay open) while the mouse is over it.
     void SetPopupReturnValue(long value) { m_popupReturnValue = value; }
 
     const std::deque<MainWindowCall>& Calls() const { return m_calls; }
