@@ -57,7 +57,7 @@ void CBaseTaskWnd::LoadXml(const TiXmlElement* element) {
 void CBaseTaskWnd::LoadSkin(const TiXmlElement* element) {
     LoadHeaderSkin(element, "dtHeader");
     LoadHoverTool(element, "hoverTool");
-    if (CFlatHeaderCtrl3* header = m_report ? m_report->GetHeaderCtrl() : nullptr) header->SetProperty(15, 0);
+    if (CReportHeaderCtrl3* header = m_report ? m_report->GetHeaderCtrl() : nullptr) header->SetProperty(15, 0);
 }
 
 void CBaseTaskWnd::SetImageNames(const DownloadSkinImages& images) {
@@ -186,6 +186,12 @@ LRESULT CBaseTaskWnd::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL& handled) noexce
     return 0;
 }
 
+void CBaseTaskWnd::StretchImage(CGfxCanvas* canvas, const CxImage& image, const RECT& dest) noexcept {
+    if (!image.IsValid()) return;
+    const RECT whole = {0, 0, image.GetWidth(), image.GetHeight()};
+    CanvasDrawImage(canvas->Handle(), image.GetImage(), &dest, &whole, kDrawImageStretch);
+}
+
 bool CBaseTaskWnd::ReloadImage(CxImage& image, const std::wstring& name) noexcept {
     image.Clear();
     if (image.Load(name.c_str(), kImageTypePng)) return true;
@@ -214,7 +220,7 @@ void CBaseTaskWnd::LoadImages() {
 
 void CBaseTaskWnd::LoadHoverTool(const TiXmlElement* element, const char* name) noexcept {
     const TiXmlElement* tool = element ? element->FirstChildElement(name) : nullptr;
-    if (!tool || !m_report || !m_report->CreateHoverTool(nullptr, nullptr)) return;
+    if (!tool || !m_report || !m_report->CreateHoverTool()) return;
     DWORD color = 0;
     if (tool->Attribute("width")) m_report->SetProperty(60, SkinAttributeInt(tool, "width", 0));
     const struct {
@@ -233,12 +239,12 @@ void CBaseTaskWnd::LoadHoverTool(const TiXmlElement* element, const char* name) 
         std::wstring face;
         if (SkinAttributeText(tool, "textFontFace", &face) && tool->Attribute("textFontSize")) {
             if (CHoverTool3* hover = m_report->GetHoverTool())
-                hover->SetFont(face.c_str(), SkinAttributeInt(tool, "textFontSize", 12));
+                hover->SetFont(face.c_str(), static_cast<float>(SkinAttributeInt(tool, "textFontSize", 12)), 0);
         }
         for (const TiXmlElement* item = tool->FirstChildElement("item"); item; item = item->NextSiblingElement("item")) {
             std::wstring title;
             SkinAttributeText(item, "value", &title);
-            m_report->AddHoverToolRow(title.c_str(), L"", SkinAttributeInt(item, "multiLines", 0) > 0);
+            m_report->AddHoverToolRow(title.c_str(), L"", SkinAttributeInt(item, "multiLines", 0) > 0 ? 1 : 0);
         }
     } catch (...) {
         DebugTrace(L"[DownloadHost]hover card rows not read: out of memory");
@@ -255,8 +261,8 @@ void CBaseTaskWnd::LoadHeaderSkin(const TiXmlElement* node, const char* name) {
         if (SkinAttributeText(header, "textFontFace", &face) && header->Attribute("textFontSize") &&
             SkinAttributeColor(header, "textFontColor", &color)) {
             if (CReportHeaderCtrl3* control = m_report->GetHeaderCtrl())
-                control->SetFont(face.c_str(), SkinAttributeInt(header, "textFontSize", 12),
-                                 SkinAttributeInt(header, "bold", 0) == 1 ? 1 : 0);
+                control->SetFont(face.c_str(), static_cast<float>(SkinAttributeInt(header, "textFontSize", 12)),
+                                 SkinAttributeInt(header, "bold", 0) == 1 ? kGfxFontBold : 0);
             m_report->SetProperty(41, color & 0x00FFFFFF);
         }
         if (SkinAttributeColor(header, "hoverTextColor", &color)) m_report->SetProperty(40, color & 0x00FFFFFF);
@@ -431,7 +437,7 @@ bool CBaseTaskWnd::SplitCellRect(RECT* rect, int line) const noexcept {
     return true;
 }
 
-void CBaseTaskWnd::DrawNameText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept {
+void CBaseTaskWnd::DrawNameText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept {
     if (!task) return;
     CComBSTR name;
     task->get_origName(&name);
@@ -440,7 +446,7 @@ void CBaseTaskWnd::DrawNameText(CGfxCanvas* canvas, const RECT& cell, ITask* tas
                    nullptr, 0.0f);
 }
 
-void CBaseTaskWnd::DrawSizeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept {
+void CBaseTaskWnd::DrawSizeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept {
     if (!task || !font) return;
     LONGLONG size = 0;
     task->get_fileSize(&size);
@@ -453,7 +459,7 @@ void CBaseTaskWnd::DrawSizeText(CGfxCanvas* canvas, const RECT& cell, ITask* tas
     }
 }
 
-void CBaseTaskWnd::DrawFileTypeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font,
+void CBaseTaskWnd::DrawFileTypeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font,
                                     GfxColor color) noexcept {
     if (!task) return;
     long format = 0;
@@ -467,7 +473,7 @@ void CBaseTaskWnd::DrawFileTypeText(CGfxCanvas* canvas, const RECT& cell, ITask*
     }
 }
 
-void CBaseTaskWnd::DrawDefinitionText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font,
+void CBaseTaskWnd::DrawDefinitionText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font,
                                       GfxColor color) noexcept {
     if (!task) return;
     long selFt = -1;
@@ -481,25 +487,23 @@ void CBaseTaskWnd::DrawDefinitionText(CGfxCanvas* canvas, const RECT& cell, ITas
 }
 
 LRESULT CBaseTaskWnd::OnPrePaintRow(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMREPORTROWBK*>(header);
-    if (!record || !record->canvas) return 1;
-    const RECT& r = record->rect;
+    const auto& record = reinterpret_cast<NMREPORTDRAW*>(header)->rowBk;
+    if (!record.canvas || !record.rowItem) return 1;
+    CGfxCanvas* canvas = record.canvas;
+    const RECT r = {record.left, record.top, record.right, record.bottom};
+    const UINT state = record.rowItem->state;
     const int width = r.right - r.left, height = r.bottom - r.top;
-    if (record->state & RPTIS_SELECTED) {
-        FillBox(record->canvas, r.left + kRowInset, r.top, width - 2 * kRowInset, height, kRowSelectedFill);
-        Line(record->canvas, r.left + kRowInset, r.top, r.right - kRowInset, r.top, kRowSelectedEdge);
-        Line(record->canvas, r.left + kRowInset, r.top, r.left + kRowInset, r.bottom, kRowSelectedEdge);
-        Line(record->canvas, r.left + kRowInset, r.bottom - 1, r.right - kRowInset, r.bottom - 1, kRowSelectedEdge);
-        Line(record->canvas, r.right - kRowInset - 1, r.top, r.right - kRowInset - 1, r.bottom, kRowSelectedEdge);
-    } else if (record->state & RPTIS_HOT) {
-        FillBox(record->canvas, r.left + kRowInset, r.top, width - 2 * kRowInset, height, kRowHoverFill);
+    if (state & RPTIS_SELECTED) {
+        FillBox(canvas, r.left + kRowInset, r.top, width - 2 * kRowInset, height, kRowSelectedFill);
+        Line(canvas, r.left + kRowInset, r.top, r.right - kRowInset, r.top, kRowSelectedEdge);
+        Line(canvas, r.left + kRowInset, r.top, r.left + kRowInset, r.bottom, kRowSelectedEdge);
+        Line(canvas, r.left + kRowInset, r.bottom - 1, r.right - kRowInset, r.bottom - 1, kRowSelectedEdge);
+        Line(canvas, r.right - kRowInset - 1, r.top, r.right - kRowInset - 1, r.bottom, kRowSelectedEdge);
+    } else if (state & RPTIS_HOT) {
+        FillBox(canvas, r.left + kRowInset, r.top, width - 2 * kRowInset, height, kRowHoverFill);
     } else {
-        FillBox(record->canvas, r.left, r.top, width, height, kRowFill);
-        if (m_imgSeparator.IsValid()) {
-            const RECT line = {r.left + kRowInset, r.bottom - m_sizeSeparator.cy, r.right - kRowInset, r.bottom};
-            const RECT whole = {0, 0, 0, 0};
-            CanvasDrawImage(record->canvas->Handle(), m_imgSeparator.GetImage(), &line, &whole, kDrawImageStretch);
-        }
+        FillBox(canvas, r.left, r.top, width, height, kRowFill);
+        StretchImage(canvas, m_imgSeparator, {r.left + kRowInset, r.bottom - m_sizeSeparator.cy, r.right - kRowInset, r.bottom});
     }
     return 1;
 }

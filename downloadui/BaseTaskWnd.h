@@ -18,16 +18,14 @@
 #include "platform/ComPtr.h"
 #include "platform/MessageCrackers.h"
 #include "platform/WindowImpl.h"
+#include "ReportCtrl_download/ReportCtrlTypes.h"
 #include "tamrel.h"
 
 class CDownloadHost;
 class CGfxCanvas;
-class CGfxFont;
+struct CGfxFont;
 class CReportCtrl3;
 class CHoverTool3;
-struct RPTITEM;
-struct RPTHITTESTINFO;
-typedef struct RPTITEMHANDLE__* HRPTITEM;
 
 // The part of a row the lists hit-test beside the plain cell (1): the state icon.
 constexpr int kTaskPartStatusIcon = 4;
@@ -110,10 +108,10 @@ public:
 
     // Cell painters and lines of a cell.
     bool SplitCellRect(RECT* rect, int line) const noexcept;
-    void DrawNameText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept;
-    void DrawSizeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept;
-    void DrawFileTypeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept;
-    void DrawDefinitionText(CGfxCanvas* canvas, const RECT& cell, ITask* task, CGfxFont* font, GfxColor color) noexcept;
+    void DrawNameText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept;
+    void DrawSizeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept;
+    void DrawFileTypeText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept;
+    void DrawDefinitionText(CGfxCanvas* canvas, const RECT& cell, ITask* task, const CGfxFont* font, GfxColor color) noexcept;
 
     // The column comparers, with the report control's compare signature and this list as context.
     static int CALLBACK CompareByName(int row1, int sub1, int row2, int sub2, LPARAM context);
@@ -145,20 +143,14 @@ public:
         MSG_WM_SIZE(OnSize)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        NOTIFY_CODE_HANDLER(kNotifyDrawRowBk, OnPrePaintRow)
-        NOTIFY_CODE_HANDLER(kNotifyHitTest, OnHitTestPart)
-        NOTIFY_CODE_HANDLER(kNotifyDeleteItem, OnDeleteItem)
-        NOTIFY_CODE_HANDLER(kNotifyDrawEmpty, OnDrawEmptyDefault)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWROWBK, OnPrePaintRow)
+        NOTIFY_CODE_HANDLER(RPTN_HITTEST, OnHitTestPart)
+        NOTIFY_CODE_HANDLER(RPTN_DELETEITEM, OnDeleteItem)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWEMPTY, OnDrawEmptyDefault)
         REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
 protected:
-    // The report control's notification codes the base handles (ReportCtrlTypes.h).
-    static constexpr UINT kNotifyDrawRowBk = static_cast<UINT>(-2070);
-    static constexpr UINT kNotifyHitTest = static_cast<UINT>(-2069);
-    static constexpr UINT kNotifyDeleteItem = static_cast<UINT>(-2055);
-    static constexpr UINT kNotifyDrawEmpty = static_cast<UINT>(-2071);
-
     LRESULT OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     void OnSize(UINT type, CSize client) noexcept;
@@ -177,6 +169,8 @@ protected:
     static void SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text);
     // The task of a row (its item data as ITask), null when none.
     CComPtr<ITask> TaskOfRow(int row) noexcept;
+    // The whole image stretched over dest; nothing for an image that is not loaded.
+    static void StretchImage(CGfxCanvas* canvas, const CxImage& image, const RECT& dest) noexcept;
     // One image loaded from its name; its size when it loads.
     static bool ReloadImage(CxImage& image, const std::wstring& name) noexcept;
     static GfxColor ToArgb(DWORD skinColor) noexcept;

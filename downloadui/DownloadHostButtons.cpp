@@ -11,7 +11,6 @@
 #include "module/HostServices.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
-#include "platform/GdiScope.h"
 #include "ReportCtrl_download/ReportCtrlTypes.h"
 
 namespace {
@@ -48,17 +47,25 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 
 void CDownloadHost::ShowButtons(std::initializer_list<DownloadToolButton> shown,
                                 std::initializer_list<DownloadToolButton> hidden) noexcept {
+    // The node follows its window: a button the skin hid paints its label only as a visible node.
     for (DownloadToolButton b : shown) {
-        if (m_buttons[b].m_hWnd) m_buttons[b].ShowWindow(SW_SHOWNORMAL);
+        if (!m_buttons[b].m_hWnd) continue;
+        m_buttons[b].SetVisible(TRUE);
+        m_buttons[b].ShowWindow(SW_SHOWNORMAL);
     }
     for (DownloadToolButton b : hidden) {
-        if (m_buttons[b].m_hWnd) m_buttons[b].ShowWindow(SW_HIDE);
+        if (!m_buttons[b].m_hWnd) continue;
+        m_buttons[b].SetVisible(FALSE);
+        m_buttons[b].ShowWindow(SW_HIDE);
     }
 }
 
 void CDownloadHost::MakeCurrent(CBaseTaskWnd* list) noexcept {
     if (!list) return;
-    if (m_pCurrentWnd && m_pCurrentWnd != list && m_pCurrentWnd->m_hWnd) m_pCurrentWnd->ShowWindow(SW_HIDE);
+    // Both lists are made visible in one place: the one not shown is hidden, whichever was current.
+    for (CBaseTaskWnd* other : {static_cast<CBaseTaskWnd*>(m_pDownloadingWnd.get()), static_cast<CBaseTaskWnd*>(m_pFinishWnd.get())}) {
+        if (other && other != list && other->m_hWnd) other->ShowWindow(SW_HIDE);
+    }
     m_pCurrentWnd = list;
     if (!list->m_hWnd) return;
     list->ShowWindow(SW_SHOWNORMAL);
@@ -250,8 +257,9 @@ void CDownloadHost::AddCurrentPlaying(long channelId, long catalogId, long chann
         m_strPlayingHjName.assign(hjName ? hjName : L"", SysStringLen(hjName));
         const std::wstring line = kPlayingPrefix + m_strPlayingName;
         if (RenderText* text = FindPlayingText()) {
-            platform::WindowDc dc(m_hWnd);
-            text->SetText(line.c_str(), dc.dc(), &m_sizePlayingText);
+            // Measured in the font the line is drawn in, so it is narrowed only when it must be.
+            text->SetText(line.c_str(), nullptr, nullptr);
+            if (!text->MeasureText(&m_sizePlayingText)) m_sizePlayingText = SIZE{0, 0};
             text->SetVisible(TRUE);
         }
     } catch (...) {

@@ -63,8 +63,8 @@ LRESULT CDownloadHost::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
             SetSkinFolders(folder);
     }
     std::string text;
-    if (!LoadSkinText(&text)) return TRUE;  // no skin: an empty window
-    ReadDownloadSkinImages(text.c_str(), &m_images);
+    // No skin, or one that does not parse: an empty window.
+    if (!LoadSkinText(&text) || !ReadDownloadSkinImages(text.c_str(), &m_images)) return TRUE;
     CreateLists();
     LoadFromString(text.c_str());
     m_bAdAllowed = true;  // no advertisement pane in this window
@@ -319,7 +319,7 @@ STDMETHODIMP CDownloadHost::OnSkinChanged(ISkin* skin) {
     std::string text;
     if (!LoadSkinText(&text)) return S_OK;
     // The new skin's image names, so the reload that follows draws the new skin's pictures.
-    ReadDownloadSkinImages(text.c_str(), &m_images);
+    if (!ReadDownloadSkinImages(text.c_str(), &m_images)) return S_OK;
     CopyImageNames();
     LoadFromString(text.c_str());
     // The new tree's playing line shows the programme again.

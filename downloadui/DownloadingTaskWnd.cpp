@@ -21,8 +21,6 @@ constexpr wchar_t kAskDeleteAllWithFiles[] = L"该操作将彻底删除这些任
 constexpr long kAnswerCancel = 0;
 constexpr long kAnswerWithFiles = 2;
 
-bool IsRunning(long step) { return step >= 4 && step <= 6; }
-
 long StepOf(IDownloadingTask* task) {
     long step = 0;
     task->get_curState(&step);
@@ -45,8 +43,7 @@ std::wstring CDownloadingTaskWnd::GetName() const {
 
 bool CDownloadingTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) {
     const RECT empty = {0, 0, 0, 0};
-    ctrl.Create(0x5600A010, 2, empty, m_hWnd, id, nullptr);
-    return true;
+    return ctrl.Create(0x5600A010, kReportListDownloading, &empty, m_hWnd, id) != FALSE;
 }
 
 void CDownloadingTaskWnd::SetImageNames(const DownloadSkinImages& images) {
@@ -157,9 +154,10 @@ void CDownloadingTaskWnd::StartTask(CReportCtrl3& ctrl, HRPTITEM parent) noexcep
         // Running tasks are left alone: asking them again would only mark them as waiting.
         if (step != 7 && step != 8 && step != 10) continue;
         if (started == 0 && !CheckLoginForDownload(ChannelOf(task))) return;
-        if (started < maximum && task->BeginDownload() == S_OK) {
-            ++started;
-        } else if (mgr->IsPrivilegeEnough(task) == S_OK && !IsRunning(StepOf(task))) {
+        if (started < maximum) {
+            // One that does not begin (complete already, refused) is not made to wait either.
+            if (task->BeginDownload() == S_OK) ++started;
+        } else if (mgr->IsPrivilegeEnough(task) == S_OK) {
             task->SetDownloadingStep(10);
         }
     }
@@ -301,7 +299,7 @@ LRESULT CDownloadingTaskWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     hit.row = record->row;
     hit.subitem = record->subitem;
     hit.part = record->part;
-    BYTE sameRow = 0, sameSubitem = 0, samePart = 0;
+    bool sameRow = false, sameSubitem = false, samePart = false;
     if (!m_report->CompareHotCell(&hit, &sameRow, &sameSubitem, &samePart) || !sameRow || !sameSubitem || !samePart)
         return 0;
     CComPtr<IDispatch> window;

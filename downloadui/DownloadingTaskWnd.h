@@ -10,6 +10,7 @@
 
 #include "downloadui/BaseTaskWnd.h"
 #include "downloadui/DownloadUiIds.h"
+#include "ReportCtrl_download/HoverTool3.h"
 
 class CDownloadingTaskWnd : public CBaseTaskWnd {
 public:
@@ -41,26 +42,19 @@ public:
         MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroyImages)
-        NOTIFY_CODE_HANDLER(kNotifyDrawItem, OnDrawItem)
-        NOTIFY_CODE_HANDLER(kNotifyClick, OnClick)
-        NOTIFY_CODE_HANDLER(kNotifyDblClick, OnDblClick)
-        NOTIFY_CODE_HANDLER(kNotifyDrawEmpty, OnDrawEmpty)
-        NOTIFY_CODE_HANDLER(kNotifyHoverToolData, OnHoverToolData)
-        NOTIFY_CODE_HANDLER(kNotifySelCount, OnSelectionKind)
-        NOTIFY_CODE_HANDLER(kNotifyColumnClick, OnColumnClick)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWITEM, OnDrawItem)
+        NOTIFY_CODE_HANDLER(RPTN_CLICK, OnClick)
+        NOTIFY_CODE_HANDLER(RPTN_DBLCLICK, OnDblClick)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWEMPTY, OnDrawEmpty)
+        NOTIFY_CODE_HANDLER(HTN_NEEDDATA, OnHoverToolData)
+        NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelectionKind)
+        NOTIFY_CODE_HANDLER(RPTN_COLUMNCLICK, OnColumnClick)
         COMMAND_RANGE_HANDLER(kCmdStart, kCmdAttributes, OnCommand)
         COMMAND_RANGE_HANDLER(kCmdStartAll, kCmdDeleteSelectedWithFiles, OnCommand)
         CHAIN_MSG_MAP(CBaseTaskWnd)
     END_MSG_MAP()
 
 private:
-    static constexpr UINT kNotifyDrawItem = static_cast<UINT>(-2063);
-    static constexpr UINT kNotifyClick = static_cast<UINT>(-2049);
-    static constexpr UINT kNotifyDblClick = static_cast<UINT>(-2050);
-    static constexpr UINT kNotifyColumnClick = static_cast<UINT>(-2053);
-    static constexpr UINT kNotifyHoverToolData = 1625;
-    static constexpr UINT kNotifySelCount = 16;
-
     LRESULT OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexcept;
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept;
     LRESULT OnDestroyImages(UINT, WPARAM, LPARAM, BOOL& handled) noexcept;
@@ -90,11 +84,11 @@ private:
 
     // Painting (DownloadingTaskWndPaint.cpp).
     void DrawStateCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task) noexcept;
-    void DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font, GfxColor color) noexcept;
-    void DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font, GfxColor color) noexcept;
-    void DrawRemainingCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font,
+    void DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font, GfxColor color) noexcept;
+    void DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font, GfxColor color) noexcept;
+    void DrawRemainingCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font,
                            GfxColor color) noexcept;
-    void DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font) noexcept;
+    void DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font) noexcept;
 
     std::map<int, int> m_mapSortClicks;  // clicks on each skin column since another was sorted
     std::wstring m_strProgressImage[6];  // progress bar image names: l, r, m, mask l, mask r, mask m

@@ -39,7 +39,7 @@ RECT UpperHalf(RECT r) noexcept {
     return r;
 }
 
-void DrawLine(CGfxCanvas* canvas, const std::wstring& text, const RECT& box, CGfxFont* font, GfxColor color,
+void DrawLine(CGfxCanvas* canvas, const std::wstring& text, const RECT& box, const CGfxFont* font, GfxColor color,
               UINT flags, SIZE* measured = nullptr) noexcept {
     CanvasDrawText(canvas->Handle(), text.c_str(), &box, font, &color, flags, measured, 0.0f);
 }
@@ -47,19 +47,19 @@ void DrawLine(CGfxCanvas* canvas, const std::wstring& text, const RECT& box, CGf
 }  // namespace
 
 LRESULT CDownloadingTaskWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMREPORTDRAWITEM*>(header);
-    if (!record || !record->canvas || !m_report) return 1;
-    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(record->item.lParam));
+    const auto& record = reinterpret_cast<NMREPORTDRAW*>(header)->cell;
+    if (!record.canvas || !record.item || !m_report) return 1;
+    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(record.item->lParam));
     if (!task) return 1;
-    RECT cell = record->rect;
+    RECT cell = {record.left, record.top, record.right, record.bottom};
     cell.left += m_nCellIndent;
     long step = 0;
     task->get_curState(&step);
     const GfxColor color = GetStateColor(step);
-    CGfxFont* font = m_report->GetFont();
-    CGfxCanvas* canvas = record->canvas;
+    const CGfxFont* font = m_report->GetFont();
+    CGfxCanvas* canvas = record.canvas;
     try {
-        switch (record->item.subitem) {
+        switch (record.item->subitem) {
         case 0: DrawStateCell(canvas, cell, task); break;
         case 1:
             DrawNameText(canvas, cell, task, font, color);
@@ -97,7 +97,7 @@ void CDownloadingTaskWnd::DrawStateCell(CGfxCanvas* canvas, const RECT& cell, ID
     CanvasDrawImageAligned(canvas->Handle(), icon, &line, kAlignVCenter);
 }
 
-void CDownloadingTaskWnd::DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font,
+void CDownloadingTaskWnd::DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font,
                                         GfxColor color) noexcept {
     long speed = 0;
     task->get_curSpeed(&speed);
@@ -106,7 +106,7 @@ void CDownloadingTaskWnd::DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, ID
     DrawLine(canvas, SpeedText(speed), UpperHalf(line), font, color, kBottomLine);
 }
 
-void CDownloadingTaskWnd::DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, CGfxFont* font,
+void CDownloadingTaskWnd::DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font,
                                        GfxColor color) noexcept {
     LONGLONG current = 0, size = 0;
     task->get_currentSize(&current);
@@ -123,7 +123,7 @@ void CDownloadingTaskWnd::DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDo
 }
 
 void CDownloadingTaskWnd::DrawRemainingCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task,
-                                            CGfxFont* font, GfxColor color) noexcept {
+                                            const CGfxFont* font, GfxColor color) noexcept {
     long step = 0, cost = 0;
     LONGLONG current = 0, size = 0;
     task->get_curState(&step);
@@ -136,7 +136,7 @@ void CDownloadingTaskWnd::DrawRemainingCell(CGfxCanvas* canvas, const RECT& cell
 }
 
 void CDownloadingTaskWnd::DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task,
-                                          CGfxFont* font) noexcept {
+                                          const CGfxFont* font) noexcept {
     enum { kLeft, kRight, kBody, kMaskLeft, kMaskRight, kMaskBody };
     LONGLONG current = 0, size = 0;
     task->get_currentSize(&current);
@@ -159,13 +159,11 @@ void CDownloadingTaskWnd::DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, 
         CanvasDrawImageAligned(handle, bar.right == End::Masked ? &m_imgProgress[kMaskRight] : &m_imgProgress[kRight], &end,
                                kAlignRight);
     }
-    const RECT whole = {0, 0, 0, 0};
-    if (m_imgProgress[kBody].IsValid())
-        CanvasDrawImage(handle, m_imgProgress[kBody].GetImage(), &bar.body, &whole, kDrawImageStretch);
-    if (bar.fillWidth > 0 && m_imgProgress[kMaskBody].IsValid()) {
+    StretchImage(canvas, m_imgProgress[kBody], bar.body);
+    if (bar.fillWidth > 0) {
         RECT filled = bar.body;
         filled.right = filled.left + bar.fillWidth;
-        CanvasDrawImage(handle, m_imgProgress[kMaskBody].GetImage(), &filled, &whole, kDrawImageStretch);
+        StretchImage(canvas, m_imgProgress[kMaskBody], filled);
     }
     RECT textBox = box;
     OffsetRect(&textBox, 0, 1);
@@ -197,14 +195,14 @@ LRESULT CDownloadingTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept
 }
 
 LRESULT CDownloadingTaskWnd::OnDrawEmpty(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMREPORTDRAWEMPTY*>(header);
-    if (!record || !record->canvas || !m_report) return 1;
-    CGfxCanvas* canvas = record->canvas;
+    const auto& record = reinterpret_cast<NMREPORTDRAW*>(header)->empty;
+    if (!record.canvas || !m_report) return 1;
+    CGfxCanvas* canvas = record.canvas;
     try {
         if (GetSkinVersion() == kSkinVersion27) {
             RECT box = {0, 0, 160, 105};
-            if (!AlignRectInside(&record->rect, &box, kAlignHCenter | kAlignVCenter)) return 1;
-            CGfxFont* font = m_report->GetFont();
+            if (!AlignRectInside(&record.client, &box, kAlignHCenter | kAlignVCenter)) return 1;
+            const CGfxFont* font = m_report->GetFont();
             SIZE first = {0, 0};
             RECT line = box;
             DrawLine(canvas, L"您还没有开始任何下载任务", line, font, m_clrTip, kCentredLine & ~DT_VCENTER, &first);
@@ -215,7 +213,7 @@ LRESULT CDownloadingTaskWnd::OnDrawEmpty(int, NMHDR* header, BOOL&) noexcept {
             }
         } else {
             RECT box = {0, 0, 360, 100};
-            if (!AlignRectInside(&record->rect, &box, kAlignHCenter | kAlignVCenter)) return 1;
+            if (!AlignRectInside(&record.client, &box, kAlignHCenter | kAlignVCenter)) return 1;
             PaintFont font(L"宋体", 14.0f);
             SIZE first = {0, 0};
             RECT line = box;

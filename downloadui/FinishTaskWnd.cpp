@@ -50,8 +50,7 @@ std::wstring CFinishTaskWnd::GetName() const {
 
 bool CFinishTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) {
     const RECT empty = {0, 0, 0, 0};
-    ctrl.Create(0x5600A010, 4, empty, m_hWnd, id, nullptr);
-    return true;
+    return ctrl.Create(0x5600A010, kReportListFinished, &empty, m_hWnd, id) != FALSE;
 }
 
 void CFinishTaskWnd::SetImageNames(const DownloadSkinImages& images) {
@@ -142,19 +141,19 @@ LRESULT CFinishTaskWnd::OnCommand(WORD, WORD id, HWND, BOOL&) noexcept {
 }
 
 LRESULT CFinishTaskWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
-    auto* record = reinterpret_cast<NMREPORTDRAWITEM*>(header);
-    if (!record || !record->canvas || !m_report) return 1;
-    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(record->item.lParam));
+    const auto& record = reinterpret_cast<NMREPORTDRAW*>(header)->cell;
+    if (!record.canvas || !record.item || !m_report) return 1;
+    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(record.item->lParam));
     if (!task) return 1;
-    const RECT original = record->rect;
+    const RECT original = {record.left, record.top, record.right, record.bottom};
     RECT cell = original;
     cell.left += m_nCellIndent;
     VARIANT_BOOL exists = VARIANT_FALSE;
     task->get_FileExist(&exists);
     const GfxColor color = exists == VARIANT_TRUE ? m_clrFinished : kGreyText;
-    CGfxFont* font = m_report->GetFont();
-    CGfxCanvas* canvas = record->canvas;
-    switch (record->item.subitem) {
+    const CGfxFont* font = m_report->GetFont();
+    CGfxCanvas* canvas = record.canvas;
+    switch (record.item->subitem) {
     case 0: {
         cell.left += kFileIconLeft;
         CanvasDrawImageAligned(canvas->Handle(), exists == VARIANT_TRUE ? &m_imgExist : &m_imgNotExist, &cell, kAlignVCenter);
@@ -167,7 +166,7 @@ LRESULT CFinishTaskWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
     case 2: DrawDefinitionText(canvas, cell, task, font, color); break;
     case 3:
         DrawFinishTime(canvas, cell, task, font, color);
-        if (m_bHover && m_nHoverRow == record->item.row && DlnaEnabled()) {
+        if (m_bHover && m_nHoverRow == record.item->row && DlnaEnabled()) {
             RECT box = original;
             box.left += kQrcodeLeft;
             CanvasDrawImageAligned(canvas->Handle(), &m_imgQrcode, &box, kAlignVCenter | kAlignRight);
@@ -178,7 +177,7 @@ LRESULT CFinishTaskWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
     return 1;
 }
 
-void CFinishTaskWnd::DrawFinishTime(CGfxCanvas* canvas, const RECT& cell, IFinishTask* task, CGfxFont* font,
+void CFinishTaskWnd::DrawFinishTime(CGfxCanvas* canvas, const RECT& cell, IFinishTask* task, const CGfxFont* font,
                                     GfxColor color) noexcept {
     CComBSTR finishTime;
     task->get_finishTime(&finishTime);
@@ -200,7 +199,7 @@ LRESULT CFinishTaskWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     hit.row = record->row;
     hit.subitem = record->subitem;
     hit.part = record->part;
-    BYTE sameRow = 0, sameSubitem = 0, samePart = 0;
+    bool sameRow = false, sameSubitem = false, samePart = false;
     if (!m_report->CompareHotCell(&hit, &sameRow, &sameSubitem, &samePart) || !sameRow || !sameSubitem || !samePart)
         return 0;
     if (record->part == 1 && record->row == RPT_NOROW && GetSkinVersion() == kSkinVersion30) {

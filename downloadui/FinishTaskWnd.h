@@ -8,6 +8,7 @@
 
 #include "downloadui/BaseTaskWnd.h"
 #include "downloadui/DownloadUiIds.h"
+#include "ReportCtrl_download/HoverTool3.h"
 
 class CFinishTaskWnd : public CBaseTaskWnd {
 public:
@@ -26,28 +27,19 @@ public:
 
     BEGIN_MSG_MAP(CFinishTaskWnd)
         MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
-        NOTIFY_CODE_HANDLER(kNotifyDrawItem, OnDrawItem)
-        NOTIFY_CODE_HANDLER(kNotifyClick, OnClick)
-        NOTIFY_CODE_HANDLER(kNotifyDblClick, OnDblClick)
-        NOTIFY_CODE_HANDLER(kNotifyHoverChanged, OnHoverChanged)
-        NOTIFY_CODE_HANDLER(kNotifyMouseLeave, OnMouseLeave)
-        NOTIFY_CODE_HANDLER(kNotifyHoverToolData, OnHoverToolData)
-        NOTIFY_CODE_HANDLER(kNotifySelCount, OnSelectionKind)
-        NOTIFY_CODE_HANDLER(kNotifyColumnClick, OnColumnClick)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWITEM, OnDrawItem)
+        NOTIFY_CODE_HANDLER(RPTN_CLICK, OnClick)
+        NOTIFY_CODE_HANDLER(RPTN_DBLCLICK, OnDblClick)
+        NOTIFY_CODE_HANDLER(RPTN_HOVERCHANGED, OnHoverChanged)
+        NOTIFY_CODE_HANDLER(RPTN_MOUSELEAVE, OnMouseLeave)
+        NOTIFY_CODE_HANDLER(HTN_NEEDDATA, OnHoverToolData)
+        NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelectionKind)
+        NOTIFY_CODE_HANDLER(RPTN_COLUMNCLICK, OnColumnClick)
         COMMAND_RANGE_HANDLER(kCmdPlay, kCmdDeleteSelectedWithFiles, OnCommand)
         CHAIN_MSG_MAP(CBaseTaskWnd)
     END_MSG_MAP()
 
 private:
-    static constexpr UINT kNotifyDrawItem = static_cast<UINT>(-2063);
-    static constexpr UINT kNotifyClick = static_cast<UINT>(-2049);
-    static constexpr UINT kNotifyDblClick = static_cast<UINT>(-2050);
-    static constexpr UINT kNotifyColumnClick = static_cast<UINT>(-2053);
-    static constexpr UINT kNotifyHoverChanged = static_cast<UINT>(-2067);
-    static constexpr UINT kNotifyMouseLeave = static_cast<UINT>(-2068);
-    static constexpr UINT kNotifyHoverToolData = 1625;
-    static constexpr UINT kNotifySelCount = 16;
-
     LRESULT OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexcept;
     LRESULT OnDrawItem(int, NMHDR* header, BOOL&) noexcept;
     LRESULT OnClick(int, NMHDR* header, BOOL&) noexcept;
@@ -62,7 +54,7 @@ private:
     // The file flag of a row's task set from its file, the row repainted when it changed;
     // whether the file is there.
     bool CheckRowFile(int row) noexcept;
-    void DrawFinishTime(CGfxCanvas* canvas, const RECT& cell, IFinishTask* task, CGfxFont* font, GfxColor color) noexcept;
+    void DrawFinishTime(CGfxCanvas* canvas, const RECT& cell, IFinishTask* task, const CGfxFont* font, GfxColor color) noexcept;
     void DeleteSelectedRecord(bool ask) noexcept;
     void DeleteAll(bool ask) noexcept;
     void DeleteSelection(bool ask) noexcept;

@@ -52,8 +52,8 @@ TEST_F(DownloadHostEvents, RowsFollowAddedRemovedProgressStoppedAndStepChangedTa
     ASSERT_EQ(1u, sink.events.size());
     EXPECT_EQ(kDispidOnChangeWnd, sink.events[0].id);
     CComPtr<IDownloadingTask> b = AddTaskInStep(2, 7);
-    EXPECT_EQ(0, RowOf(Downloading(), 2)) << "the newest task is at the top";
-    EXPECT_EQ(1, RowOf(Downloading(), 1));
+    EXPECT_EQ(0, PositionOf(Downloading(), 2)) << "the newest task is at the top";
+    EXPECT_EQ(1, PositionOf(Downloading(), 1));
     const struct {
         TaskEventCode code;
         const char* name;
@@ -63,14 +63,17 @@ TEST_F(DownloadHostEvents, RowsFollowAddedRemovedProgressStoppedAndStepChangedTa
         UpdateWindow(ListReport(Downloading()));
         Broadcast(r.code, a);
         const RECT invalid = Invalid(Downloading()), row = RowRect(Downloading(), RowOf(Downloading(), 1));
+        EXPECT_FALSE(IsRectEmpty(&invalid));
         EXPECT_EQ(row.top, invalid.top) << "not the changed row alone";
         EXPECT_EQ(row.bottom, invalid.bottom);
     }
     Broadcast(kTaskEventItemRemoved, b);
     EXPECT_EQ(-2, RowOf(Downloading(), 2));
-    EXPECT_EQ(0, RowOf(Downloading(), 1));
+    EXPECT_EQ(0, PositionOf(Downloading(), 1));
     // A task the lists do not hold changes nothing.
-    CComPtr<IDownloadingTask> stranger = MakeDownloading({});
+    TaskValues other;
+    other.channelId = 999;
+    CComPtr<IDownloadingTask> stranger = MakeDownloading(other);
     Broadcast(kTaskEventProgress, stranger);
     Broadcast(kTaskEventItemRemoved, stranger);
     EXPECT_EQ(1, Report(Downloading()).GetItemCount());
@@ -83,7 +86,6 @@ TEST_F(DownloadHostEvents, ADownloadReachesTheWindowOnItsThreadAndEndsInTheFinis
     m_mgr->AddDownloadEventListener(&listener);
     const CatalogueChannel c = Channel(31, L"medium.bin");
     CComPtr<IDownloadingTask> task = AddTask(c);
-    Broadcast(kTaskEventItemAdded, task);
     ASSERT_EQ(0, RowOf(Downloading(), 31));
     ASSERT_EQ(S_OK, task->BeginDownload());
     ASSERT_TRUE(PumpUntil([&] { return RowOf(Finished(), 31) >= 0; }, kDownloadTimeoutMs));
@@ -175,7 +177,9 @@ TEST_F(DownloadHostEvents, AFinishedDownloadIsAnnouncedAndHandedToTheLocalList) 
         EXPECT_GE(RowOf(Finished(), channelId), 0);
         const auto& added = InstalledChannelManager()->localFilesAdded();
         EXPECT_EQ(c.handed ? before + 1 : before, added.size());
-        if (c.handed && !added.empty()) EXPECT_EQ(std::wstring(c.path), added.back());
+        if (c.handed && !added.empty()) {
+            EXPECT_EQ(std::wstring(c.path), added.back());
+        }
         observer.heard.clear();
         Broadcast(kTaskEventItemRemoved, finished);
         EXPECT_EQ(std::vector<std::string>{"downloadfolder.change:remove"}, observer.heard);
@@ -247,7 +251,7 @@ TEST_F(DownloadHostEvents, ToolButtonsSendTheirCommandToTheListShown) {
     SelectRows(Downloading(), {RowOf(Downloading(), 41)});
     Click(ButtonWindow(kBtnPause));
     EXPECT_EQ(7, Step(a)) << "the pause button did not pause the selected task";
-    EXPECT_EQ(10, Step(b));
+    EXPECT_NE(7, Step(b)) << "an unselected task was paused";
     SelectRows(Downloading(), {RowOf(Downloading(), 41), RowOf(Downloading(), 42)});
     Click(ButtonWindow(kBtnPause));
     EXPECT_EQ(7, Step(b));

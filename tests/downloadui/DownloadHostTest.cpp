@@ -98,7 +98,9 @@ TEST_F(DownloadHost, TheSkinMakesEveryNode) {
         RECT r;
         GetWindowRect(button, &r);
         MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&r), 2);
-        if (b.left) EXPECT_EQ(b.left, r.left);
+        if (b.left) {
+            EXPECT_EQ(b.left, r.left);
+        }
         EXPECT_EQ(b.top, r.top);
     }
     // The downloading list is shown with its buttons, the finished list's are hidden.
@@ -150,10 +152,25 @@ TEST_F(DownloadHost, ANewSkinKeepsTheButtonWindowsAndBringsItsOwnImages) {
     GetWindowRect(begin, &r);
     MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(30, r.left);
-    // The list draws the new skin's icon: a running task's state cell shows the waiting clock.
+    // The list draws the new skin's icon: a running task's state cell shows the blue clock,
+    // not the green arrow.
     CComPtr<IDownloadingTask> task = AddTaskInStep(5, 6);
-    ASSERT_GE(RowOf(Downloading(), 5), 0);
-    EXPECT_EQ(L"state_wait.png", ImageOfStateCell(5)) << "the old skin's image names are kept";
+    RECT cell = {};
+    ASSERT_TRUE(Report(Downloading()).GetItemRect(RowOf(Downloading(), 5), 0, &cell, 0));
+    MapWindowPoints(Report(Downloading()).m_hWnd, m_window, reinterpret_cast<POINT*>(&cell), 2);
+    testing_support::Picture picture;
+    ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_window, &picture));
+    int blue = 0, green = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) {
+        for (int x = cell.left; x < cell.right; ++x) {
+            const DWORD c = picture.at(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            blue += b > r + 60 && b > g + 40 ? 1 : 0;
+            green += g > r + 60 && g > b + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blue, 50);
+    EXPECT_EQ(0, green) << "the old skin's image names are kept";
 }
 
 TEST_F(DownloadHost, WithoutASkinTheWindowStaysEmptyAndRegistersNothing) {
@@ -301,7 +318,7 @@ TEST_F(DownloadHost, CountsComeFromOneCacheUntilItsEnd) {
     ASSERT_EQ(S_OK, m_host->GetAllDownloadingInfo(1, &v));
     EXPECT_EQ(2, v);
     EXPECT_EQ(E_POINTER, m_host->GetAllDownloadingInfo(0, nullptr));
-    Select(Downloading(), {RowOf(Downloading(), 2)});
+    SelectRows(Downloading(), {RowOf(Downloading(), 2)});
     ASSERT_EQ(S_OK, m_host->GetMultiSelectDownloadingInfo(2, &v));
     EXPECT_EQ(1, v);
     ASSERT_EQ(S_OK, m_host->GetMultiSelectDownloadingInfo(1, &v));
@@ -360,7 +377,7 @@ TEST_F(DownloadHost, OpeningTheDownloadFolderMakesOneLevelAndExploresIt) {
     ASSERT_EQ(1u, FakeShell::Get().calls.size());
     EXPECT_EQ(L"explore", FakeShell::Get().calls[0].verb);
     EXPECT_EQ(folder, FakeShell::Get().calls[0].file);
-    EXPECT_TRUE(testing_support::FileExists(folder));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str())) << "the folder was not made";
     const std::wstring deep = m_data.File(L"a\\b\\c");
     RegSetKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path", REG_SZ, deep.c_str(),
                     static_cast<DWORD>((deep.size() + 1) * sizeof(wchar_t)));

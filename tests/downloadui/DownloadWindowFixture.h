@@ -13,6 +13,7 @@
 #include "downloadui/DownloadHost.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
+#include "graphics/GfxLibrary.h"
 #include "graphics/SkinImageCache.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "standins/host/BalloonTipStandin.h"
@@ -20,6 +21,9 @@
 #include "standins/host/PlayerStandin.h"
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/WindowPicture.h"
+#include "graphics/RenderText.h"
+#include "standins/host/ChannelManagerStandin.h"
 
 namespace {
 
@@ -119,6 +123,10 @@ protected:
     void SetUp() override {
         DownloadMgr::SetUp();
         if (HasFatalFailure()) return;
+        // The manager fixture ends the module after each test, and the drawing library with it;
+        // the library is probed once per process, so it is bound again here.
+        if (!GetGfxLibrary()) SetGfxLibrary(LoadGfxLibrary());
+        ASSERT_TRUE(GetGfxLibrary()) << "libvanto.dll beside the test";
         ASSERT_EQ(S_OK, RegisterStandin(HOST_CONTRACT(L"chDownloadMgr;1"), m_mgr));
         m_mainWindow = InstallMainWindow();
         m_passport = InstallPassport();
@@ -129,6 +137,8 @@ protected:
         ASSERT_TRUE(m_mainWindow && m_passport && m_messages && m_skinForm && m_balloon && m_player);
         ASSERT_EQ(S_OK, RegisterChannelManagerFactory());
         FakeShell::Get() = FakeShell();
+        DownloadMgrWndDialogs().clear();
+        SetDownloadMgrWndAnswer(0);
     }
     void TearDown() override {
         Close();
@@ -187,20 +197,63 @@ protected:
         CComQIPtr<IDispatch> dispatch(task);
         data.task = dispatch;
         data.errorCode = errorCode;
-        DownloadMgr::m_host->BroadcastEvent(code, &data);
+        DownloadMgr::m_impl->BroadcastEvent(code, &data);
     }
-    // A paused task of the downloading folder put in a step and announced as the manager
-    // announces a new task.
+    // A task of the downloading folder (whose addition the manager announces) put in a step.
     CComPtr<IDownloadingTask> AddTaskInStep(long channelId, long step, const std::wstring& source = L"small.bin") {
         CComPtr<IDownloadingTask> task = AddTask(Channel(channelId, source));
-        if (!task) return task;
-        task->put_curState(step);
-        Broadcast(kTaskEventItemAdded, task);
+        if (task) task->put_curState(step);
         return task;
     }
-    // The row of the task's channel in a list, -2 when none.
+    // Selects the rows (item indices) with a user's clicks: the first plainly, the others with
+    // Ctrl held; no rows clears the selection.
+    void SelectRows(CBaseTaskWnd* list, const std::vector<int>& rows) {
+        CReportCtrl3& report = Report(list);
+        if (rows.empty()) {
+            report.ClearSelection(TRUE);
+            return;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            RECT cell = {};
+            report.GetItemRect(rows[i], 1, &cell, 0);
+            const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            const WPARAM keys = i ? MK_CONTROL : 0;
+            SendMessageW(report.m_hWnd, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
+            SendMessageW(report.m_hWnd, WM_LBUTTONUP, keys, at);
+        }
+    }
+    // The task's file complete on disk and in the store, as after a download that ended.
+    void MarkComplete(IDownloadingTask* task) {
+        CComBSTR path;
+        long taskId = 0, channelId = 0, catalogId = 0;
+        task->get_savePath(&path);
+        task->get_taskIdInDb(&taskId);
+        task->get_channelId(&channelId);
+        task->get_catalogId(&catalogId);
+        ASSERT_TRUE(testing_support::WriteFileBytes(std::wstring(path, path.Length()), "a whole programme"));
+        TaskInfoRecord record;
+        record.TaskId = taskId;
+        record.ChannelId = channelId;
+        record.CatalogId = catalogId;
+        record.IsCompleted = 1;
+        record.DownDir = std::wstring(path, path.Length());
+        ASSERT_EQ(1, DownloadMgr::m_impl->UpdateTaskInStore(record));
+    }
+    // The colour a window paints at a point of its client area.
+    static DWORD PixelAt(HWND window, int x, int y) {
+        testing_support::Picture picture;
+        if (FAILED(testing_support::PaintWindowPicture(window, &picture)) || x >= picture.width || y >= picture.height)
+            return 0;
+        return picture.at(x, y);
+    }
+    // The row (item index) of the task's channel in a list, -2 when none.
     int RowOf(CBaseTaskWnd* list, long channelId) const {
         return list->GetReport().FindIndexByKey(static_cast<UINT>(channelId));
+    }
+    // Where the row of the task's channel is shown, from the top; -2 when nowhere.
+    int PositionOf(CBaseTaskWnd* list, long channelId) const {
+        const int row = RowOf(list, channelId);
+        return row < 0 ? row : list->GetReport().IndexToPosition(row);
     }
 
     testing_support::TestParentWindow m_parent{900, 520};

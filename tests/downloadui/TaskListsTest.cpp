@@ -17,8 +17,8 @@ protected:
     }
     std::vector<long> ChannelsInRowOrder(CBaseTaskWnd* list) {
         std::vector<long> channels;
-        for (int row = 0; row < Report(list).GetItemCount(); ++row) channels.push_back(static_cast<long>(
-            Report(list).GetItemData(Report(list).PositionToIndex(row)) ? KeyOfPosition(list, row) : 0));
+        for (int position = 0; position < Report(list).GetItemCount(); ++position)
+            channels.push_back(KeyOfPosition(list, position));
         return channels;
     }
     long KeyOfPosition(CBaseTaskWnd* list, int position) {
@@ -33,11 +33,11 @@ protected:
         Report(list).GetColumn(&definition, column);
         return definition.text ? definition.text : text;
     }
-    // The tip dialog answers as a person would, the same answer every time.
-    void AnswerTips(long answer) { m_mainWindow->SetDialogResult(kTipDialog, answer); }
+    // The manager's tip dialog answers as a person would, the same answer every time.
+    void AnswerTips(long answer) { SetDownloadMgrWndAnswer(answer); }
     size_t TipsAsked() const {
         size_t n = 0;
-        for (const auto& d : m_mainWindow->DialogsShown()) n += d == kTipDialog ? 1 : 0;
+        for (const auto& d : DownloadMgrWndDialogs()) n += d.file == kTipDialog ? 1 : 0;
         return n;
     }
     size_t FailureDialogs() const {
@@ -84,7 +84,9 @@ TEST_F(TaskLists, ColumnClicksSortByTheirKeysAndPutTitlesBack) {
     for (const auto& c : clicks) {
         SCOPED_TRACE(testing::Message() << "click " << i++ << " on column " << c.column);
         ClickColumn(Downloading(), c.column);
-        if (!c.order.empty()) EXPECT_EQ(c.order, ChannelsInRowOrder(Downloading()));
+        if (!c.order.empty()) {
+            EXPECT_EQ(c.order, ChannelsInRowOrder(Downloading()));
+        }
         EXPECT_EQ(c.title1, Title(Downloading(), 1));
         EXPECT_EQ(c.title3, Title(Downloading(), 3));
     }
@@ -127,17 +129,19 @@ TEST_F(TaskLists, ARefusedLoginStartsNothingAndUnlocksTheDialog) {
 TEST_F(TaskLists, WalksSurviveATaskThatCompletesAndLeavesInTheMiddle) {
     ASSERT_TRUE(Open());
     m_passport->SetLoggedIn(true);
-    // The middle task's file is complete on disk and in the store: beginning it moves it to
-    // the finished folder at once, and its row goes while the walk is on it.
-    std::vector<CComPtr<IDownloadingTask>> tasks;
-    for (long id = 1; id <= 3; ++id) tasks.push_back(AddTaskInStep(id, 7));
-    MarkComplete(tasks[1]);
+    long id = 0;
     for (UINT command : {kCmdStartAll, kCmdStartSelected}) {
         SCOPED_TRACE(command);
-        SelectRows(Downloading(), {0, 1, 2});
+        // The middle task's file is complete on disk and in the store: beginning it moves it
+        // to the finished folder at once, and its row goes while the walk is on it.
+        std::vector<CComPtr<IDownloadingTask>> tasks;
+        for (int i = 0; i < 3; ++i) tasks.push_back(AddTaskInStep(++id, 7));
+        MarkComplete(tasks[1]);
+        SelectRows(Downloading(), {RowOf(Downloading(), id - 2), RowOf(Downloading(), id - 1), RowOf(Downloading(), id)});
         SendCommand(Downloading(), command);
-        EXPECT_EQ(-2, RowOf(Downloading(), 2));
-        EXPECT_GE(RowOf(Finished(), 2), 0);
+        EXPECT_EQ(-2, RowOf(Downloading(), id - 1));
+        EXPECT_GE(RowOf(Finished(), id - 1), 0);
+        EXPECT_NE(10, Step(tasks[1])) << "the finished task was made to wait";
         EXPECT_NE(7, Step(tasks[0])) << "the walk stopped at the task that left";
         EXPECT_NE(7, Step(tasks[2]));
         tasks[0]->PauseDownload(VARIANT_FALSE);
