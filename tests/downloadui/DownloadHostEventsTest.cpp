@@ -84,6 +84,12 @@ TEST_F(DownloadHostEvents, ADownloadReachesTheWindowOnItsThreadAndEndsInTheFinis
     ASSERT_TRUE(Open());
     ThreadListener listener(&m_heard);
     m_mgr->AddDownloadEventListener(&listener);
+    // Off the manager on every way out, a failed assertion too: the listener lives on this stack.
+    struct Unlisten {
+        IDownloadMgr* mgr;
+        IDownloadEventFilter* listener;
+        ~Unlisten() { mgr->RemoveDownloadEventListener(listener); }
+    } unlisten{m_mgr, &listener};
     const CatalogueChannel c = Channel(31, L"medium.bin");
     CComPtr<IDownloadingTask> task = AddTask(c);
     ASSERT_EQ(0, RowOf(Downloading(), 31));
@@ -93,7 +99,6 @@ TEST_F(DownloadHostEvents, ADownloadReachesTheWindowOnItsThreadAndEndsInTheFinis
     EXPECT_FALSE(listener.threads.empty());
     const DWORD windowThread = GetWindowThreadProcessId(m_window, nullptr);
     for (DWORD thread : listener.threads) EXPECT_EQ(windowThread, thread);
-    m_mgr->RemoveDownloadEventListener(&listener);
 }
 
 TEST_F(DownloadHostEvents, AFailedDownloadIsToldInATip) {

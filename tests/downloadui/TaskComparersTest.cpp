@@ -76,7 +76,7 @@ TEST(TaskComparers, RemainingTimePutsFailedFirstAndDividesInFloatingPoint) {
     slow.currentSize = 10 * 1024, slow.costTime = 10000;    // 1 KiB/s, 90 s left
     failed.step = 8, failed.currentSize = 50 * 1024, failed.costTime = 10000;
     neverRan.costTime = 0;                                   // no speed: 0 s left
-    subSecond.currentSize = 50 * 1024, subSecond.costTime = 500;  // under a second of download time
+    subSecond.currentSize = 1024, subSecond.costTime = 500;  // 2 KiB/s over half a second: 49 s left
     const CComPtr<IDownloadingTask> q = MakeDownloading(quick), s = MakeDownloading(slow), f = MakeDownloading(failed),
                                     n = MakeDownloading(neverRan), u = MakeDownloading(subSecond);
     ExpectBothWays(CompareTasksByRemainingTime, s, q, 1, -1, "more time left sorts after");
@@ -84,6 +84,7 @@ TEST(TaskComparers, RemainingTimePutsFailedFirstAndDividesInFloatingPoint) {
     ExpectBothWays(CompareTasksByRemainingTime, f, n, -1, 1, "failed before one that never ran");
     ExpectBothWays(CompareTasksByRemainingTime, n, q, -1, 1, "no speed counts as no time left");
     ExpectBothWays(CompareTasksByRemainingTime, u, s, -1, 1, "a cost time below a second still has a speed");
+    ExpectBothWays(CompareTasksByRemainingTime, u, q, 1, -1, "and its time left is not taken for none");
     ExpectBothWays(CompareTasksByRemainingTime, n, n, -1, -1, "equal times never answer 0");
 }
 
