@@ -1,8 +1,5 @@
 #include "ReportCtrl_download/KyListCtrl.h"
 
-#include "platform/Barrier.h"
-#include "platform/ComPtr.h"
-#include "platform/DebugTrace.h"
 #include "platform/Result.h"
 #include "playlist/InitReportColumn.h"
 
@@ -57,12 +54,9 @@ HRESULT CKyListCtrl::RowOfHandle(long handle, int* row) const noexcept {
     *row = RPT_NOROW;
     const HRPTITEM item = HandleFromLong(handle);
     if (item == RPTI_ROOT) return S_FALSE;
+    // The control logs a value that names none of its live items.
     *row = m_pReport->GetItemIndex(item);
-    if (*row < 0) {
-        DebugTrace(L"[KyListCtrl] item handle 0x%08lx names no row", static_cast<unsigned long>(handle));
-        return E_INVALIDARG;
-    }
-    return S_OK;
+    return *row < 0 ? E_INVALIDARG : S_OK;
 }
 
 bool CKyListCtrl::IsRowChecked(int row) const noexcept {

@@ -117,7 +117,7 @@ private:
     // The report control while its window exists, else null.
     CReportCtrl3* Control() const noexcept;
     // The row a handle from the host names: S_OK and the item index, S_FALSE for the root,
-    // E_INVALIDARG (logged) for a value that names no live row.
+    // E_INVALIDARG (logged by the control) for a value that names no live row.
     HRESULT RowOfHandle(long handle, int* row) const noexcept;
     bool IsRowChecked(int row) const noexcept;
     // The first sibling from `item` on (item itself included) that is checked, or any when
