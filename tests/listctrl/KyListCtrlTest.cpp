@@ -17,6 +17,7 @@
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/listctrl/ListCtrlFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WidgetChecks.h"
 
 using namespace listctrl_tests;
 
@@ -89,14 +90,8 @@ TEST_F(KyListCtrl, ContractIdAndClsidEachMakeANewListThatShowsItsDialog) {
     EXPECT_EQ(dialog.right, report.right - report.left) << "the report control fills the dialog";
     EXPECT_EQ(dialog.bottom, report.bottom - report.top);
 
-    HMODULE dll = GetModuleHandleW(L"tamrel.dll");
-    ASSERT_NE(nullptr, dll);
-    using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto getClassObject =
-        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
-    ASSERT_NE(nullptr, getClassObject);
-    CComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, getClassObject(CLSID_KyListCtrl, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    CComPtr<IClassFactory> factory = testing_support::LibraryClassFactory(L"tamrel.dll", CLSID_KyListCtrl);
+    ASSERT_TRUE(factory);
     IUnknown* aggregated = nullptr;
     EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(m_list, IID_IUnknown, reinterpret_cast<void**>(&aggregated)));
     EXPECT_EQ(nullptr, aggregated);
@@ -104,15 +99,7 @@ TEST_F(KyListCtrl, ContractIdAndClsidEachMakeANewListThatShowsItsDialog) {
     ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, __uuidof(IKyListCtrl), reinterpret_cast<void**>(&byClsid)));
     EXPECT_NE(m_list.p, byClsid.p);
     CComQIPtr<IWidget> widget(byClsid);
-    ASSERT_TRUE(widget);
-    EXPECT_EQ(nullptr, widget->Create(nullptr, 0)) << "no parent, no window";
-    EXPECT_FALSE(widget->Destroy());
-    HWND second = widget->Create(m_parent.hwnd(), 0);
-    ASSERT_NE(nullptr, second);
-    EXPECT_NE(m_dialog, second);
-    EXPECT_TRUE(widget->Destroy());
-    EXPECT_FALSE(IsWindow(second));
-    EXPECT_FALSE(widget->Destroy());
+    testing_support::ExpectWidgetLifecycle(widget, m_parent.hwnd(), m_dialog);
 
     // The host reaches the members by name and learns the event interface.
     DISPID id = 0;
