@@ -374,7 +374,7 @@ void ProgressEvents() {
                 return Percentile(TimeUiThread([&] {
                     ProduceReports(adapters.size(), [&](size_t i, LONGLONG size) {
                         const DWORD now = GetTickCount();
-                        if (lastPost[i] && now - lastPost[i] < CKyVodCallbackRelay::kDataReportIntervalMs) return;
+                        if (lastPost[i] && now - lastPost[i] < CKyVodReportMailbox::kCollectIntervalMs) return;
                         lastPost[i] = now;
                         auto* record = new KyVodCallbackRecord();
                         record->progress = size;
