@@ -105,6 +105,33 @@ TEST(KyVodRelay, ReportsArriveInOrderWithTheLatestDataReportBeforeEachOtherRepor
     relay->Close();
 }
 
+TEST(KyVodRelay, AMessageLoopRunWhileAReportIsHandledKeepsTheOrder) {
+    PumpPending();
+    // On the first report, the downloader reports again and the adapter's handling runs a
+    // message loop of its own (a dialog, a nested pump) before it returns.
+    struct NestingTarget final : IKyVodReportTarget {
+        void DeliverReport(const KyVodCallbackRecord& record) override {
+            codes.push_back(record.code);
+            if (codes.size() != 1) return;
+            std::thread([this] { relay->OnProgress(30, 100, kKyVodStatusDataEnd, nullptr); }).join();
+            PumpPending();
+        }
+        CKyVodCallbackRelay* relay = nullptr;
+        std::vector<long> codes;
+    } target;
+    CComPtr<CKyVodCallbackRelay> relay = MakeRelay(&target);
+    target.relay = relay;
+    std::thread([&] {
+        relay->OnProgress(0, 100, kKyVodStatusSegment, nullptr);
+        relay->OnProgress(0, 100, kKyVodStatusDataBegin, nullptr);
+        relay->OnProgress(20, 100, kKyVodStatusData, nullptr);
+    }).join();
+    PumpPending();
+    EXPECT_EQ((std::vector<long>{kKyVodStatusSegment, kKyVodStatusDataBegin, kKyVodStatusData, kKyVodStatusDataEnd}),
+              target.codes);
+    relay->Close();
+}
+
 TEST(KyVodRelay, NothingReachesTheTargetAfterClose) {
     PumpPending();
     RecordingTarget target, keeper;
