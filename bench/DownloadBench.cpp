@@ -256,8 +256,9 @@ struct UiRun {
 
 // What a run cost per delivered event. Typical: the median over the messages that delivered
 // any of the time each took divided by its events; it leaves out the messages that also wrote
-// task rows (at most once a second per task) as the median per message always did. Mean: all
-// the time over all the events, row writes and collections that found nothing included.
+// task rows, as the median per message always did: the tasks' rows fall due in the same second
+// here, so their writes come together in one wake-up a second. Mean: all the time over all the
+// events, each task's row write once a second and collections that found nothing included.
 struct PerEvent {
     double typical = 0, mean = 0;  // seconds
     double eventsPerMessage = 0;
@@ -429,7 +430,9 @@ void ProgressEvents() {
         SetWindowLongPtrW(bareWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bare));
 
         std::printf("progress events: %d tasks in the folder, 3 listeners, each running task reporting a chunk a "
-                    "millisecond for %lu ms; UI-thread time per delivered event, median of %d runs [spread]\n",
+                    "millisecond for %lu ms; UI-thread time per delivered event, median of %d runs [spread];\n"
+                    "  typical: wake-ups that wrote no task row; mean: all of it, with each task's row write once "
+                    "a second\n",
                     kTasks, static_cast<unsigned long>(kEventRunMs), kEventPairs);
         for (size_t running : {size_t{1}, size_t{3}, size_t{kReportingTasks}}) {
             std::vector<PerEvent> library, hop, alone;
