@@ -3,7 +3,6 @@
 #include <new>
 
 #include "download/KyVodCallbackRelay.h"
-#include "platform/Barrier.h"
 #include "platform/Result.h"
 
 namespace {
@@ -71,9 +70,15 @@ bool CKyVodReportMailbox::TryAddRef() noexcept {
     }
 }
 
-HRESULT CKyVodReportMailbox::Enlist(CKyVodCallbackRelay* relay, bool urgent) {
+HRESULT CKyVodReportMailbox::Enlist(CKyVodCallbackRelay* relay, bool urgent) noexcept {
     CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
-    if (relay) m_waiting.emplace_back(relay);
+    try {
+        if (relay) m_waiting.emplace_back(relay);
+    } catch (const std::bad_alloc&) {
+        // The relay keeps its reports and enlists again with its next one.
+        platform::TraceFailure(__FILE__, __LINE__, "m_waiting.emplace_back", E_OUTOFMEMORY);
+        return E_OUTOFMEMORY;
+    }
     if (m_wakePosted || (m_ticking && !urgent)) return S_OK;
     if (!PostMessageW(m_window.hwnd(), kWakeMessage, 0, 0)) {
         const HRESULT hr = platform::HrFromLastError();

@@ -30,7 +30,7 @@ public:
 
     // From any thread: relay (null: one already waiting) has reports to collect; urgent ones
     // must not wait for the timer. Under the relay's lock, which is taken before this one.
-    HRESULT Enlist(CKyVodCallbackRelay* relay, bool urgent);
+    HRESULT Enlist(CKyVodCallbackRelay* relay, bool urgent) noexcept;
 
     // On the owner thread: the collection timer runs.
     bool Ticking() const noexcept { return m_ticking; }
@@ -47,11 +47,12 @@ private:
     // Hands every waiting report to its adapter; a timer tick that finds none stops the timer.
     void Collect(bool tick) noexcept;
 
-    volatile LONG m_ref = 1;                          // references; deletes itself at 0
-    platform::MessageOnlyWindow m_window;             // the owner thread's wake-ups and timer
-    CKyVodReportMailbox* m_nextMailbox = nullptr;     // next in the list of every thread's mailbox
-    CComAutoCriticalSection m_lock;                   // guards the three below (m_ticking is written on the owner thread only)
-    std::vector<CComPtr<CKyVodCallbackRelay>> m_waiting;  // relays with reports, in order of the first
-    bool m_wakePosted = false;                        // a wake-up is queued and not yet handled
-    bool m_ticking = false;                           // the collection timer runs
+    volatile LONG m_ref = 1;                       // references; deletes itself at 0
+    platform::MessageOnlyWindow m_window;          // the owner thread's wake-ups and timer
+    CKyVodReportMailbox* m_nextMailbox = nullptr;  // next in the list of every thread's mailbox
+    // Guards the three below; m_ticking is written on the owner thread only.
+    CComAutoCriticalSection m_lock;
+    std::vector<CComPtr<CKyVodCallbackRelay>> m_waiting;  // relays with reports, by their first report
+    bool m_wakePosted = false;                     // a wake-up is queued and not yet handled
+    bool m_ticking = false;                        // the collection timer runs
 };
