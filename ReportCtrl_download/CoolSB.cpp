@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "ReportCtrl_download/CoolSBPaint.h"
+#include "ReportCtrl_download/CoolSBTrack.h"
 #include "platform/DebugTrace.h"
+#include "platform/WindowClass.h"
 
 namespace {
 constexpr wchar_t kStateProperty[] = L"CoolSBSubclassPtr";
@@ -12,16 +15,6 @@ constexpr int kArgMax = 256;   // to 256 pixels
 
 void RecalcFrame(HWND hwnd) noexcept {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChangedFlags);
-}
-
-void RepaintFrame(HWND hwnd) noexcept {
-    SendMessageW(hwnd, WM_NCPAINT, 1, 0);
-}
-
-CoolSBBar* BarOf(CoolSBWindow* state, int bar) noexcept {
-    if (bar == SB_HORZ) return &state->horz;
-    if (bar == SB_VERT) return &state->vert;
-    return nullptr;
 }
 
 // The bars a bar argument names: 0 horizontal, 1 vertical, 3 both.
@@ -36,17 +29,7 @@ void ForEachBar(CoolSBWindow* state, int bar, F&& apply) {
 LRESULT OnNcCalcSize(HWND hwnd, CoolSBWindow* state, WPARAM wp, LPARAM lp) noexcept {
     RECT* rect = reinterpret_cast<RECT*>(lp);
     const RECT before = *rect;
-    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-    LRESULT result;
-    if (style & (WS_HSCROLL | WS_VSCROLL)) {
-        state->styleGuard = TRUE;
-        SetWindowLongW(hwnd, GWL_STYLE, style & ~(WS_HSCROLL | WS_VSCROLL));
-        result = CallWindowProcW(state->prevProc, hwnd, WM_NCCALCSIZE, wp, lp);
-        SetWindowLongW(hwnd, GWL_STYLE, style);
-        state->styleGuard = FALSE;
-    } else {
-        result = CallWindowProcW(state->prevProc, hwnd, WM_NCCALCSIZE, wp, lp);
-    }
+    const LRESULT result = CoolSB_CallWithoutScrollStyles(hwnd, state, WM_NCCALCSIZE, wp, lp);
     state->borderLeft = rect->left - before.left;
     state->borderRight = before.right - rect->right;
     state->borderTop = rect->top - before.top;
@@ -80,12 +63,79 @@ LRESULT OnNcHitTest(HWND hwnd, CoolSBWindow* state, WPARAM wp, LPARAM lp) noexce
     return CallWindowProcW(state->prevProc, hwnd, WM_NCHITTEST, wp, lp);
 }
 
+// The tooltip learns of a mouse message with the window and the message only.
+void RelayToTooltip(const CoolSBWindow* state, HWND hwnd, UINT msg) noexcept {
+    if (!state->tooltip) return;
+    MSG relayed{};
+    relayed.hwnd = hwnd;
+    relayed.message = msg;
+    SendMessageW(state->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+bool IsOnBar(WPARAM hitTest) noexcept {
+    return hitTest == HTHSCROLL || hitTest == HTVSCROLL;
+}
+
+// The tooltip asks for its text: the request names the part under the mouse, so the window
+// can tell which part it is asked about.
+void FillTooltipRequest(HWND hwnd, const CoolSBWindow* state, LPARAM lp) noexcept {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+    if (!info || !state->tooltip || info->hdr.hwndFrom != state->tooltip || info->hdr.code != TTN_GETDISPINFOW) return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    int part = kCoolSBNone;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        const RECT rect = CoolSB_BarRect(*state, bar, window);
+        if (CoolSB_Bar(state, bar)->visible && PtInRect(&rect, cursor)) part = CoolSB_PartAt(hwnd, bar, cursor);
+    }
+    info->hdr.idFrom = static_cast<UINT_PTR>(part);
+    info->hinst = platform::ModuleInstance();
+    info->uFlags &= ~TTF_IDISHWND;
+}
+
+// The client message a non-client button message is relayed to the tooltip as.
+UINT ClientButtonMessage(UINT msg) noexcept {
+    switch (msg) {
+    case WM_NCRBUTTONDOWN: return WM_RBUTTONDOWN;
+    case WM_NCRBUTTONUP: return WM_RBUTTONUP;
+    case WM_NCMBUTTONDOWN: return WM_MBUTTONDOWN;
+    default: return WM_MBUTTONUP;
+    }
+}
+
 LRESULT CALLBACK CoolSBWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return DefWindowProcW(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_NCCALCSIZE: return OnNcCalcSize(hwnd, state, wp, lp);
     case WM_NCHITTEST: return OnNcHitTest(hwnd, state, wp, lp);
+    case WM_NCPAINT: return CoolSB_OnNcPaint(hwnd, state, wp, lp);
+    case WM_NCLBUTTONDOWN:
+        RelayToTooltip(state, hwnd, WM_LBUTTONDOWN);
+        return CoolSB_OnNcLButtonDown(hwnd, state, msg, wp, lp);
+    case WM_NCLBUTTONDBLCLK:
+        if (IsOnBar(wp)) return CoolSB_OnNcLButtonDown(hwnd, state, msg, wp, lp);
+        break;
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONUP:
+        RelayToTooltip(state, hwnd, ClientButtonMessage(msg));
+        if (IsOnBar(wp)) return 0;
+        break;
+    case WM_NCMOUSEMOVE:
+        if (CoolSB_IsNewRelayedMove(lp)) RelayToTooltip(state, hwnd, WM_MOUSEMOVE);
+        return CoolSB_OnNcMouseMove(hwnd, state, wp, lp);
+    case WM_MOUSEMOVE: return CoolSB_OnMouseMove(hwnd, state, wp, lp);
+    case WM_LBUTTONUP:
+        RelayToTooltip(state, hwnd, WM_LBUTTONUP);
+        return CoolSB_OnLButtonUp(hwnd, state, wp, lp);
+    case WM_TIMER: return CoolSB_OnTimer(hwnd, state, wp, lp);
+    case WM_NOTIFY:
+        FillTooltipRequest(hwnd, state, lp);
+        break;
     case WM_SETCURSOR:
         if (state->tooltip) {
             SendMessageW(state->tooltip, TTM_ACTIVATE, FALSE, 0);
@@ -147,7 +197,7 @@ BOOL CoolSB_Init(HWND hwnd) noexcept {
         return FALSE;
     }
     for (int bar : {SB_HORZ, SB_VERT}) {
-        CoolSBBar* b = BarOf(state, bar);
+        CoolSBBar* b = CoolSB_Bar(state, bar);
         b->info.cbSize = sizeof(SCROLLINFO);
         b->info.fMask = SIF_ALL;
         GetScrollInfo(hwnd, bar, &b->info);
@@ -176,6 +226,7 @@ BOOL CoolSB_Init(HWND hwnd) noexcept {
 HRESULT CoolSB_Uninit(HWND hwnd) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return E_FAIL;
+    CoolSB_ForgetWindow(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->prevProc));
     RemovePropW(hwnd, kStateProperty);
     HeapFree(GetProcessHeap(), 0, state);
@@ -190,7 +241,7 @@ BOOL CoolSB_IsEnabled(HWND hwnd) noexcept {
 BOOL CoolSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return GetScrollInfo(hwnd, bar, info);
-    CoolSBBar* b = BarOf(state, bar);
+    CoolSBBar* b = CoolSB_Bar(state, bar);
     if (!info || !b) return FALSE;
     const UINT mask = info->fMask;
     if (mask & SIF_RANGE) {
@@ -207,7 +258,7 @@ int CoolSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!info) return 0;
     if (!state) return SetScrollInfo(hwnd, bar, info, redraw);
-    CoolSBBar* b = BarOf(state, bar);
+    CoolSBBar* b = CoolSB_Bar(state, bar);
     if (!b) return 0;
     SCROLLINFO& si = b->info;
     if (info->fMask & SIF_RANGE) {
@@ -222,7 +273,7 @@ int CoolSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw
     if (visible != wasVisible) CoolSB_ShowScrollBar(hwnd, bar, visible ? TRUE : FALSE);
     if (redraw && !state->thumbTracking) {
         if (visible != wasVisible) RecalcFrame(hwnd);
-        else RepaintFrame(hwnd);
+        else CoolSB_RepaintFrame(hwnd);
     }
     return si.nPos;
 }
@@ -263,7 +314,7 @@ BOOL CoolSB_SetStyle(HWND hwnd, int bar, int style) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return FALSE;
     ForEachBar(state, bar, [&](CoolSBBar& b) { b.style = style; });
-    RepaintFrame(hwnd);
+    CoolSB_RepaintFrame(hwnd);
     return TRUE;
 }
 
@@ -310,9 +361,24 @@ RECT CoolSB_BarRect(const CoolSBWindow& state, int bar, const RECT& window) noex
     return rect;
 }
 
+LRESULT CoolSB_CallWithoutScrollStyles(HWND hwnd, CoolSBWindow* state, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (!(style & (WS_HSCROLL | WS_VSCROLL))) return CallWindowProcW(state->prevProc, hwnd, msg, wParam, lParam);
+    state->styleGuard = TRUE;
+    SetWindowLongW(hwnd, GWL_STYLE, style & ~(WS_HSCROLL | WS_VSCROLL));
+    const LRESULT result = CallWindowProcW(state->prevProc, hwnd, msg, wParam, lParam);
+    SetWindowLongW(hwnd, GWL_STYLE, style);
+    state->styleGuard = FALSE;
+    return result;
+}
+
+void CoolSB_RepaintFrame(HWND hwnd) noexcept {
+    SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+}
+
 int CoolSB_PartAt(HWND hwnd, int bar, POINT screen) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
-    CoolSBBar* b = state ? BarOf(state, bar) : nullptr;
+    CoolSBBar* b = state ? CoolSB_Bar(state, bar) : nullptr;
     if (!b || !b->visible) return kCoolSBNone;
     RECT window;
     GetWindowRect(hwnd, &window);

@@ -68,9 +68,21 @@ BOOL CoolSB_SetSize(HWND hwnd, int bar, int arrowLength, int thickness) noexcept
 BOOL CoolSB_SetStyle(HWND hwnd, int bar, int style) noexcept;
 BOOL CoolSB_SetMinThumbSize(HWND hwnd, int bar, int size) noexcept;
 BOOL CoolSB_IsThumbTracking(HWND hwnd) noexcept;
+// The bar (0 or 1) is the one under the mouse and its style is 2 (hot-tracked).
+BOOL CoolSB_IsHotTracked(HWND hwnd, int bar) noexcept;
+// Paints the visible bars and the corner between them onto dc in window coordinates, as
+// WM_NCPAINT paints them on the window DC (the frame aside): for pictures of the window.
+void CoolSB_PaintBars(HWND hwnd, HDC dc) noexcept;
 
 // The record of a window with custom bars, null without; owned by the window.
 CoolSBWindow* CoolSB_GetWindowState(HWND hwnd) noexcept;
+// The record of bar SB_HORZ or SB_VERT, null for any other bar value.
+inline CoolSBBar* CoolSB_Bar(CoolSBWindow* state, int bar) noexcept {
+    return bar == SB_HORZ ? &state->horz : bar == SB_VERT ? &state->vert : nullptr;
+}
+inline const CoolSBBar* CoolSB_Bar(const CoolSBWindow* state, int bar) noexcept {
+    return bar == SB_HORZ ? &state->horz : bar == SB_VERT ? &state->vert : nullptr;
+}
 // Arrow length and thickness of a bar in pixels.
 int CoolSB_ArrowLength(const CoolSBBar& bar) noexcept;
 int CoolSB_Thickness(const CoolSBBar& bar) noexcept;
@@ -79,3 +91,8 @@ int CoolSB_Thickness(const CoolSBBar& bar) noexcept;
 RECT CoolSB_BarRect(const CoolSBWindow& state, int bar, const RECT& windowRect) noexcept;
 // The part of a window's bar under a point in screen coordinates.
 int CoolSB_PartAt(HWND hwnd, int bar, POINT screen) noexcept;
+// A message to the previous procedure with WS_HSCROLL and WS_VSCROLL taken off the style for
+// the call, so that it leaves no room for the system's bars and draws none.
+LRESULT CoolSB_CallWithoutScrollStyles(HWND hwnd, CoolSBWindow* state, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+// The frame drawn again (WM_NCPAINT for the whole window).
+void CoolSB_RepaintFrame(HWND hwnd) noexcept;

@@ -52,12 +52,19 @@ bool CReportColumns::Get(int id, RPTCOLUMN* out) const noexcept {
 bool CReportColumns::SetWidth(int id, int width, int* delta) noexcept {
     if (delta) *delta = 0;
     if (!IsColumn(id)) return false;
-    ReportColumn& column = m_columns[static_cast<size_t>(id)];
+    const ReportColumn& column = m_columns[static_cast<size_t>(id)];
     int w = width < 0 ? RPT_DEFAULT_COLUMN_WIDTH : width;
     w = std::max(w, column.minWidth);
     if (column.maxWidth >= 1) w = std::min(w, column.maxWidth);
-    const int change = w - column.width;
-    column.width = w;
+    return SetHeaderWidth(id, w, delta);
+}
+
+bool CReportColumns::SetHeaderWidth(int id, int width, int* delta) noexcept {
+    if (delta) *delta = 0;
+    if (!IsColumn(id)) return false;
+    ReportColumn& column = m_columns[static_cast<size_t>(id)];
+    const int change = width - column.width;
+    column.width = width;
     if (HeaderPos(id) >= 0) {
         m_totalWidth += change;
         if (delta) *delta = change;

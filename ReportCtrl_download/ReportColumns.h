@@ -34,6 +34,8 @@ public:
     // Width after the column's limits; the change of the total width in *delta. False for an
     // unknown id.
     bool SetWidth(int id, int width, int* delta) noexcept;
+    // The width the header gave the column, taken as it is (the header keeps the limits).
+    bool SetHeaderWidth(int id, int width, int* delta) noexcept;
     // A change of format bits the header reports (alignment bits only).
     void SetAlignment(int id, UINT format) noexcept;
 

@@ -166,6 +166,62 @@ struct NMREPORTSELCOUNT {
     int newClass;
 };
 
+class CGfxCanvas;
+
+// Painting records (RPTN_DRAW*, RPTN_POSTPAINT and NM_CUSTOMDRAW): each code fills only its
+// own member of the union. The canvas is the surface of the paint under way, borrowed.
+struct NMREPORTDRAW {
+    NMHDR hdr;
+    union {
+        struct {                 // RPTN_DRAWEXTRA
+            HRPTITEM item;
+            int row;
+            UINT state;
+            CGfxCanvas* canvas;
+            RECT rect;           // the area below the base row height
+            LPARAM lParam;
+        } extra;
+        struct {                 // RPTN_DRAWITEM
+            RPTITEM* item;
+            CGfxCanvas* canvas;
+            int left, top, right, bottom;
+        } cell;
+        struct {                 // RPTN_DRAWROWBK
+            HRPTITEM item;
+            int row;
+            CGfxCanvas* canvas;
+            int left, top, right, bottom;
+            RPTITEM* rowItem;    // state holds the painting bits
+        } rowBk;
+        struct {                 // RPTN_DRAWEMPTY
+            UINT reserved;
+            CGfxCanvas* canvas;
+            RECT client;
+        } empty;
+        struct {                 // RPTN_DRAWPINNEDROW
+            UINT reserved;
+            int row;
+            UINT state;
+            CGfxCanvas* canvas;
+            RECT rect;
+        } pinned;
+        struct {                 // RPTN_POSTPAINT
+            UINT reserved[3];
+            CGfxCanvas* canvas;
+        } post;
+        struct {                 // NM_CUSTOMDRAW: the expand box place of a tree row
+            UINT stage;          // 4
+            CGfxCanvas* canvas;
+            RECT rect;           // the first cell
+            UINT itemSpec;       // 1
+            LPARAM lParam;
+        } custom;
+    };
+};
+
+// Draw stage of NM_CUSTOMDRAW for the first cell of a tree row with children.
+constexpr UINT kReportDrawStageTreeBox = 4;
+
 // Column definition flags: the low 16 bits are the header's HDF_ format.
 constexpr UINT RPTCF_IMAGE = 0x800;
 constexpr UINT RPTCF_TEXT = 0x4000;

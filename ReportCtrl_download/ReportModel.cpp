@@ -122,6 +122,11 @@ BOOL CReportModel::SetColumnWidth(int id, int width) noexcept {
     return TRUE;
 }
 
+void CReportModel::SetShownColumnWidth(int id, int width) noexcept {
+    int delta = 0;
+    if (m_columns.SetHeaderWidth(id, width, &delta) && delta != 0) ReapplyScroll();
+}
+
 int CReportModel::ShowColumn(int id, int order) noexcept {
     try {
         if (!m_columns.Show(id, order)) return -1;

@@ -99,7 +99,11 @@ public:
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL GetColumn(RPTCOLUMN* out, int id) const noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
+    // The header resized a column.
+    void SetShownColumnWidth(int id, int width) noexcept;
     int GetColumnCount() const noexcept { return m_columns.Count(); }
+    // The header changed a column's alignment (format bits 0x3).
+    void SetColumnAlignment(int id, UINT format) noexcept { m_columns.SetAlignment(id, format); }
     // Shows a defined column at a header position; its header position, -1 when shown already.
     int ShowColumn(int id, int order) noexcept;
     BOOL DeleteColumn(int id) noexcept;
@@ -124,6 +128,8 @@ public:
     HRPTITEM GetItemHandle(int row) const noexcept;
     int GetItemIndex(HRPTITEM item) const noexcept;
     int GetItemLevel(int row) const noexcept;
+    // The subitem a span row shows across the whole row, -1 for other rows.
+    int GetSpanSubitem(int row) const noexcept;
     BOOL IsItemExpanded(int row) const noexcept;
     BOOL ItemHasChildren(HRPTITEM item) const noexcept;
     BOOL IsItemAncestor(HRPTITEM ancestor, HRPTITEM item) const noexcept;

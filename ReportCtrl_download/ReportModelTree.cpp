@@ -333,6 +333,11 @@ int CReportModel::GetItemLevel(int row) const noexcept {
     return slot > 0 ? m_tree[slot].level : 0;
 }
 
+int CReportModel::GetSpanSubitem(int row) const noexcept {
+    const int slot = SlotOfRow(row);
+    return slot > 0 && !(m_style & RPTS_OWNERDATA) ? m_tree[slot].spanSubitem : -1;
+}
+
 BOOL CReportModel::IsItemExpanded(int row) const noexcept {
     const int slot = SlotOfRow(row);
     return slot > 0 && m_tree[slot].expanded;

@@ -12,6 +12,8 @@
 #include "demo/DemoHost.h"
 #include "demo/DrawingDemo.h"
 #include "demo/RenderDemo.h"
+#include "demo/ReportDemo.h"
+#include "demo/SearchListDemo.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
@@ -199,11 +201,17 @@ int Orchestrate() {
     std::wstring skin = folder.substr(0, folder.find_last_of(L'\\')) + L"\\skins\\default";
     std::wstring picture = folder + L"\\demo-drawing.png";
     std::wstring tree = folder + L"\\demo-render-tree.png";
+    std::wstring report = folder + L"\\demo-report-control.png";
+    std::wstring searchList = folder + L"\\demo-search-list.png";
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
             std::printf("drawing sample saved as %ls\n", picture.c_str());
         if (SUCCEEDED(DrawRenderTreePicture(skin.c_str(), tree.c_str())))
             std::printf("render-tree window saved as %ls\n", tree.c_str());
+        if (SUCCEEDED(DrawReportControlPicture(skin.c_str(), report.c_str())))
+            std::printf("report control saved as %ls\n", report.c_str());
+        if (SUCCEEDED(DrawSearchListPicture(searchList.c_str())))
+            std::printf("search list saved as %ls\n", searchList.c_str());
         UbexShutdown();
     }
     return allSame ? 0 : 1;

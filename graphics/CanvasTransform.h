@@ -15,8 +15,14 @@ public:
 
     // The canvas's transform becomes the saved one moved by (dx, dy).
     void TranslateFromSaved(float dx, float dy) noexcept;
+    // The canvas's transform becomes the saved one after exchanging x and y: what is drawn
+    // at (x, y) lands where (y, x) would, so an image made for one axis is laid along the other.
+    void TransposeFromSaved() noexcept;
 
 private:
+    // Sets the moved matrix (made on first use) on the canvas.
+    void Apply(float m11, float m12, float m21, float m22, float dx, float dy) noexcept;
+
     GfxHandle m_hCanvas = nullptr;  // borrowed
     GfxHandle m_hSaved = nullptr;   // owned matrix: the transform at construction
     GfxHandle m_hMoved = nullptr;   // owned matrix set on the canvas, null until the first move

@@ -2,6 +2,7 @@
 // A font as the program keeps it: the library's font handle with style and size. It lives in
 // memory of the drawing library (GfxAlloc); whoever creates one destroys it.
 #include "graphics/GfxTypes.h"
+#include "platform/UniqueHandle.h"
 
 struct CGfxFont {
     GfxHandle m_hFont;  // the library's font; first, the library writes it there
@@ -12,3 +13,6 @@ struct CGfxFont {
     static CGfxFont* Create(const wchar_t* family, int style, float size) noexcept;
     static void Destroy(CGfxFont* font) noexcept;
 };
+
+// A font owned by its holder, destroyed with it.
+using UniqueGfxFont = platform::UniqueHandle<CGfxFont*, CGfxFont::Destroy>;

@@ -1,14 +1,117 @@
 #pragma once
-// A channel node of the host's channel manager.
+// A channel node of the host's channel manager: a programme, an episode, a live or virtual
+// channel, a watch record or a search result; all of them are read through the same slots.
+// Where two callers give one slot two names (a search result's "bkType" is the programme
+// type of slot 18), the slot's name is the one the row code uses and the comment gives the
+// other.
 #include <windows.h>
 #include <oaidl.h>
 
-struct IChannelInfo : public IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE GetId(long* channelId) = 0;
-    // 5 is a live channel.
-    virtual HRESULT STDMETHODCALLTYPE GetChannelType(long* type) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetKindValue(long* kind) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetGroupValue(long* group) = 0;
+#include "host/HostSlots.h"
+#include "host/IPlayListNode.h"
+
+#define ICHANNELINFO_SLOTS(X)                                        \
+    X(10, GetChannelType, (long* type))                              \
+    X(11, GetCatalogId, (long* catalogId))                           \
+    X(12, GetName, (BSTR* name))                                     \
+    X(13, GetYears, (long* years))                                   \
+    HOST_RESERVED_SLOT(X, 14)                                        \
+    HOST_RESERVED_SLOT(X, 15)                                        \
+    X(16, GetActors, (BSTR* actors))                                 \
+    HOST_RESERVED_SLOT(X, 17)                                        \
+    X(18, GetProgramType, (long* type)) /* a search result's bkType */ \
+    HOST_RESERVED_SLOT(X, 19)                                        \
+    HOST_RESERVED_SLOT(X, 20)                                        \
+    HOST_RESERVED_SLOT(X, 21)                                        \
+    X(22, GetDownloadFlagA, (long* flag))                            \
+    X(23, GetCollectionId, (long* collectionId))                     \
+    X(24, GetIsCollection, (VARIANT_BOOL* isCollection))             \
+    HOST_RESERVED_SLOT(X, 25)                                        \
+    X(26, GetKindValue, (long* kind))                                \
+    X(27, GetGroupValue, (long* group))                              \
+    HOST_RESERVED_SLOT(X, 28)                                        \
+    HOST_RESERVED_SLOT(X, 29)                                        \
+    X(30, GetDownloadFlagB, (long* flag)) /* a search result's vt */ \
+    X(31, GetEpisodeId, (long* episodeId))                           \
+    X(32, GetEpisodeName, (BSTR* name)) /* a search result's directors */ \
+    X(33, GetEpisodeCount, (long* count))                            \
+    HOST_RESERVED_SLOT(X, 34)                                        \
+    HOST_RESERVED_SLOT(X, 35)                                        \
+    HOST_RESERVED_SLOT(X, 36)                                        \
+    HOST_RESERVED_SLOT(X, 37)                                        \
+    X(38, GetDownloadDisabled, (long* disabled))                     \
+    HOST_RESERVED_SLOT(X, 39)                                        \
+    X(40, GetFallbackId, (long* id))                                 \
+    HOST_RESERVED_SLOT(X, 41)                                        \
+    X(42, GetDownloadReserved, (long* value))                        \
+    HOST_RESERVED_SLOT(X, 43)                                        \
+    HOST_RESERVED_SLOT(X, 44)                                        \
+    X(45, GetNewCount, (long* count))                                \
+    X(46, PutNewCount, (long count))                                 \
+    HOST_RESERVED_SLOT(X, 47)                                        \
+    HOST_RESERVED_SLOT(X, 48)                                        \
+    HOST_RESERVED_SLOT(X, 49)                                        \
+    HOST_RESERVED_SLOT(X, 50)                                        \
+    HOST_RESERVED_SLOT(X, 51)                                        \
+    HOST_RESERVED_SLOT(X, 52)                                        \
+    X(53, GetPlayPosition, (long* seconds))                          \
+    HOST_RESERVED_SLOT(X, 54)                                        \
+    X(55, GetDuration, (long* seconds))                              \
+    HOST_RESERVED_SLOT(X, 56)                                        \
+    HOST_RESERVED_SLOT(X, 57)                                        \
+    HOST_RESERVED_SLOT(X, 58)                                        \
+    X(59, GetPicUrl, (BSTR* url))                                    \
+    HOST_RESERVED_SLOT(X, 60)                                        \
+    HOST_RESERVED_SLOT(X, 61)                                        \
+    HOST_RESERVED_SLOT(X, 62)                                        \
+    X(63, GetDeviceKind, (long* kind))                               \
+    HOST_RESERVED_SLOT(X, 64)                                        \
+    HOST_RESERVED_SLOT(X, 65)                                        \
+    HOST_RESERVED_SLOT(X, 66)                                        \
+    HOST_RESERVED_SLOT(X, 67)                                        \
+    X(68, GetOrderNumber, (long* number))                            \
+    HOST_RESERVED_SLOT(X, 69)                                        \
+    HOST_RESERVED_SLOT(X, 70)                                        \
+    HOST_RESERVED_SLOT(X, 71)                                        \
+    X(72, GetIsPinned, (VARIANT_BOOL* pinned))                       \
+    HOST_RESERVED_SLOT(X, 73)                                        \
+    HOST_RESERVED_SLOT(X, 74)                                        \
+    HOST_RESERVED_SLOT(X, 75)                                        \
+    HOST_RESERVED_SLOT(X, 76)                                        \
+    HOST_RESERVED_SLOT(X, 77)                                        \
+    X(78, GetSubIdFlag, (VARIANT_BOOL* flag)) /* a search result's isVirtual */ \
+    X(79, PutSubIdFlag, (VARIANT_BOOL flag))                         \
+    X(80, GetSubId, (long* subId))                                   \
+    HOST_RESERVED_SLOT(X, 81)                                        \
+    X(82, GetSubListId, (long* id))                                  \
+    X(83, PutSubListId, (long id))                                   \
+    HOST_RESERVED_SLOT(X, 84)                                        \
+    HOST_RESERVED_SLOT(X, 85)                                        \
+    HOST_RESERVED_SLOT(X, 86)                                        \
+    HOST_RESERVED_SLOT(X, 87)                                        \
+    HOST_RESERVED_SLOT(X, 88)                                        \
+    HOST_RESERVED_SLOT(X, 89)                                        \
+    HOST_RESERVED_SLOT(X, 90)                                        \
+    X(91, GetIsCloudItem, (VARIANT_BOOL* cloud))                     \
+    HOST_RESERVED_SLOT(X, 92)                                        \
+    HOST_RESERVED_SLOT(X, 93)                                        \
+    HOST_RESERVED_SLOT(X, 94)                                        \
+    HOST_RESERVED_SLOT(X, 95)                                        \
+    HOST_RESERVED_SLOT(X, 96)                                        \
+    X(97, GetLocalPath, (BSTR* path))                                \
+    HOST_RESERVED_SLOT(X, 98)                                        \
+    HOST_RESERVED_SLOT(X, 99)                                        \
+    HOST_RESERVED_SLOT(X, 100)                                       \
+    HOST_RESERVED_SLOT(X, 101)                                       \
+    HOST_RESERVED_SLOT(X, 102)                                       \
+    HOST_RESERVED_SLOT(X, 103)                                       \
+    X(104, GetProgressText, (BSTR* text))                            \
+    X(105, PutProgressText, (BSTR text))
+
+// The channel id is the node id of slot 9 (GetId); the kind value and group value (slots 26
+// and 27) choose how the live caption shows the programme on air.
+struct IChannelInfo : public IPlayListNode {
+    HOST_SLOTS(ICHANNELINFO_SLOTS, 10)
 
     // The channel id under the name the live caption uses; the same host operation.
     HRESULT GetChannelId(long* channelId) { return GetId(channelId); }

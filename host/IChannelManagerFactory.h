@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include "host/ContractId.h"
+#include "host/HostSlots.h"
 #include "host/IChannelManager.h"
 
 // A parsed play link.
@@ -25,12 +26,15 @@ struct IPlayLinkInfo : public IUnknown {
 };
 __CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x81, 0xD4, 0x5E, 0x90, 0x12)
 
-struct IChannelManagerFactory : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetChannelManager(IChannelManager** manager) = 0;
-    // S_OK and an object for a link the host understands; S_FALSE and null otherwise.
-    virtual HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) = 0;
+// Slot 7 gives the channel manager; slot 8 parses play links.
+#define ICHANNELMANAGERFACTORY_SLOTS(X)                         \
+    X(7, GetChannelManager, (IChannelManager** manager))        \
+    X(8, ParsePlayLink, (BSTR link, IPlayLinkInfo** info)) /* S_FALSE and null: not a play link */
+
+struct IChannelManagerFactory : public IDispatch {
+    HOST_SLOTS(ICHANNELMANAGERFACTORY_SLOTS, 7)
 };
-__CRT_UUID_DECL(IChannelManagerFactory, 0x2D7F4A91, 0x8C3E, 0x4B52, 0xA6, 0x1D, 0x5E, 0x09, 0x7B, 0xC3, 0x44, 0xF8)
+__CRT_UUID_DECL(IChannelManagerFactory, 0x027DE70A, 0x9F0E, 0x4FC8, 0xAE, 0x05, 0x46, 0xCF, 0xDD, 0x39, 0xC7, 0xA5)
 
 // Reached from the channel manager by QueryInterface; its one operation here re-reads the
 // local files after a download has finished.

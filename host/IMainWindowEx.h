@@ -16,3 +16,9 @@ constexpr wchar_t kScriptShowModalDialog[] = L"showModalDialog";
 constexpr wchar_t kScriptAddDownloadTask[] = L"AddDwonloadTask";  // the host's spelling
 constexpr wchar_t kScriptVasVip[] = L"VasVip";
 constexpr wchar_t kScriptShowStartDownloadWnd[] = L"showStartDownloadWnd";  // property
+
+// Script members of the search box.
+constexpr wchar_t kScriptShowSearchWindow[] = L"ShowSearchWindow";
+constexpr wchar_t kScriptSetSearchEditInputChange[] = L"setSearchEditInputChange";
+constexpr wchar_t kScriptShowSearchDetail[] = L"showSearchDetail";
+constexpr wchar_t kScriptSkipSearchResult[] = L"skipSearchResult";

@@ -45,8 +45,8 @@ std::wstring PlayerTitleFor(long channelId) {
 
 // The title of the programme on air from the channel's schedule, or empty.
 std::wstring ScheduleTitleFor(IChannelManager* channelManager, long channelId) {
-    CComPtr<IUnknown> object;
-    if (FAILED(channelManager->GetEpgSchedule(channelId, &object)) || !object) return {};
+    CComPtr<IDispatch> object;
+    if (FAILED(channelManager->GetGuide(channelId, &object)) || !object) return {};
     CComPtr<IEpgSchedule> schedule;
     if (FAILED(object->QueryInterface(__uuidof(IEpgSchedule), reinterpret_cast<void**>(&schedule))) || !schedule) {
         return {};

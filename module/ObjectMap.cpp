@@ -2,9 +2,11 @@
 
 #include "download/KyDownloadTaskMgr.h"
 #include "platform/ComObject.h"
+#include "search/QelSearchList.h"
 
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_DownloadMgr, CKyDownloadTaskMgr)
+OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 END_OBJECT_MAP()
 
 _ATL_OBJMAP_ENTRY* GetTamrelObjectMap() noexcept { return ObjectMap; }

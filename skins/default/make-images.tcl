@@ -1,29 +1,7 @@
 # Draws the default skin's images: tclsh make-images.tcl <output folder>
 # Every image is computed here pixel by pixel; nothing is copied from elsewhere.
 
-proc chunk {type data} {
-    set body $type$data
-    return [binary format I [string length $data]]$body[binary format I [zlib crc32 $body]]
-}
-
-# pixel: a command taking x y and giving {r g b a}.
-proc write_png {path width height pixel} {
-    set raw ""
-    for {set y 0} {$y < $height} {incr y} {
-        append raw \x00
-        for {set x 0} {$x < $width} {incr x} {
-            lassign [{*}$pixel $x $y] r g b a
-            append raw [binary format cccc $r $g $b $a]
-        }
-    }
-    set png "\x89PNG\r\n\x1a\n"
-    append png [chunk IHDR [binary format IIccccc $width $height 8 6 0 0 0]]
-    append png [chunk IDAT [zlib compress $raw]]
-    append png [chunk IEND ""]
-    set f [open $path wb]
-    puts -nonewline $f $png
-    close $f
-}
+source [file join [file dirname [info script]] image-files.tcl]
 
 # A four-state button strip, frames stacked top to bottom: normal, hover, down, disabled.
 proc button_pixel {x y} {
@@ -125,6 +103,30 @@ proc loading_frames {} {
     return $frames
 }
 
+# The column header: a dark bar, a light hot item behind black text, faint separators and the
+# two sort marks (grey triangles that show on the dark bar and on the hot item).
+proc header_bg_pixel {x y} {
+    if {$y == 29} { return {0x0A 0x0A 0x0C 255} }
+    set v [expr {0x34 - $y * 20 / 29}]
+    return [list $v $v [expr {$v + 4}] 255]
+}
+proc header_select_pixel {x y} {
+    return [list [expr {0xE6 - $y}] [expr {0xEE - $y / 2}] 0xFA 255]
+}
+proc header_separator_pixel {x y} {
+    set a [expr {$y < 6 || $y > 23 ? 0 : 255}]
+    return [list 0x4A 0x4A 0x4E $a]
+}
+proc header_separator_select_pixel {x y} { return {0x3C 0x7C 0xD8 255} }
+proc header_asc_pixel {x y} {
+    if {abs($x - 3) <= $y} { return {0x80 0x8C 0x9C 255} }
+    return {0 0 0 0}
+}
+proc header_des_pixel {x y} {
+    if {abs($x - 3) <= 3 - $y} { return {0x80 0x8C 0x9C 255} }
+    return {0 0 0 0}
+}
+
 set out [lindex $argv 0]
 file mkdir $out
 write_png [file join $out button.png] 40 96 button_pixel
@@ -133,3 +135,9 @@ write_png [file join $out panel.png] 24 24 panel_pixel
 write_png [file join $out badge.png] 20 20 badge_pixel
 write_png [file join $out sky.png] 4 64 sky_pixel
 write_gif [file join $out loading.gif] 12 12 {{255 255 255} {0x3C 0x7C 0xD8} {0 0 0} {0 0 0}} [loading_frames] 15
+write_png [file join $out dt_header_normal_bg.png] 4 30 header_bg_pixel
+write_png [file join $out dt_header_select_bg.png] 4 30 header_select_pixel
+write_png [file join $out dt_header_separator.png] 1 30 header_separator_pixel
+write_png [file join $out dt_header_separator_select.png] 1 30 header_separator_select_pixel
+write_png [file join $out dt_header_asc.png] 7 4 header_asc_pixel
+write_png [file join $out dt_header_des.png] 7 4 header_des_pixel

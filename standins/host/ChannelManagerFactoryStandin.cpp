@@ -7,6 +7,7 @@
 
 #include "host/IChannelManagerFactory.h"
 #include "platform/ComPtr.h"
+#include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
@@ -16,7 +17,12 @@ namespace {
 
 constexpr wchar_t kDownloadPrefix[] = L"vyro://download/";
 constexpr wchar_t kPlayPrefix[] = L"vyro://play/";
-int g_refreshes = 0;  // local-list refreshes
+
+// The channel manager of the registered factory.
+CComPtr<CChannelManagerStandin>& TheChannelManager() {
+    static CComPtr<CChannelManagerStandin> manager;
+    return manager;
+}
 
 // "%XX" sequences of text as UTF-8 bytes; other characters stay as they are.
 std::wstring PercentDecoded(const std::wstring& text) {
@@ -107,39 +113,13 @@ private:
     std::map<std::wstring, std::wstring> m_params; // decoded parameters by name
 };
 
-class ChannelManager : public NoTypeInfoDispatch<RefCounted<IChannelManager, IChannelLocalList>> {
+class Factory : public NoTypeInfoDispatch<RefCounted<IChannelManagerFactory>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, __uuidof(IChannelManager)))
-            *out = static_cast<IChannelManager*>(this);
-        else if (IsEqualIID(iid, __uuidof(IChannelLocalList)))
-            *out = static_cast<IChannelLocalList*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetEpgSchedule(long, IUnknown** schedule) override {
-        if (!schedule) return E_POINTER;
-        *schedule = nullptr;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Refresh() override {
-        ++g_refreshes;
-        return S_OK;
-    }
-};
-
-class Factory : public RefCounted<IChannelManagerFactory> {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(IChannelManagerFactory)))
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+            !IsEqualIID(iid, __uuidof(IChannelManagerFactory)))
             return E_NOINTERFACE;
         *out = static_cast<IChannelManagerFactory*>(this);
         AddRef();
@@ -148,8 +128,11 @@ public:
     STANDIN_REFCOUNT_METHODS
     HRESULT STDMETHODCALLTYPE GetChannelManager(IChannelManager** manager) override {
         if (!manager) return E_POINTER;
-        *manager = new (std::nothrow) ChannelManager();
-        return *manager ? S_OK : E_OUTOFMEMORY;
+        *manager = nullptr;
+        if (!TheChannelManager()) return E_FAIL;
+        *manager = TheChannelManager();
+        (*manager)->AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) override {
         if (!info) return E_POINTER;
@@ -170,13 +153,16 @@ public:
 }  // namespace
 
 HRESULT RegisterChannelManagerFactory() {
-    g_refreshes = 0;
+    TheChannelManager() = MakeChannelManager();
+    if (!TheChannelManager()) return E_OUTOFMEMORY;
     CComPtr<Factory> factory;
     factory.Attach(new (std::nothrow) Factory());
     if (!factory) return E_OUTOFMEMORY;
     return RegisterStandin(kChannelManagerFactoryContract, static_cast<IChannelManagerFactory*>(factory.p));
 }
 
-int LocalListRefreshCount() { return g_refreshes; }
+int LocalListRefreshCount() { return TheChannelManager() ? TheChannelManager()->localListRefreshes() : 0; }
+
+CChannelManagerStandin* InstalledChannelManager() { return TheChannelManager(); }
 
 }  // namespace host_standins

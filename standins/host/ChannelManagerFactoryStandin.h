@@ -13,4 +13,9 @@ HRESULT RegisterChannelManagerFactory();
 // Refresh calls on the local list since registration.
 int LocalListRefreshCount();
 
+class CChannelManagerStandin;
+// The factory's channel manager (standins/host/ChannelManagerStandin.h: guides, searches and
+// hot keys, the local list), made anew by each registration; null before the first.
+CChannelManagerStandin* InstalledChannelManager();
+
 }  // namespace host_standins

@@ -3,8 +3,18 @@
 #include <oleauto.h>
 #include <new>
 
+#include "standins/host/ChannelCatalogue.h"
+#include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/NodeCollectionStandin.h"
+
 namespace host_standins {
 namespace {
+
+// Thread timers carry no context: the manager each armed timer delivers for.
+std::map<UINT_PTR, CChannelManagerStandin*>& ArmedTimers() {
+    static std::map<UINT_PTR, CChannelManagerStandin*> timers;
+    return timers;
+}
 
 class CEpgScheduleStandin : public NoTypeInfoDispatch<RefCounted<IEpgSchedule>> {
 public:
@@ -39,37 +49,171 @@ private:
     const EpgScheduleData m_data;  // the schedule as it was when asked for
 };
 
+ChannelNodeValues SearchResultValues(const CatalogueChannel& channel) {
+    ChannelNodeValues v;
+    v.id = channel.channelId;
+    v.catalogId = channel.catalogId;
+    v.name = channel.name;
+    v.years = channel.years;
+    v.actors = channel.actors;
+    v.programType = channel.programType;
+    v.downloadFlagB = channel.downloadFlagB;
+    v.episodeName = channel.directors;
+    v.picUrl = channel.picUrl;
+    v.subIdFlag = channel.subIdFlag;
+    return v;
+}
+
 }  // namespace
+
+CChannelManagerStandin::CChannelManagerStandin()
+    : EventSource<NoTypeInfoDispatch<
+          RefCounted<IChannelManager, IChannelLocalList, IConnectionPointContainer, IConnectionPoint>>>(
+          __uuidof(_IChannelManagerEvents)) {}
+
+CChannelManagerStandin::~CChannelManagerStandin() {
+    if (m_answerTimer) {
+        KillTimer(nullptr, m_answerTimer);
+        ArmedTimers().erase(m_answerTimer);
+    }
+}
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
-        !IsEqualIID(iid, __uuidof(IChannelManager))) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, __uuidof(IChannelManager))) {
+        *out = static_cast<IChannelManager*>(this);
+    } else if (IsEqualIID(iid, __uuidof(IChannelLocalList))) {
+        *out = static_cast<IChannelLocalList*>(this);
+    } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
+        *out = static_cast<IConnectionPointContainer*>(this);
+    } else {
         return E_NOINTERFACE;
     }
-    *out = static_cast<IChannelManager*>(this);
     AddRef();
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetEpgSchedule(long channelId, IUnknown** schedule) {
-    if (!schedule) return E_POINTER;
-    *schedule = nullptr;
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::Search(BSTR keyword, long* requestId) {
+    if (!requestId) return E_POINTER;
+    *requestId = 0;
+    try {
+        const std::wstring key(keyword ? keyword : L"", SysStringLen(keyword));
+        m_searches.push_back(key);
+        std::vector<CComPtr<IDispatch>> nodes;
+        for (const CatalogueChannel& channel : CatalogueSearch(key)) {
+            nodes.push_back(CComPtr<IDispatch>(MakeChannelNode(SearchResultValues(channel))));
+        }
+        return Queue(requestId, MakeNodeCollection(nodes));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::StopSearch(long requestId) {
+    try {
+        m_stoppedSearches.push_back(requestId);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+        if (it->requestId == requestId) {
+            m_answers.erase(it);
+            break;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::RequestHotKeys(long* requestId) {
+    if (!requestId) return E_POINTER;
+    *requestId = 0;
+    try {
+        std::vector<CComPtr<IDispatch>> nodes;
+        for (size_t i = 0; i < m_hotKeys.size(); ++i) {
+            ChannelNodeValues v;
+            v.id = static_cast<long>(i + 1);
+            v.name = m_hotKeys[i];
+            nodes.push_back(CComPtr<IDispatch>(MakeChannelNode(v)));
+        }
+        return Queue(requestId, MakeNodeCollection(nodes));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuide(long channelId, IDispatch** guide) {
+    if (!guide) return E_POINTER;
+    *guide = nullptr;
     ++m_scheduleRequests;
     auto it = m_schedules.find(channelId);
     if (it == m_schedules.end()) return S_FALSE;
     try {
-        auto* object = new CEpgScheduleStandin(it->second);
-        *schedule = static_cast<IEpgSchedule*>(object);
+        *guide = new CEpgScheduleStandin(it->second);
     } catch (...) {
         return E_OUTOFMEMORY;
     }
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::Refresh() {
+    ++m_localListRefreshes;
+    return S_OK;
+}
+
 void CChannelManagerStandin::SetSchedule(long channelId, const std::vector<std::wstring>& titles, long currentIndex) {
     m_schedules[channelId] = EpgScheduleData{titles, currentIndex};
+}
+
+void CChannelManagerStandin::FireSearchResult(VARIANT_BOOL ok, long requestId, IDispatch* collection) {
+    VARIANT args[4];
+    for (VARIANT& v : args) VariantInit(&v);
+    long count = 0;
+    CComQIPtr<INodeCollection> nodes(collection);
+    if (nodes) nodes->GetCount(&count);
+    args[0].vt = VT_BOOL;
+    args[0].boolVal = ok;
+    args[1].vt = VT_I4;
+    args[1].lVal = count;
+    args[2].vt = VT_I4;
+    args[2].lVal = requestId;
+    args[3].vt = VT_DISPATCH;
+    args[3].pdispVal = collection;  // borrowed for the call
+    m_eventSinks.Fire(kDispidSearchResult, args, 4);
+}
+
+HRESULT CChannelManagerStandin::Queue(long* requestId, CComPtr<INodeCollection> collection) {
+    if (!collection) return E_OUTOFMEMORY;
+    if (!m_answerTimer) {
+        m_answerTimer = SetTimer(nullptr, 0, 0, &OnAnswerTimer);
+        if (!m_answerTimer) return HRESULT_FROM_WIN32(GetLastError());
+        ArmedTimers()[m_answerTimer] = this;
+    }
+    const long id = m_nextRequestId++;
+    m_answers.push_back(Answer{id, collection});
+    *requestId = id;
+    return S_OK;
+}
+
+void CChannelManagerStandin::DeliverAnswers() {
+    // A sink may drop the last reference to the manager from inside its call.
+    CComPtr<CChannelManagerStandin> keep(this);
+    std::vector<Answer> answers;
+    answers.swap(m_answers);
+    for (const Answer& answer : answers) {
+        FireSearchResult(VARIANT_TRUE, answer.requestId, answer.collection);
+    }
+}
+
+void CALLBACK CChannelManagerStandin::OnAnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto it = ArmedTimers().find(id);
+    if (it == ArmedTimers().end()) return;
+    CChannelManagerStandin* manager = it->second;
+    ArmedTimers().erase(it);
+    manager->m_answerTimer = 0;
+    manager->DeliverAnswers();
 }
 
 CComPtr<CChannelManagerStandin> MakeChannelManager() {

@@ -1,35 +1,34 @@
 #pragma once
-// A channel node of the host's channel manager with the values a test or the demo gives it.
+// Node objects of the host's channel manager with the values a test or the demo gives them:
+// channel nodes (IPlayListNode and IChannelInfo) and plain nodes of another kind, which
+// answer IPlayListNode only.
 #include <windows.h>
+#include <string>
 
 #include "host/IChannelInfo.h"
 #include "platform/ComPtr.h"
-#include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 
-class CChannelNodeStandin : public NoTypeInfoDispatch<RefCounted<IChannelInfo>> {
-public:
-    CChannelNodeStandin(long id, long type, long kind, long group)
-        : m_id(id), m_type(type), m_kind(kind), m_group(group) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    STANDIN_REFCOUNT_METHODS
-
-
-    HRESULT STDMETHODCALLTYPE GetId(long* channelId) override;
-    HRESULT STDMETHODCALLTYPE GetChannelType(long* type) override;
-    HRESULT STDMETHODCALLTYPE GetKindValue(long* kind) override;
-    HRESULT STDMETHODCALLTYPE GetGroupValue(long* group) override;
-
-private:
-    const long m_id;     // channel id, 0 none
-    const long m_type;   // channel type, 5 live
-    const long m_kind;   // kind value
-    const long m_group;  // group value
+// What a channel node answers, by slot.
+struct ChannelNodeValues {
+    long kind = NODE_CHANNEL;    // 7
+    long id = 0;                 // 9, the channel id
+    long channelType = 0;        // 10, 5 live
+    long catalogId = 0;          // 11
+    std::wstring name;           // 12
+    long years = 0;              // 13
+    std::wstring actors;         // 16
+    long programType = 0;        // 18 (a search result's bkType)
+    long kindValue = 0;          // 26
+    long groupValue = 0;         // 27
+    long downloadFlagB = 0;      // 30 (a search result's vt)
+    std::wstring episodeName;    // 32 (a search result's directors)
+    std::wstring picUrl;         // 59
+    bool subIdFlag = false;      // 78 (a search result's isVirtual)
 };
 
-CComPtr<CChannelNodeStandin> MakeChannelNode(long id, long type, long kind, long group);
+CComPtr<IChannelInfo> MakeChannelNode(const ChannelNodeValues& values);
+CComPtr<IPlayListNode> MakePlainNode(long kind, long id);
 
 }  // namespace host_standins

@@ -12,6 +12,8 @@ namespace {
 constexpr wchar_t kMainWindowContract[] = HOST_CONTRACT(L"ui/mainwindow;1");
 constexpr UINT kAddDownloadTaskArgs = 11;
 constexpr UINT kVasVipArgs = 3;
+constexpr wchar_t kQrcodeDownloadWnd[] = L"QrcodeDownloadWnd.xml";
+constexpr long kQrcodeKeepOpen = 2;  // "returnValue" of a popup that wants to stay
 
 struct MemberName {
     const wchar_t* name;
@@ -24,7 +26,23 @@ const MemberName kMembers[] = {
     {kScriptVasVip, CMainWindowStandin::kVasVip},
     {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
     {L"OnDragDownloadTask", CMainWindowStandin::kOnDragDownloadTask},
+
+    {kScriptShowSearchWindow, CMainWindowStandin::kShowSearchWindow},
+    {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
+    {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
+    {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
 };
+
+// Argument counts of the search box's members.
+UINT SearchMemberArgs(DISPID id) {
+    switch (id) {
+    case CMainWindowStandin::kShowSearchWindow:
+    case CMainWindowStandin::kShowSearchDetail: return 1;
+    case CMainWindowStandin::kSetSearchEditInputChange:
+    case CMainWindowStandin::kSkipSearchResult: return 2;
+    }
+    return 0;
+}
 
 const wchar_t* MemberOf(DISPID id) {
     for (const MemberName& m : kMembers) {
@@ -46,7 +64,8 @@ void SetLongResult(VARIANT* result, long value) {
 class CPopupStandin : public RefCounted<IDispatch> {
 public:
     enum : DISPID { kHwnd = 1, kReturnValue };
-    CPopupStandin(const std::wstring& title, CMainWindowStandin* owner) : m_owner(owner) {
+    CPopupStandin(const std::wstring& title, CMainWindowStandin* owner)
+        : m_keepsOpenUnderMouse(title == kQrcodeDownloadWnd), m_owner(owner) {
         m_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
                                    nullptr, nullptr, nullptr);
     }
@@ -82,13 +101,25 @@ public:
                                      UINT*) override {
         if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
         if (id == kHwnd) SetLongResult(result, static_cast<long>(reinterpret_cast<INT_PTR>(m_window)));
-        else if (id == kReturnValue) SetLongResult(result, m_owner->popupReturnValue());
+        else if (id == kReturnValue) SetLongResult(result, ReturnValue());
         else return DISP_E_MEMBERNOTFOUND;
         return S_OK;
     }
 
 private:
+    // The QR-code download window stays while the mouse is over it, as the host's does.
+    long ReturnValue() const {
+        POINT cursor;
+        RECT placed;
+        if (m_keepsOpenUnderMouse && m_window && IsWindowVisible(m_window) && GetCursorPos(&cursor) &&
+            GetWindowRect(m_window, &placed) && PtInRect(&placed, cursor)) {
+            return kQrcodeKeepOpen;
+        }
+        return m_owner->popupReturnValue();
+    }
+
     HWND m_window = nullptr;                // owned hidden window, null when it could not be made
+    bool m_keepsOpenUnderMouse;             // the window is "QrcodeDownloadWnd.xml"
     CComPtr<CMainWindowStandin> m_owner;    // the window that opened the popup
 };
 
@@ -199,6 +230,11 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             return S_OK;
         case kOnDragDownloadTask:
             return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kShowSearchWindow:
+        case kSetSearchEditInputChange:
+        case kShowSearchDetail:
+        case kSkipSearchResult:
+            return params->cArgs == SearchMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -1,10 +1,11 @@
 #pragma once
 // The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
 // script members "execScript", "showModalDialog", "AddDwonloadTask", "OnDragDownloadTask",
-// "VasVip" and the property "showStartDownloadWnd", and IMainWindowEx. Every call is
-// recorded with its arguments; answers come from state the test or the demo sets. Modal
-// dialogs, whether opened by "showModalDialog", by a script or by OpenWindow, answer as
-// configured.
+// "VasVip" and the property "showStartDownloadWnd", the search box's members
+// "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
+// and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
+// test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
+// by OpenWindow, answer as configured.
 #include <windows.h>
 #include <oaidl.h>
 #include <deque>
@@ -46,6 +47,9 @@ public:
     // Dispatch ids of the members.
     enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask };
 
+    // The search box's members: recorded, answered S_OK when their arguments count right.
+    enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
@@ -66,7 +70,8 @@ public:
     void SetAddDownloadTaskHandler(std::function<void(const MainWindowCall& call)> handler) {
         m_addDownloadTaskHandler = std::move(handler);
     }
-    // The popup windows that scripts and OpenWindow opened answer this as "returnValue".
+    // The popup windows that scripts and OpenWindow opened answer this as "returnValue";
+    // "QrcodeDownloadWnd.xml" answers 2 (stay open) while the mouse is over it.
     void SetPopupReturnValue(long value) { m_popupReturnValue = value; }
 
     const std::deque<MainWindowCall>& Calls() const { return m_calls; }

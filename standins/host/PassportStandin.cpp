@@ -1,6 +1,5 @@
 #include "standins/host/PassportStandin.h"
 
-#include <olectl.h>
 #include <oleauto.h>
 #include <new>
 
@@ -19,6 +18,10 @@ HRESULT CopyText(const std::wstring& text, BSTR* out) {
 }
 
 }  // namespace
+
+CPassportStandin::CPassportStandin()
+    : EventSource<NoTypeInfoDispatch<RefCounted<IPassport, IConnectionPointContainer, IConnectionPoint>>>(
+          __uuidof(_IPassportEvents)) {}
 
 HRESULT STDMETHODCALLTYPE CPassportStandin::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -65,67 +68,6 @@ HRESULT STDMETHODCALLTYPE CPassportStandin::IsVip(VARIANT_BOOL* vip) {
 
 HRESULT STDMETHODCALLTYPE CPassportStandin::GetVipState(VARIANT_BOOL* vip) { return IsVip(vip); }
 
-HRESULT STDMETHODCALLTYPE CPassportStandin::EnumConnectionPoints(IEnumConnectionPoints** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, __uuidof(_IPassportEvents))) return CONNECT_E_NOCONNECTION;
-    *out = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::GetConnectionInterface(IID* iid) {
-    if (!iid) return E_POINTER;
-    *iid = __uuidof(_IPassportEvents);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::GetConnectionPointContainer(IConnectionPointContainer** out) {
-    if (!out) return E_POINTER;
-    *out = static_cast<IConnectionPointContainer*>(this);
-    AddRef();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::Advise(IUnknown* sink, DWORD* cookie) {
-    if (!cookie) return E_POINTER;
-    *cookie = 0;
-    if (!sink) return E_POINTER;
-    CComPtr<IDispatch> events;
-    // Sinks answer the event interface itself; a plain IDispatch sink is taken as well.
-    if (FAILED(sink->QueryInterface(__uuidof(_IPassportEvents), reinterpret_cast<void**>(&events))) &&
-        FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&events)))) {
-        return CONNECT_E_CANNOTCONNECT;
-    }
-    try {
-        m_sinks.emplace_back(m_nextCookie, events);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    *cookie = m_nextCookie++;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::Unadvise(DWORD cookie) {
-    for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it) {
-        if (it->first == cookie) {
-            m_sinks.erase(it);
-            return S_OK;
-        }
-    }
-    return CONNECT_E_NOCONNECTION;
-}
-
-HRESULT STDMETHODCALLTYPE CPassportStandin::EnumConnections(IEnumConnections** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-}
-
 void CPassportStandin::SetLoggedIn(bool loggedIn, const std::wstring& userName) {
     m_loggedIn = loggedIn;
     m_userName = loggedIn ? userName : std::wstring();
@@ -138,7 +80,7 @@ void CPassportStandin::Login(const std::wstring& userName, bool vip) {
     VariantInit(&arg);
     arg.vt = VT_BOOL;
     arg.boolVal = VARIANT_TRUE;
-    Fire(kDispidPassportLogin, arg);
+    m_eventSinks.Fire(kDispidPassportLogin, &arg, 1);
 }
 
 void CPassportStandin::Logout() {
@@ -148,20 +90,7 @@ void CPassportStandin::Logout() {
     VariantInit(&arg);
     arg.vt = VT_I4;
     arg.lVal = 0;
-    Fire(kDispidPassportLogout, arg);
-}
-
-void CPassportStandin::Fire(DISPID dispid, VARIANT arg) {
-    // A sink may unadvise from inside its call, so the calls go to a copy of the list.
-    const auto sinks = m_sinks;
-    for (const auto& sink : sinks) {
-        DISPPARAMS params = {&arg, nullptr, 1, 0};
-        VARIANT result;
-        VariantInit(&result);
-        sink.second->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
-                            nullptr);
-        VariantClear(&result);
-    }
+    m_eventSinks.Fire(kDispidPassportLogout, &arg, 1);
 }
 
 CComPtr<CPassportStandin> InstallPassport() {

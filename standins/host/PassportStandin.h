@@ -4,18 +4,19 @@
 #include <windows.h>
 #include <ocidl.h>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "host/IPassport.h"
 #include "platform/ComPtr.h"
+#include "standins/host/EventSinks.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 
 namespace host_standins {
 
-class CPassportStandin : public NoTypeInfoDispatch<RefCounted<IPassport, IConnectionPointContainer, IConnectionPoint>> {
+class CPassportStandin
+    : public EventSource<NoTypeInfoDispatch<RefCounted<IPassport, IConnectionPointContainer, IConnectionPoint>>> {
 public:
+    CPassportStandin();
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
 
@@ -27,15 +28,6 @@ public:
     HRESULT STDMETHODCALLTYPE IsVip(VARIANT_BOOL* vip) override;
     HRESULT STDMETHODCALLTYPE GetVipState(VARIANT_BOOL* vip) override;
 
-    // The one connection point, for _IPassportEvents.
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override;
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override;
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override;
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override;
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override;
-
     // State. A logged-out passport answers a login state of 1 and no user name.
     void SetLoggedIn(bool loggedIn, const std::wstring& userName = L"user");
     void SetVip(bool vip) { m_vip = vip; }
@@ -46,10 +38,8 @@ public:
     const std::wstring& loginTip() const { return m_loginTip; }
     int loginTipSets() const { return m_loginTipSets; }
     int loginStateReads() const { return m_loginStateReads; }
-    size_t sinkCount() const { return m_sinks.size(); }
 
 private:
-    void Fire(DISPID dispid, VARIANT arg);
 
     bool m_loggedIn = false;        // a user is logged in
     std::wstring m_userName;        // the logged-in user's name
@@ -57,8 +47,6 @@ private:
     std::wstring m_loginTip;        // last text given to SetLoginTip
     int m_loginTipSets = 0;         // SetLoginTip calls
     int m_loginStateReads = 0;      // GetLoginState calls
-    std::vector<std::pair<DWORD, CComPtr<IDispatch>>> m_sinks;  // advised sinks by cookie
-    DWORD m_nextCookie = 1;         // next cookie, never 0
 };
 
 // A passport registered as "passport;1"; null before UbexStartup.

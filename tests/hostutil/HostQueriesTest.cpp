@@ -20,6 +20,15 @@ namespace {
 
 using namespace host_standins;
 
+CComPtr<IChannelInfo> ChannelNode(long id, long type, long kind, long group) {
+    ChannelNodeValues values;
+    values.id = id;
+    values.channelType = type;
+    values.kindValue = kind;
+    values.groupValue = group;
+    return MakeChannelNode(values);
+}
+
 constexpr long kLive = 5;
 constexpr long kChannel = 301;
 
@@ -66,8 +75,8 @@ TEST_F(LiveCaption, TitleOfTheProgrammeOnAir) {
         player->SetPlaying(c.playerChannel, c.playerState, c.playerTitle);
         manager->SetSchedule(kChannel, {L"早间新闻", L"CCTV-5:体育"}, c.epgIndex);
         manager->SetSchedule(0, {L"早间新闻"}, 0);
-        CComPtr<CChannelNodeStandin> node = MakeChannelNode(c.nodeId, c.nodeType, c.kind, c.group);
-        EXPECT_EQ(c.expected, MakeLiveItemCaption(L"频道", static_cast<IChannelInfo*>(node.p),
+        CComPtr<IChannelInfo> node = ChannelNode(c.nodeId, c.nodeType, c.kind, c.group);
+        EXPECT_EQ(c.expected, MakeLiveItemCaption(L"频道", node,
                                                   c.passManager ? static_cast<IChannelManager*>(manager.p) : nullptr));
     }
 }
@@ -75,8 +84,8 @@ TEST_F(LiveCaption, TitleOfTheProgrammeOnAir) {
 TEST_F(LiveCaption, WithoutPlayerOrChannelInfo) {
     CComPtr<CChannelManagerStandin> manager = MakeChannelManager();
     manager->SetSchedule(kChannel, {L"CCTV-5:体育"}, 0);
-    CComPtr<CChannelNodeStandin> node = MakeChannelNode(kChannel, kLive, 8, 0);
-    EXPECT_EQ(L"频道 \u2014 体育", MakeLiveItemCaption(L"频道", static_cast<IChannelInfo*>(node.p), manager));
+    CComPtr<IChannelInfo> node = ChannelNode(kChannel, kLive, 8, 0);
+    EXPECT_EQ(L"频道 \u2014 体育", MakeLiveItemCaption(L"频道", node, manager));
     // An object that is no channel node keeps the caption and is never asked for a schedule.
     const int asked = manager->scheduleRequests();
     EXPECT_EQ(L"频道", MakeLiveItemCaption(L"频道", static_cast<IChannelManager*>(manager.p), manager));

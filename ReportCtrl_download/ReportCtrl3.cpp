@@ -1,0 +1,390 @@
+#include "ReportCtrl_download/ReportCtrl3.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ReportCtrl_download/CoolSB.h"
+#include "graphics/GfxCanvas.h"
+#include "graphics/GfxDraw.h"
+#include "graphics/GfxOps.h"
+#include "platform/DebugTrace.h"
+#include "platform/GdiScope.h"
+
+namespace {
+// Child, not yet visible; buttons, drag and drop, full drag.
+constexpr DWORD kHeaderStyle = WS_CHILD | 0x1 | HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG;
+constexpr int kHeaderSortMarkProperty = 13;
+constexpr int kVertBarArrow = 9;
+constexpr int kVertBarThickness = 10;
+constexpr int kCoolSBHotTracked = 2;
+}  // namespace
+
+CReportCtrl3* GetReportCtrlFromWindow(HWND hwnd) noexcept {
+    if (!hwnd || !IsWindow(hwnd)) return nullptr;
+    // Only a window of our own class answers RPTM_GETCONTROL with a control: a foreign class
+    // may use the message number for anything.
+    const ATOM atom = CReportCtrl3::GetWndClassInfo().m_atom;
+    if (!atom || static_cast<ATOM>(GetClassLongPtrW(hwnd, GCW_ATOM)) != atom ||
+        reinterpret_cast<HINSTANCE>(GetClassLongPtrW(hwnd, GCLP_HMODULE)) != platform::ModuleInstance()) {
+        return nullptr;
+    }
+    return reinterpret_cast<CReportCtrl3*>(SendMessageW(hwnd, RPTM_GETCONTROL, 0, 0));
+}
+
+CReportCtrl3::CReportCtrl3(bool noCustomScrollbars) : m_sink(*this), m_noCustomScrollbars(noCustomScrollbars) {
+    SetSink(&m_sink);
+    CreateFonts(L"tahoma", 12);
+}
+
+CReportCtrl3::~CReportCtrl3() {
+    if (m_wndHeader.m_hWnd && ::IsWindow(m_wndHeader.m_hWnd)) ::DestroyWindow(m_wndHeader.m_hWnd);
+    m_wndHeader.m_hWnd = nullptr;
+    // The window, when it outlived its owner's WM_DESTROY, goes before the model it paints.
+    if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    SetSink(nullptr);
+    DestroyFonts();
+}
+
+BOOL CReportCtrl3::Create(DWORD style, UINT listKind, const RECT* rect, HWND parent, UINT id, LPVOID param) noexcept {
+    if (!CWindowImpl::Create(parent, rect, nullptr, style, 0, id, param)) return FALSE;
+    m_wndHeader.SetProperty(kHeaderSortMarkProperty, (CWindow::GetStyle() & RPTS_NOHEADERSORT) ? 0 : 1);
+    if (!m_noCustomScrollbars) {
+        CoolSB_Init(m_hWnd);
+        CoolSB_SetStyle(m_hWnd, SB_BOTH, kCoolSBHotTracked);
+        CoolSB_SetSize(m_hWnd, SB_VERT, kVertBarArrow, kVertBarThickness);
+    }
+    m_listKind = listKind;
+    return OnCreated();
+}
+
+BOOL CReportCtrl3::OnCreated() {
+    m_wndHeader.SetReportModel(this);
+    const RECT empty{0, 0, 0, 0};
+    if (!m_wndHeader.Create(m_hWnd, &empty, nullptr, kHeaderStyle, 0, 0)) return FALSE;
+    if (m_pFont) m_wndHeader.CopyFont(m_pFont);
+    SetStyle(CWindow::GetStyle());
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    Layout(client.right, client.bottom);
+    LayoutHeader(true);
+    SysColorChange();
+    return TRUE;
+}
+
+BOOL CReportCtrl3::ModifyStyle(DWORD remove, DWORD add, UINT flags) noexcept {
+    if (m_hWnd) CWindow::ModifyStyle(remove, add, flags);
+    return CReportModel::ModifyStyle(remove, add);
+}
+
+void CReportCtrl3::LayoutHeader(bool sized) noexcept {
+    if (!m_wndHeader.m_hWnd) return;
+    const RECT& header = GetHeaderRect();
+    const int height = header.bottom - header.top;
+    if (height <= 0) {
+        m_wndHeader.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (sized) {
+        RECT area = header;
+        WINDOWPOS placed{};
+        HDLAYOUT layout{&area, &placed};
+        m_wndHeader.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+    }
+    // Scrolled with the rows: the header starts left of the client area by the scroll position.
+    const int offset = GetScrollPixelPos(SB_HORZ);
+    m_wndHeader.SetWindowPos(nullptr, header.left - offset, header.top, header.right - header.left + offset, height,
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// --- What the model asks of the window -----------------------------------------------------
+
+LRESULT CReportCtrl3::Sink::SendNotify(NMHDR* record) {
+    HWND hwnd = m_control.m_hWnd;
+    HWND parent = hwnd ? ::GetParent(hwnd) : nullptr;
+    if (!record || !parent) return 0;
+    record->hwndFrom = hwnd;
+    record->idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(hwnd));
+    return ::SendMessageW(parent, WM_NOTIFY, record->idFrom, reinterpret_cast<LPARAM>(record));
+}
+
+void CReportCtrl3::Sink::Invalidate(const RECT* rect, bool erase) {
+    if (m_control.m_hWnd) ::InvalidateRect(m_control.m_hWnd, rect, erase);
+}
+
+void CReportCtrl3::Sink::InvalidateHeader() {
+    if (m_control.m_wndHeader.m_hWnd) ::InvalidateRect(m_control.m_wndHeader.m_hWnd, nullptr, TRUE);
+}
+
+void CReportCtrl3::Sink::UpdateNow() {
+    if (m_control.m_hWnd) ::UpdateWindow(m_control.m_hWnd);
+}
+
+void CReportCtrl3::Sink::SetRedraw(bool on) {
+    if (m_control.m_hWnd) ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
+}
+
+void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int maximum) {
+    HWND hwnd = m_control.m_hWnd;
+    if (!hwnd) return;
+    // The bar's range ends on the last pixel, so a list that just fits shows no bar.
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, std::max(maximum - 1, 0), static_cast<UINT>(std::max(page, 0)), position, 0};
+    if (m_control.m_noCustomScrollbars) {
+        ::SetScrollInfo(hwnd, bar, &info, TRUE);
+    } else {
+        // The bar is drawn with the next paint, not once per step of a long scroll.
+        CoolSB_SetScrollInfo(hwnd, bar, &info, FALSE);
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    }
+    if (bar == SB_HORZ) m_control.LayoutHeader(false);
+}
+
+bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {
+    if (target == ReportPropertyTarget::Header) return m_control.m_wndHeader.SetProperty(id, static_cast<DWORD>(value)) != FALSE;
+    if (m_control.m_pHoverTool) return m_control.m_pHoverTool->ModifyProperty(static_cast<UINT>(id), value);
+    return true;
+}
+
+void CReportCtrl3::Sink::ShowSortMark(int column, bool ascending) {
+    m_control.m_wndHeader.SetSortColumn(m_control.FindHeaderItem(column), ascending ? TRUE : FALSE);
+}
+
+int CReportCtrl3::Sink::MeasureText(const wchar_t* text, int length, bool bold) {
+    const CGfxFont* font = bold ? m_control.m_pBoldFont : m_control.m_pFont;
+    if (!font || !text || length <= 0) return 0;
+    RectF bounds{0, 0, 0, 0};
+    // No canvas: the library measures on a scratch surface of its own.
+    GfxMeasureString(nullptr, text, length, &bounds, nullptr, font->m_hFont, static_cast<int>(font->m_size));
+    return static_cast<int>(bounds.width + 0.5f);
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (!m_noCustomScrollbars) CoolSB_Uninit(m_hWnd);
+    m_toolTip.Destroy();
+    DestroyHoverTool();
+    KillTimer(kReportPopupTimer);
+    m_popup.Forget();
+    DeleteAllItems();
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    DefWindowProc();
+    Layout(LOWORD(lParam), HIWORD(lParam));
+    LayoutHeader(true);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    if (HDC given = reinterpret_cast<HDC>(wParam)) {
+        // A paint into a given DC (a picture of the window) covers what its clipping lets through.
+        RECT clip;
+        const int kind = GetClipBox(given, &clip);
+        RECT update;
+        if (kind != NULLREGION && kind != ERROR && IntersectRect(&update, &clip, &client)) PaintInto(given, update);
+        return 0;
+    }
+    RECT update;
+    if (!::GetUpdateRect(m_hWnd, &update, FALSE)) {
+        ValidateRect(m_hWnd, nullptr);
+        return 0;
+    }
+    {
+        // Validates the window; the drawing goes through a DC of its own with its own clipping.
+        platform::PaintScope validate(m_hWnd, nullptr);
+    }
+    platform::WindowDc dc(m_hWnd);
+    if (dc) PaintInto(dc.dc(), update);
+    return 0;
+}
+
+void CReportCtrl3::PaintInto(HDC dc, const RECT& update) {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    // The canvas is the off-screen buffer of every paint, kept while the client size stays.
+    if (m_canvas.Width() != client.right || m_canvas.Height() != client.bottom) {
+        if (!m_canvas.Create(client.right, client.bottom)) return;
+    }
+    const int saved = SaveDC(dc);
+    const RECT& header = GetHeaderRect();
+    if (header.bottom > header.top) ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
+    RectF clip;
+    RectToRectF(&clip, &update);
+    GfxSetClipRect(m_canvas.Handle(), &clip, kGfxCombineReplace);
+    DrawControl(&m_canvas);
+    // One block transfer of the finished picture: the screen never sees a half-drawn list.
+    GfxDrawCanvasToDC(m_canvas.Handle(), dc, update.left, update.top, &update);
+    RestoreDC(dc, saved);
+}
+
+LRESULT CReportCtrl3::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    const LRESULT result = DefWindowProc();
+    if (CWindow::GetStyle() & WS_BORDER) {
+        platform::WindowDc dc(m_hWnd, platform::WindowDc::Area::Window);
+        RECT window;
+        ::GetWindowRect(m_hWnd, &window);
+        OffsetRect(&window, -window.left, -window.top);
+        if (dc) DrawEdge(dc.dc(), &window, EDGE_SUNKEN, BF_RECT);
+    }
+    return result;
+}
+
+LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
+    m_tracking = false;
+    m_buttonDown = false;
+    if (GetProperties().sliderSelect) {
+        if (m_sliderStart.x != m_sliderEnd.x) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        m_sliderStartRow = RPT_NOROW;
+        m_sliderStart = m_sliderEnd = POINT{0, 0};
+        const RECT old = m_sliderRect;
+        SetRectEmpty(&m_sliderRect);
+        ::InvalidateRect(m_hWnd, &old, TRUE);
+    }
+    m_popup.ArmOrKillTimer(m_hWnd);
+    NotifyHit(RPTN_MOUSELEAVE, 0, RPTHITTESTINFO());
+    if (GetHotRow() != RPT_NOROW) {
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        SetHotRow(RPT_NOROW);
+    }
+    if (m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, kHoverToolNoItem);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnSetCursor(UINT, WPARAM, LPARAM, BOOL&) {
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+    DefWindowProc();
+    SetHasFocus(true);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnKillFocus(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    DefWindowProc();
+    HWND gaining = reinterpret_cast<HWND>(wParam);
+    if (!gaining || !::IsChild(m_hWnd, gaining)) SetHasFocus(false);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnWindowPosChanging(UINT, WPARAM, LPARAM, BOOL&) {
+    const LRESULT result = DefWindowProc();
+    if (GetProperties().hScroll || m_hidingHScroll) return result;
+    const CoolSBWindow* bars = m_noCustomScrollbars ? nullptr : CoolSB_GetWindowState(m_hWnd);
+    const bool barShown = bars ? (bars->horz.flags & kCoolSBWanted) != 0 : false;
+    // Hiding the bar changes the frame, which comes back here: act only while there is
+    // something to hide, and never from inside the change itself.
+    if (!barShown && !(CWindow::GetStyle() & WS_HSCROLL)) return result;
+    m_hidingHScroll = true;
+    if (m_noCustomScrollbars) ::ShowScrollBar(m_hWnd, SB_HORZ, FALSE);
+    else CoolSB_ShowScrollBar(m_hWnd, SB_HORZ, FALSE);
+    ModifyStyle(WS_HSCROLL, 0, SWP_FRAMECHANGED);
+    m_hidingHScroll = false;
+    return result;
+}
+
+LRESULT CReportCtrl3::OnSysColorChange(UINT, WPARAM, LPARAM, BOOL&) {
+    DefWindowProc();
+    SysColorChange();
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnSettingChange(UINT, WPARAM, LPARAM, BOOL&) {
+    DefWindowProc();
+    SetWheelScrollLines(ReadWheelScrollLines());
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header) {
+        handled = FALSE;
+        return 0;
+    }
+    if (m_wndHeader.m_hWnd && header->hwndFrom == m_wndHeader.m_hWnd) {
+        const auto* item = reinterpret_cast<const NMHEADERW*>(lParam);
+        switch (header->code) {
+        case HDN_ITEMCHANGEDW: return OnHeaderItemChanged(item);
+        case HDN_ITEMCLICKW: return OnHeaderItemClick(item);
+        case HDN_BEGINDRAG: return 0;
+        case HDN_ENDDRAG: return OnHeaderEndDrag();
+        case HDN_DIVIDERDBLCLICKW: return OnHeaderDividerDblClick(item);
+        }
+    }
+    if (header->code == RPTN_CHILDNOTIFY && header->hwndFrom && ::IsChild(m_hWnd, header->hwndFrom)) {
+        return OnChildNotify(header);
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnChildNotify(const NMHDR* child) {
+    if (!::GetParent(m_hWnd)) return 0;
+    NMREPORT record{};
+    record.hdr.code = RPTN_CHILDNOTIFY;
+    record.row = RPT_NOROW;
+    record.subitem = -1;
+    // The four 32-bit values after the child's header; the record the child sent is an NMREPORT too.
+    const auto* values = reinterpret_cast<const UINT*>(child + 1);
+    record.keyFlags = values[0];
+    record.pt.x = static_cast<LONG>(values[1]);
+    record.pt.y = static_cast<LONG>(values[2]);
+    record.hitFlags = values[3];
+    Notify(&record.hdr);
+    return 0;
+}
+
+void CReportCtrl3::RelayToolTipEvent(const MSG& msg, UINT_PTR proposedId) noexcept {
+    m_toolTip.Relay(this, msg, proposedId, m_tipCallback, m_tipContext);
+}
+
+bool CReportCtrl3::CompareHotCell(const RPTHITTESTINFO* hit, bool* sameRow, bool* sameSubitem,
+                                  bool* samePart) const noexcept {
+    if (!hit || !sameRow || !sameSubitem || !samePart) return false;
+    *sameRow = hit->row == m_hoverHit.row;
+    *sameSubitem = hit->subitem == m_hoverHit.subitem;
+    *samePart = hit->part == m_hoverHit.part;
+    return true;
+}
+
+void CReportCtrl3::OnHoverItemText(const RPTITEM&) {}
+
+bool CReportCtrl3::CreateHoverTool(const RECT* rect, UINT id) noexcept {
+    DestroyHoverTool();
+    auto tool = std::unique_ptr<CHoverTool3>(new (std::nothrow) CHoverTool3());
+    if (!tool) return false;
+    const RECT area = rect ? *rect : RECT{0, 0, 0, 0};
+    if (!tool->Create(WS_POPUP, nullptr, area.left, area.top, area.right, area.bottom, id, this)) return false;
+    m_pHoverTool = std::move(tool);
+    return true;
+}
+
+void CReportCtrl3::DestroyHoverTool() noexcept {
+    if (m_pHoverTool && m_pHoverTool->m_hWnd) m_pHoverTool->DestroyWindow();
+    m_pHoverTool.reset();
+}
+
+HRESULT CReportCtrl3::AddHoverToolRow(const wchar_t* title, const wchar_t* text, BYTE wrap) noexcept {
+    if (!m_pHoverTool) return E_UNEXPECTED;
+    try {
+        HoverToolRow row;
+        row.title = title ? title : L"";
+        row.text = text ? text : L"";
+        row.wrap = wrap;
+        return m_pHoverTool->AddRow(row);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void CReportCtrl3::RefreshHoverTool() noexcept {
+    if (m_pHoverTool && GetHotRow() != RPT_NOROW && m_pHoverTool->GetCurrentItem() == GetHotRow()) {
+        m_pHoverTool->RequestData();
+    }
+}

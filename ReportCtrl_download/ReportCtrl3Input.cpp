@@ -1,0 +1,485 @@
+// The report control answering the user: clicks, double clicks, the rubber band, hover
+// tracking, the wheel, the vertical scroll bar, the keyboard, the dialog code and the header.
+#include "ReportCtrl_download/ReportCtrl3.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ReportCtrl_download/CoolSB.h"
+#include "module/HostLog.h"
+
+namespace {
+constexpr int kTextBufferLength = 256;
+
+bool KeyHeld(int key) noexcept { return GetKeyState(key) < 0; }
+}  // namespace
+
+RPTHITTESTINFO CReportCtrl3::HitTestAt(int x, int y) noexcept {
+    RPTHITTESTINFO hit;
+    hit.pt = POINT{x, y};
+    HitTest(&hit);
+    return hit;
+}
+
+LRESULT CReportCtrl3::NotifyHit(UINT code, UINT keys, const RPTHITTESTINFO& hit) noexcept {
+    NMREPORT record = MakeNotify(code, keys, hit);
+    return Notify(&record.hdr);
+}
+
+LRESULT CReportCtrl3::NotifyColumn(UINT code, int column) noexcept {
+    NMREPORTCOLUMN record{};
+    record.hdr.code = code;
+    record.column = column;
+    return Notify(&record.hdr);
+}
+
+void CReportCtrl3::RepaintRow(int row) noexcept {
+    RedrawItems(row, RPT_NOROW);
+}
+
+// --- Mouse ---------------------------------------------------------------------------------
+
+void CReportCtrl3::SelectFromPress(UINT keys, int position) noexcept {
+    const bool shift = (keys & MK_SHIFT) != 0, ctrl = (keys & MK_CONTROL) != 0;
+    if (shift && !ctrl) {
+        SetSelection(position, GetSelectionAnchor(), TRUE, FALSE, FALSE, TRUE);
+        return;
+    }
+    if (ctrl && !shift) SetSelection(position, position, TRUE, TRUE, TRUE, TRUE);
+    else if (ctrl && shift) SetSelection(position, GetSelectionAnchor(), TRUE, TRUE, FALSE, TRUE);
+    else SetSelection(position, position, TRUE, FALSE, FALSE, TRUE);
+    SetSelectionAnchor(position);
+}
+
+LRESULT CReportCtrl3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const UINT keys = static_cast<UINT>(wParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    SetCapture();
+    ::SetFocus(m_hWnd);
+    if (const MSG* msg = GetCurrentMessage()) RelayToolTipEvent(*msg, reinterpret_cast<UINT_PTR>(this));
+    const RPTHITTESTINFO hit = HitTestAt(x, y);
+    m_buttonDown = true;
+    m_hoverHit = hit;
+    if (GetProperties().sliderSelect) {
+        m_sliderStart = POINT{x, y};
+        m_sliderStartRow = hit.row;
+        m_sliderStartOutside = hit.row == RPT_NOROW;
+        if (m_sliderStartOutside) m_sliderStartRow = RowFromPoint(x, y);
+    }
+    const int column = GetColumnAtHeaderPos(hit.headerPos);
+    const bool focusable = column >= 0 && !(Columns()[column].flags & RPTCF_NOFOCUS);
+    SetFocusedColumn((GetStyle() & RPTS_CELLFOCUS) && focusable ? hit.headerPos : -1);
+    if (hit.row != RPT_NOROW) {
+        if ((keys & (MK_SHIFT | MK_CONTROL)) && m_pHoverTool) m_pHoverTool->RemoveTool();
+        SelectFromPress(keys, IndexToPosition(hit.row));
+    } else {
+        ClearSelection(TRUE);
+    }
+    // A click answered on button down ends here; nothing expanded, so nothing is said of it.
+    if (GetProperties().clickOnDown && NotifyHit(RPTN_CLICK, keys, hit) != 0) return 0;
+    return DefWindowProc();
+}
+
+void CReportCtrl3::SliderRelease(int x, int y) noexcept {
+    const RPTHITTESTINFO hit = HitTestAt(0, y);
+    m_sliderEnd = POINT{x, y};
+    const int endRow = hit.row != RPT_NOROW ? hit.row : RowFromPoint(x, y);
+    if (m_sliderStartRow < 0 || endRow < 0) return;
+    // A click in the empty area below the rows selects nothing.
+    if (m_sliderStartOutside && hit.row == RPT_NOROW && y >= 1 && m_sliderStartRow == endRow) return;
+    ClearSelection(FALSE);
+    SetSelection(IndexToPosition(m_sliderStartRow), IndexToPosition(endRow), TRUE, TRUE, TRUE, TRUE);
+}
+
+LRESULT CReportCtrl3::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const UINT keys = static_cast<UINT>(wParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    ::ReleaseCapture();
+    if (const MSG* msg = GetCurrentMessage()) RelayToolTipEvent(*msg, reinterpret_cast<UINT_PTR>(this));
+    const bool slider = GetProperties().sliderSelect;
+    if (slider) {
+        ::InvalidateRect(m_hWnd, &m_sliderRect, TRUE);
+        SetRectEmpty(&m_sliderRect);
+    }
+    if (keys == 0 && m_buttonDown) {
+        if (!GetProperties().clickOnDown) {
+            const RPTHITTESTINFO hit = HitTestAt(x, y);
+            if (hit.row != RPT_NOROW) NotifyHit(RPTN_CLICK, keys, hit);
+        }
+        if (slider) SliderRelease(x, y);
+    } else if (m_buttonDown && m_pHoverTool) {
+        const RPTHITTESTINFO hit = HitTestAt(x, y);
+        if (hit.row != RPT_NOROW) m_pHoverTool->OnOwnerMouseMove(1, hit.row);
+    }
+    m_buttonDown = false;
+    if (GetHotRow() != RPT_NOROW && m_hotPart != 1) RepaintRow(GetHotRow());
+    if (slider) {
+        m_sliderStart = m_sliderEnd = POINT{0, 0};
+        m_sliderStartRow = RPT_NOROW;
+    }
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnLButtonDblClk(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    SetRectEmpty(&m_sliderRect);
+    const RPTHITTESTINFO hit = HitTestAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (NotifyHit(RPTN_DBLCLICK, static_cast<UINT>(wParam), hit) != 0) return DefWindowProc();
+    if (!(GetStyle() & (RPTS_TREE | RPTS_EDITTREE)) || hit.row < 0) return 0;
+    const HRPTITEM item = GetItemHandle(hit.row);
+    if (!ItemHasChildren(item)) return 0;
+    const bool wasExpanded = IsItemExpanded(hit.row) != FALSE;
+    // An expansion reports itself; a collapse does not, and the owners keep their rows in view on it.
+    if (Expand(item, 2, TRUE) && wasExpanded) {
+        NMREPORT record = MakeNotify(RPTN_ITEMEXPANDED, hit.row, hit.subitem, 0, 0);
+        Notify(&record.hdr);
+    }
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const UINT keys = static_cast<UINT>(wParam);
+    ::SetFocus(m_hWnd);
+    const RPTHITTESTINFO hit = HitTestAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (NotifyHit(RPTN_RCLICK, keys, hit) != 0) return DefWindowProc();
+    if (hit.row == RPT_NOROW) {
+        ClearSelection(TRUE);
+        return 0;
+    }
+    const int position = IndexToPosition(hit.row);
+    const bool modified = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
+    RPTITEM state;
+    state.mask = RPTIF_STATE;
+    state.row = hit.row;
+    const bool selected = GetItem(&state) && (state.state & RPTIS_SELECTED);
+    // A right click inside a multiple selection keeps it, for the context menu.
+    if (!modified && (GetSelectedCount() < 2 || !selected)) {
+        SetSelection(position, position, TRUE, FALSE, FALSE, TRUE);
+        SetSelectionAnchor(position);
+    }
+    return 0;
+}
+
+void CReportCtrl3::SliderDrag(int x, int y) noexcept {
+    if (m_pHoverTool) m_pHoverTool->RemoveTool();
+    RECT old;
+    NormaliseSliderRect(m_sliderStart, m_sliderEnd, &old);
+    ::InvalidateRect(m_hWnd, &old, TRUE);
+    m_sliderEnd = POINT{x, y};
+    ClampPointToClient(&m_sliderEnd);
+    NormaliseSliderRect(m_sliderStart, m_sliderEnd, &m_sliderRect);
+    ::InvalidateRect(m_hWnd, &m_sliderRect, TRUE);
+}
+
+void CReportCtrl3::HoverMove(UINT keys, int x, int y) noexcept {
+    const RPTHITTESTINFO hit = HitTestAt(x, y);
+    const int hot = GetHotRow();
+    if (hit.row == RPT_NOROW) {
+        RECT rect;
+        if (hot != RPT_NOROW && GetItemRect(hot, -1, &rect, 0)) ::InvalidateRect(m_hWnd, &rect, FALSE);
+        SetHotRow(RPT_NOROW);
+    } else if (hit.row == hot) {
+        if (hit.part != m_hotPart) RepaintRow(hot);
+    } else {
+        if (hot != RPT_NOROW) RepaintRow(hot);
+        RepaintRow(hit.row);
+        NotifyHit(RPTN_HOVERCHANGED, keys, hit);
+    }
+    if (hit.row != RPT_NOROW) {
+        m_hotPart = hit.part;
+        SetHotRow(hit.row);
+        m_hoverHit = hit;
+        wchar_t text[kTextBufferLength] = {};
+        RPTITEM cell;
+        cell.mask = RPTIF_TEXT | RPTIF_STATE;
+        cell.row = hit.row;
+        cell.subitem = hit.subitem;
+        cell.text = text;
+        cell.textMax = kTextBufferLength;
+        if ((hit.flags & RPTHT_ONTEXT) && GetItem(&cell) && (cell.mask & RPTIF_TEXT) && text[0]) OnHoverItemText(cell);
+        if (m_listKind == kReportListFinished && hit.row >= 0) m_popup.OnHover(*this, hit.row, POINT{x, y});
+    }
+    if (hit.part == 1 && m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, GetHotRow());
+    VYRO_LOG(1, L"CReportCtrl3.ItemMouseOver");
+}
+
+LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const UINT keys = static_cast<UINT>(wParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if (!m_tracking) {
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_HOVER, m_hWnd, 1};
+        if (::TrackMouseEvent(&track)) m_tracking = true;
+    }
+    if (const MSG* msg = GetCurrentMessage()) RelayToolTipEvent(*msg, reinterpret_cast<UINT_PTR>(this));
+    if (keys != 0 || !(GetStyle() & RPTS_HOVERTRACK)) {
+        if (keys == MK_LBUTTON && GetProperties().sliderSelect && m_buttonDown) SliderDrag(x, y);
+    } else {
+        HoverMove(keys, x, y);
+    }
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const ReportWheelScroll scroll = WheelScrollCommand(GET_WHEEL_DELTA_WPARAM(wParam), GetWheelScrollLines());
+    // More steps than rows scroll no further; a huge line count must not flood the queue.
+    const int count = std::min(scroll.count, std::max(GetShownCount(), 1));
+    for (int i = 0; i < count; ++i) PostMessage(WM_VSCROLL, static_cast<WPARAM>(scroll.code), 0);
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    const int code = LOWORD(wParam);
+    int track = HIWORD(wParam);
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        // The pixel range passes 16 bits with long lists: read the full tracking position.
+        SCROLLINFO info{sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        const BOOL read = m_noCustomScrollbars ? ::GetScrollInfo(m_hWnd, SB_VERT, &info)
+                                               : CoolSB_GetScrollInfo(m_hWnd, SB_VERT, &info);
+        if (read) track = info.nTrackPos;
+    }
+    const int target = VScrollTarget(code, track);
+    if (target < 0) return 0;
+    SetScrollPixelPos(SB_VERT, target);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+// --- Keyboard ------------------------------------------------------------------------------
+
+void CReportCtrl3::MoveFocus(int target, bool ctrl, bool shift) noexcept {
+    if (ctrl) {
+        SetSelection(target, target, FALSE, FALSE, FALSE, TRUE);
+        SetSelectionAnchor(GetFocusedPosition());
+    } else if (shift) {
+        SetSelection(target, GetSelectionAnchor(), TRUE, FALSE, FALSE, TRUE);
+    } else {
+        SetSelection(target, target, TRUE, FALSE, FALSE, TRUE);
+        SetSelectionAnchor(GetFocusedPosition());
+    }
+    EnsureVisible(PositionToIndex(GetFocusedPosition()), TRUE);
+}
+
+void CReportCtrl3::PageKey(bool down, bool ctrl, bool shift) noexcept {
+    const int focus = GetFocusedPosition();
+    int last = -1;
+    CountRowsInView(true, nullptr, &last, false);
+    int target;
+    if (down) {
+        if (focus == last) {
+            SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+            CountRowsInView(true, nullptr, &last, false);
+        }
+        target = last;
+    } else {
+        int first = GetScrollPos(SB_VERT);
+        if (focus == first) {
+            SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+            first = GetScrollPos(SB_VERT);
+        }
+        target = std::min(first, last);
+    }
+    if (ctrl) {
+        SetSelection(target, target, FALSE, FALSE, FALSE, TRUE);
+        SetSelectionAnchor(GetFocusedPosition());
+        return;
+    }
+    SetSelection(target, shift ? GetSelectionAnchor() : target, TRUE, FALSE, FALSE, TRUE);
+    if (!shift) SetSelectionAnchor(target);
+}
+
+void CReportCtrl3::TreeOrColumnKey(UINT key) noexcept {
+    const int focus = GetFocusedPosition();
+    const int row = focus >= 0 ? PositionToIndex(focus) : RPT_NOROW;
+    if ((GetStyle() & (RPTS_TREE | RPTS_EDITTREE)) && GetFocusedColumn() == -1 && row >= 0) {
+        const HRPTITEM item = GetItemHandle(row);
+        const bool children = ItemHasChildren(item) != FALSE;
+        HRPTITEM target = nullptr;
+        if (key == VK_LEFT) {
+            if (children && IsItemExpanded(row)) {
+                Expand(item, 0, TRUE);
+                return;
+            }
+            target = GetNextItem(item, RPTGN_PARENT);
+            if (!target && (GetStyle() & RPTS_BANDROW)) {
+                SetSelection(RPT_BANDROW, RPT_BANDROW, TRUE, FALSE, FALSE, TRUE);
+                return;
+            }
+        } else if (children) {
+            if (!IsItemExpanded(row)) {
+                Expand(item, 1, TRUE);
+                return;
+            }
+            target = GetNextItem(item, RPTGN_CHILD);
+        }
+        if (target) {
+            const int targetRow = GetItemIndex(target);
+            const int position = IndexToPosition(targetRow);
+            SetSelection(position, position, TRUE, FALSE, FALSE, TRUE);
+            EnsureVisible(targetRow, TRUE);
+            return;
+        }
+    }
+    if (GetStyle() & RPTS_CELLFOCUS) {
+        const int count = GetShownColumnCount();
+        auto focusable = [this](int headerPos) {
+            const int column = GetColumnAtHeaderPos(headerPos);
+            return column >= 0 && !(Columns()[column].flags & RPTCF_NOFOCUS);
+        };
+        int current = GetFocusedColumn();
+        if (key == VK_LEFT) {
+            int next = -1;
+            for (int pos = current - 1; pos >= 0 && current > 0; --pos) {
+                if (focusable(pos)) {
+                    next = pos;
+                    break;
+                }
+            }
+            current = next;
+        } else if (current >= count - 1) {
+            current = count - 1;
+        } else {
+            for (int pos = current + 1; pos < count; ++pos) {
+                if (focusable(pos)) {
+                    current = pos;
+                    break;
+                }
+            }
+        }
+        SetFocusedColumn(current);
+        EnsureColumnVisible(current);
+        if (row >= 0) RepaintRow(row);
+        return;
+    }
+    const RECT& rows = GetRowsArea();
+    const int width = rows.right - rows.left;
+    const int step = width / 8;
+    const int position = GetScrollPixelPos(SB_HORZ);
+    if (key == VK_LEFT) {
+        SetScrollPos(SB_HORZ, position - std::min(step, position));
+    } else {
+        const int hidden = std::max(GetTotalColumnWidth() - width - position, 0);
+        SetScrollPos(SB_HORZ, position + std::min(step, hidden));
+    }
+}
+
+LRESULT CReportCtrl3::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const UINT key = static_cast<UINT>(wParam);
+    const int focus = GetFocusedPosition();
+    NMREPORT record{};
+    record.hdr.code = RPTN_KEYDOWN;
+    record.keyFlags = key;
+    record.hitFlags = HIWORD(lParam);
+    record.row = focus >= 0 ? PositionToIndex(focus) : focus;
+    record.subitem = GetColumnAtHeaderPos(GetFocusedColumn());
+    if (record.row >= 0 && !(GetStyle() & RPTS_OWNERDATA)) record.lParam = GetItemData(record.row);
+    if (Notify(&record.hdr) != 0) return DefWindowProc();
+    const bool ctrl = KeyHeld(VK_CONTROL), shift = KeyHeld(VK_SHIFT);
+    switch (key) {
+    case VK_SPACE:
+        SetSelection(focus, focus, TRUE, TRUE, ctrl, TRUE);
+        return 0;
+    case VK_UP:
+        if (focus > ((GetStyle() & RPTS_BANDROW) ? RPT_BANDROW : 0)) MoveFocus(focus - 1, ctrl, shift);
+        return 0;
+    case VK_DOWN: {
+        if (focus >= GetShownCount() - 1) return 0;
+        // Without a focus the first row is taken.
+        const int from = focus == RPT_NOROW && !(GetStyle() & RPTS_BANDROW) ? RPT_BANDROW : focus;
+        MoveFocus(from + 1, ctrl, shift);
+        return 0;
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+        PageKey(key == VK_NEXT, ctrl, shift);
+        return 0;
+    case VK_HOME:
+        if (focus > 0) {
+            SendMessage(WM_VSCROLL, SB_TOP, 0);
+            if (!shift) SetSelectionAnchor(0);
+            SetSelection(0, GetSelectionAnchor(), ctrl ? FALSE : TRUE, FALSE, FALSE, TRUE);
+        }
+        break;
+    case VK_END:
+        if (focus < GetShownCount()) {
+            SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+            const int last = GetShownCount() - 1;
+            if (!shift) SetSelectionAnchor(last);
+            SetSelection(last, GetSelectionAnchor(), ctrl ? FALSE : TRUE, FALSE, FALSE, TRUE);
+        }
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        TreeOrColumnKey(key);
+        return 0;
+    }
+    return DefWindowProc();
+}
+
+LRESULT CReportCtrl3::OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    NMREPORT record{};
+    record.hdr.code = RPTN_GETDLGCODE;
+    record.row = -1;
+    record.subitem = -1;
+    record.part = 1;
+    record.lParam = lParam;
+    if (const LRESULT answer = Notify(&record.hdr)) return answer;
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg && ((msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) || (msg->wParam >= VK_LEFT && msg->wParam <= VK_DOWN))) {
+        return DLGC_WANTALLKEYS;
+    }
+    return DLGC_WANTARROWS;
+}
+
+// --- Header --------------------------------------------------------------------------------
+
+LRESULT CReportCtrl3::OnHeaderItemChanged(const NMHEADERW* header) {
+    HDITEMW hdi{};
+    hdi.mask = HDI_WIDTH | HDI_LPARAM | HDI_FORMAT;
+    if (!::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMW, header->iItem, reinterpret_cast<LPARAM>(&hdi))) return 0;
+    const int column = static_cast<int>(hdi.lParam);
+    if (!Columns().IsColumn(column)) return 0;
+    const UINT changed = header->pitem ? header->pitem->mask : (HDI_WIDTH | HDI_FORMAT);
+    if (changed & HDI_FORMAT) SetColumnAlignment(column, static_cast<UINT>(hdi.fmt));
+    // The header keeps the column's limits: its width is taken as it comes.
+    if (changed & HDI_WIDTH) SetShownColumnWidth(column, hdi.cxy);
+    if (!m_wndHeader.IsFitting()) SetScrollPos(SB_HORZ, GetScrollPixelPos(SB_HORZ));
+    NMREPORT record = MakeNotify(RPTN_COLUMNRESIZED, RPT_NOROW, column, 0, 0);
+    Notify(&record.hdr);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnHeaderItemClick(const NMHEADERW* header) {
+    const int column = HeaderItemColumn(header->iItem);
+    if (NotifyColumn(RPTN_COLUMNCLICK, column) != 0) return 0;
+    if (!Columns().IsColumn(column) || !m_wndHeader.IsItemClickable(header->iItem)) return 0;
+    if (GetStyle() & (RPTS_NOHEADERSORT | RPTS_OWNERDATA)) return 0;
+    bool ascending = false;
+    const bool sameItem = HeaderSortItem(&ascending) == header->iItem;
+    SortAllByColumn(column, sameItem ? !ascending : FALSE);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnHeaderEndDrag() {
+    m_headerOrderChanged = true;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CReportCtrl3::OnHeaderDividerDblClick(const NMHEADERW* header) {
+    const int column = HeaderItemColumn(header->iItem);
+    if (NotifyColumn(RPTN_DIVIDERDBLCLICK, column) != 0) return 0;
+    if ((GetStyle() & RPTS_OWNERDATA) || !Columns().IsColumn(column) || (Columns()[column].flags & RPTCF_FIXEDWIDTH) ||
+        GetItemCount() == 0) {
+        return 0;
+    }
+    int widest = 0;
+    for (int row = 0; row < GetItemCount(); ++row) {
+        RECT rect;
+        if (MeasureCell(row, column, &rect, FALSE)) widest = std::max(widest, static_cast<int>(rect.right - rect.left));
+    }
+    HDITEMW hdi{};
+    hdi.mask = HDI_WIDTH;
+    hdi.cxy = widest;
+    ::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, header->iItem, reinterpret_cast<LPARAM>(&hdi));
+    return 0;
+}

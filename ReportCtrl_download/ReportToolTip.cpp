@@ -1,0 +1,95 @@
+#include "ReportCtrl_download/ReportToolTip.h"
+
+#include <cstdlib>
+
+#include "platform/DebugTrace.h"
+#include "platform/WindowClass.h"
+
+namespace {
+constexpr int kMaxTipWidth = 800;
+// The record the owners' callbacks are written against.
+static_assert(sizeof(void*) != 4 || sizeof(TOOLINFOW) == 48, "TOOLINFOW of 48 bytes");
+
+bool IsReleaseOrMove(UINT message) noexcept {
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        return true;
+    }
+    return false;
+}
+
+bool AnyButtonHeld() noexcept {
+    return (GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON) | GetKeyState(VK_MBUTTON)) < 0;
+}
+}  // namespace
+
+bool CReportToolTip::EnsureWindow(HWND owner) noexcept {
+    if (m_hWnd) return true;
+    m_hWnd = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, owner, nullptr, platform::ModuleInstance(), nullptr);
+    if (!m_hWnd) {
+        DebugTrace(L"[ReportCtrl] tooltip window not created: error %lu", GetLastError());
+        return false;
+    }
+    SendMessageW(m_hWnd, TTM_ACTIVATE, FALSE, 0);
+    SendMessageW(m_hWnd, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+    return true;
+}
+
+void CReportToolTip::RelayToWindow(const MSG& msg) noexcept {
+    MSG copy = msg;
+    SendMessageW(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+}
+
+void CReportToolTip::Relay(CReportCtrl3* control, const MSG& msg, UINT_PTR proposedId, ReportTipCallback callback,
+                           void* context) noexcept {
+    if (!IsReleaseOrMove(msg.message) || AnyButtonHeld()) {
+        if (m_hWnd && m_active) RelayToWindow(msg);
+        return;
+    }
+    if (!EnsureWindow(msg.hwnd)) return;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(TOOLINFOW);
+    tool.hwnd = msg.hwnd;
+    tool.uId = proposedId;
+    const int x = static_cast<short>(LOWORD(msg.lParam));
+    const int y = static_cast<short>(HIWORD(msg.lParam));
+    const int answer = callback ? callback(control, context, x, y, &tool) : -1;
+    if (tool.uId == m_toolId || proposedId == 0) {
+        if (m_active) RelayToWindow(msg);
+    } else {
+        const UINT_PTR oldTool = m_toolId;
+        const bool wasActive = m_active;
+        bool active = false;
+        if (answer != -1 && tool.lpszText && (tool.lpszText == LPSTR_TEXTCALLBACKW || tool.lpszText[0])) {
+            SendMessageW(m_hWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            SendMessageW(m_hWnd, TTM_ACTIVATE, TRUE, 0);
+            SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+            RelayToWindow(msg);
+            active = true;
+        } else {
+            SendMessageW(m_hWnd, TTM_ACTIVATE, FALSE, 0);
+        }
+        if (oldTool != 0 && wasActive) {
+            TOOLINFOW old{};
+            old.cbSize = sizeof(TOOLINFOW);
+            old.hwnd = msg.hwnd;
+            old.uId = oldTool;
+            SendMessageW(m_hWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&old));
+        }
+        m_toolId = tool.uId;
+        m_active = active;
+    }
+    if (tool.lpszText && tool.lpszText != LPSTR_TEXTCALLBACKW && !tool.hinst) free(tool.lpszText);
+}
+
+void CReportToolTip::Destroy() noexcept {
+    if (m_hWnd) DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+    m_toolId = 0;
+    m_active = false;
+}

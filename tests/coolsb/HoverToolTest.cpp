@@ -1,0 +1,381 @@
+// The hover tool on real windows: shown after the mouse rested on a row, following the cursor,
+// hidden when the row changes or the mouse leaves it, its rows wrapping, its limits, where it
+// is placed near the screen's edges and what it paints.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ReportCtrl_download/HoverTool3.h"
+#include "graphics/GfxCanvas.h"
+#include "graphics/GfxDraw.h"
+#include "graphics/GfxLibrary.h"
+#include "tests/coolsb/CoolSBFixture.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TraceLines.h"
+#include "tests/support/WindowPicture.h"
+
+using testing_support::PumpUntil;
+
+namespace {
+
+// Where the mouse rests in these tests (see kScreenOrigin).
+const POINT kCursor = coolsb_test::OnScreen(140, 80);
+constexpr wchar_t kLongText[] = L"about three hours and twenty minutes left at the current speed";
+
+// The list's parent: answers HTN_NEEDDATA by filling the first row, as the download lists do.
+class HoverToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(nullptr, GetGfxLibrary());
+        SetWindowPos(m_parent.hwnd(), nullptr, coolsb_test::kScreenOrigin.x, coolsb_test::kScreenOrigin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowSubclass(m_parent.hwnd(), &HoverToolTest::Answer, 1, reinterpret_cast<DWORD_PTR>(this));
+        m_owner.m_hWnd = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, m_parent.hwnd(),
+                                         nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, m_owner.m_hWnd);
+        ASSERT_TRUE(m_tool.Create(WS_POPUP, nullptr, 0, 0, 0, 0, 0, &m_owner));
+        ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Speed:", L"", L"", 0}));
+        ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Left:", L"", L"", 1}));
+    }
+    void TearDown() override {
+        m_tool.DestroyWindow();
+        RemoveWindowSubclass(m_parent.hwnd(), &HoverToolTest::Answer, 1);
+    }
+    static LRESULT CALLBACK Answer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+        auto* test = reinterpret_cast<HoverToolTest*>(self);
+        const auto* request = reinterpret_cast<const NMHOVERTOOL*>(lParam);
+        if (msg == WM_NOTIFY && request->hdr.code == HTN_NEEDDATA) {
+            test->m_requests.push_back(request->item);
+            EXPECT_EQ(test->m_tool.m_hWnd, request->hdr.hwndFrom);
+            request->tool->SetRowText(0, L"120 KB/s");
+            return 0;
+        }
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+    bool Visible() const { return IsWindowVisible(m_tool.m_hWnd) != FALSE; }
+    RECT ToolRect() const {
+        RECT r{};
+        GetWindowRect(m_tool.m_hWnd, &r);
+        return r;
+    }
+    SIZE ToolSize() const {
+        const RECT r = ToolRect();
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    // Shows the tool for an item at once, as its timer does.
+    void ShowFor(long item, POINT cursor) {
+        SetCursorPos(cursor.x, cursor.y);
+        m_tool.OnOwnerMouseMove(1, item);
+        SendMessageW(m_tool.m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+    }
+    bool HasTimer(UINT_PTR id) { return KillTimer(m_tool.m_hWnd, id) != FALSE; }  // and ends it
+    HoverToolRow* Row(int index) {
+        HoverToolRow* row = nullptr;
+        EXPECT_EQ(S_OK, m_tool.GetRow(index, &row));
+        return row;
+    }
+
+    testing_support::TestParentWindow m_parent{400, 300};
+    CWindow m_owner;
+    CHoverTool3 m_tool;
+    std::vector<long> m_requests;  // items of the HTN_NEEDDATA the parent answered
+};
+
+TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
+    testing_support::TraceLines trace;
+    SetCursorPos(kCursor.x, kCursor.y);
+    const DWORD start = GetTickCount();
+    m_tool.OnOwnerMouseMove(1, 5);
+    EXPECT_FALSE(Visible());
+    EXPECT_EQ(5, m_tool.GetCurrentItem());
+    ASSERT_TRUE(PumpUntil([&] { return Visible(); }, 3000));
+    EXPECT_GE(GetTickCount() - start, 700u);
+    EXPECT_EQ(std::vector<long>{5}, m_requests);
+    EXPECT_EQ(L"120 KB/s", Row(0)->text) << "filled before it showed";
+    EXPECT_EQ(kCursor.x + 2, ToolRect().left);
+    EXPECT_EQ(kCursor.y + 2, ToolRect().top);
+    EXPECT_TRUE(GetWindowLongW(m_tool.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_NE(GetActiveWindow(), m_tool.m_hWnd);
+    EXPECT_TRUE(trace.Has({L"[Ch_HoverTool]hover timer elapsed, update data and ShowWindow"}));
+    EXPECT_FALSE(HasTimer(kHoverToolShowTimer)) << "it shows once";
+}
+
+TEST_F(HoverToolTest, OnTheSameRowTheToolFollowsOnlyOnceTheCursorMovedFarEnough) {
+    ShowFor(5, kCursor);
+    struct Step {
+        POINT cursor;  // from kCursor
+        POINT tool;    // from kCursor
+    };
+    // The place it was shown at does not count: the first move follows.
+    const Step steps[] = {{{5, 0}, {7, 2}}, {{10, 0}, {7, 2}}, {{15, 6}, {17, 8}}, {{15, 14}, {17, 8}}, {{15, 16}, {17, 18}}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.cursor.x << "," << s.cursor.y);
+        SetCursorPos(kCursor.x + s.cursor.x, kCursor.y + s.cursor.y);
+        m_tool.OnOwnerMouseMove(1, 5);
+        EXPECT_EQ(kCursor.x + s.tool.x, ToolRect().left);
+        EXPECT_EQ(kCursor.y + s.tool.y, ToolRect().top);
+        EXPECT_TRUE(Visible());
+    }
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolMoveThreshold, 3));
+    SetCursorPos(kCursor.x + 19, kCursor.y + 16);
+    m_tool.OnOwnerMouseMove(1, 5);
+    EXPECT_EQ(kCursor.x + 21, ToolRect().left);
+}
+
+TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
+    ShowFor(5, kCursor);
+    m_tool.OnOwnerMouseMove(1, 6);
+    EXPECT_FALSE(Visible());
+    EXPECT_EQ(6, m_tool.GetCurrentItem());
+    SendMessageW(m_tool.m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ((std::vector<long>{5, 6}), m_requests);
+
+    m_tool.OnOwnerMouseMove(1, kHoverToolNoItem);
+    EXPECT_FALSE(Visible());
+    EXPECT_FALSE(HasTimer(kHoverToolShowTimer)) << "nothing to wait for";
+    m_tool.OnOwnerMouseMove(0, 9);
+    EXPECT_EQ(kHoverToolNoItem, m_tool.GetCurrentItem()) << "other modes are ignored";
+    SendMessageW(m_tool.m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(m_tool.m_hWnd)) << "the tool does not close itself";
+}
+
+TEST_F(HoverToolTest, TheMouseOverTheToolKeepsItUntilItLeavesWithNoRowUnderTheMouse) {
+    ShowFor(5, kCursor);
+    SendMessageW(m_tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    m_tool.OnOwnerMouseMove(1, 7);
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(7, m_tool.GetCurrentItem());
+    SendMessageW(m_tool.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(m_tool.m_hWnd, WM_TIMER, kHoverToolLeaveTimer, 0);
+    EXPECT_TRUE(Visible()) << "the owner still has a row under the mouse";
+
+    SendMessageW(m_tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    m_tool.OnOwnerMouseMove(1, kHoverToolNoItem);
+    EXPECT_TRUE(Visible());
+    SendMessageW(m_tool.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(); }, 3000));
+    EXPECT_EQ(kHoverToolNoItem, m_tool.GetCurrentItem());
+}
+
+TEST_F(HoverToolTest, AWrappingRowTakesASecondLineOnlyWhileItsTextDoesNotFit) {
+    const SIZE start = ToolSize();
+    EXPECT_EQ(188, start.cx);
+    EXPECT_EQ((21 + 10) * 2 + 10, start.cy);
+
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, kLongText));
+    HoverToolRow* row = Row(1);
+    EXPECT_FALSE(row->rest.empty());
+    EXPECT_EQ(kLongText, row->text + row->rest);
+    EXPECT_EQ(start.cy + 21, ToolSize().cy);
+    // The first line is the longest beginning that fits beside the title.
+    CGfxCanvas scratch;
+    ASSERT_TRUE(scratch.Create(1, 1));
+    auto width = [&](const std::wstring& text) {
+        SIZE size{};
+        CanvasMeasureText(scratch.Handle(), text.c_str(), m_tool.GetFont(), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int room = 188 - 6 - 6 - width(L"Left: ");
+    EXPECT_LT(width(row->text), room);
+    EXPECT_GE(width(row->text + row->rest.substr(0, 1)), room);
+
+    {
+        testing_support::MessageRecorder sizing(m_tool.m_hWnd, {WM_WINDOWPOSCHANGING});
+        ASSERT_EQ(S_OK, m_tool.SetRowText(1, kLongText));
+        EXPECT_TRUE(sizing.records().empty()) << "the same text again changes nothing";
+    }
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, L"5 min"));
+    EXPECT_TRUE(Row(1)->rest.empty());
+    EXPECT_EQ(start.cy, ToolSize().cy);
+
+    ASSERT_EQ(S_OK, m_tool.SetRowText(0, kLongText));
+    EXPECT_EQ(kLongText, Row(0)->text) << "a row without the wrap flag keeps one line";
+    EXPECT_TRUE(Row(0)->rest.empty());
+    EXPECT_EQ(start.cy, ToolSize().cy);
+
+    // Where not even the first character fits, all of the text goes to the second line.
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolWidth, 20));
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, L"12 min"));
+    EXPECT_EQ(L"", Row(1)->text);
+    EXPECT_EQ(L"12 min", Row(1)->rest);
+}
+
+TEST(HoverToolFitLength, FindsTheLongestFittingBeginningWithAFewMeasurements) {
+    struct Case {
+        size_t length;
+        int charWidth, room;
+        size_t fits;
+    };
+    const Case cases[] = {
+        {1000, 7, 300, 42},   // 42 x 7 = 294
+        {1000, 7, 70, 9},     // 10 x 7 = 70 is not narrower than 70
+        {50000, 3, 100000, 33333},
+        {10, 7, 5, 0},        // not even one character
+        {10, 7, 0, 0},
+        {10, 7, -40, 0},
+        {2, 7, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " x " << c.charWidth << " in " << c.room);
+        int measured = 0;
+        const size_t fits = HoverToolFitLength(c.length, c.room, [&](size_t n) {
+            ++measured;
+            return static_cast<int>(n) * c.charWidth;
+        });
+        EXPECT_EQ(c.fits, fits);
+        EXPECT_LE(measured, 17) << "halving, not one character at a time";
+    }
+}
+
+TEST_F(HoverToolTest, RowsAreLimitedToTenSlots) {
+    for (int i = 2; i < kHoverToolMaxRows; ++i) ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"t", L"x", L"", 0}));
+    const SIZE full = ToolSize();
+    EXPECT_EQ((21 + 10) * 10 + 10, full.cy);
+    EXPECT_EQ(E_INVALIDARG, m_tool.AddRow(HoverToolRow{L"eleventh", L"", L"", 0}));
+    EXPECT_EQ(kHoverToolMaxRows, m_tool.GetRowCount());
+    EXPECT_EQ(full.cy, ToolSize().cy);
+
+    HoverToolRow* row = reinterpret_cast<HoverToolRow*>(1);
+    EXPECT_EQ(E_INVALIDARG, m_tool.GetRow(10, &row));
+    EXPECT_EQ(nullptr, row);
+    EXPECT_EQ(E_INVALIDARG, m_tool.GetRow(-1, &row));
+    EXPECT_EQ(E_POINTER, m_tool.GetRow(0, nullptr));
+    EXPECT_EQ(E_INVALIDARG, m_tool.SetRowText(10, L"x"));
+    EXPECT_EQ(E_INVALIDARG, m_tool.SetRowText(-1, L"x"));
+    EXPECT_EQ(S_OK, m_tool.SetRowText(0, nullptr));
+    EXPECT_EQ(L"", Row(0)->text);
+}
+
+TEST_F(HoverToolTest, SizesFollowTheSettingsAtTheNextRow) {
+    struct Case {
+        UINT type;
+        LONG_PTR value;
+        SIZE after;  // once a third row is added
+    };
+    const int margins[4] = {6, 6, 4, 20};
+    const Case cases[] = {
+        {kHoverToolWidth, 200, {200, (21 + 10) * 3 + 10}},
+        {kHoverToolRowHeight, 30, {188, (30 + 10) * 3 + 10}},
+        {kHoverToolMargins, reinterpret_cast<LONG_PTR>(margins), {188, (21 + 4) * 3 + 20}},
+        {kHoverToolMargins, 0, {188, (21 + 10) * 3 + 10}},  // refused
+        {512, 99, {188, (21 + 10) * 3 + 10}},               // no such setting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CHoverTool3 tool;
+        ASSERT_TRUE(tool.Create(WS_POPUP, nullptr, 0, 0, 0, 0, 0, &m_owner));
+        for (int i = 0; i < 2; ++i) tool.AddRow(HoverToolRow{L"t", L"x", L"", 0});
+        const SIZE before = SIZE{188, (21 + 10) * 2 + 10};
+        EXPECT_TRUE(tool.ModifyProperty(c.type, c.value));
+        RECT r;
+        GetWindowRect(tool.m_hWnd, &r);
+        EXPECT_EQ(before.cx, r.right - r.left) << "the window keeps its size until a row comes";
+        EXPECT_EQ(before.cy, r.bottom - r.top);
+        tool.AddRow(HoverToolRow{L"t", L"x", L"", 0});
+        GetWindowRect(tool.m_hWnd, &r);
+        EXPECT_EQ(c.after.cx, r.right - r.left);
+        EXPECT_EQ(c.after.cy, r.bottom - r.top);
+        tool.DestroyWindow();
+    }
+}
+
+TEST_F(HoverToolTest, NearTheEdgesOfTheScreenTheToolStaysOnItAndOffTheCursor) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    const SIZE size = ToolSize();
+    struct Case {
+        const char* what;
+        POINT cursor;
+        POINT tool;
+    };
+    const Case cases[] = {
+        {"in the middle", kCursor, {kCursor.x + 2, kCursor.y + 2}},
+        {"at the right edge", {work.right - 5, kCursor.y}, {work.right - 5 - 2 - size.cx, kCursor.y + 2}},
+        {"at the bottom edge", {kCursor.x, work.bottom - 5}, {kCursor.x + 2, work.bottom - 5 - 2 - size.cy}},
+        {"in the bottom right corner", {work.right - 1, work.bottom - 1},
+         {work.right - 1 - 2 - size.cx, work.bottom - 1 - 2 - size.cy}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_tool.RemoveTool();
+        ShowFor(5, c.cursor);
+        const RECT r = ToolRect();
+        EXPECT_EQ(c.tool.x, r.left);
+        EXPECT_EQ(c.tool.y, r.top);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+        EXPECT_FALSE(PtInRect(&r, c.cursor));
+    }
+}
+
+TEST_F(HoverToolTest, ItPaintsItsFrameBackgroundAndRows) {
+    // A frame colour whose red and blue differ: swapped bytes or a missing alpha would show.
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolFrameColor, RGB(0xC0, 0x20, 0x10)));
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolBkColor, RGB(0xF4, 0xF6, 0xFA)));
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolTitleColor, RGB(0x60, 0x60, 0x60)));
+    EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolTextColor, RGB(0x10, 0x40, 0xC0)));
+    ASSERT_EQ(S_OK, m_tool.SetRowText(0, L"120 KB/s"));
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, kLongText));
+    testing_support::Picture picture;
+    ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_tool.m_hWnd, &picture));
+    const std::wstring folder = testing_support::ExeDir() + L"\\test-pictures";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_EQ(S_OK, testing_support::SavePicture(picture, folder + L"\\hovertool.png"));
+
+    const int w = picture.width, h = picture.height;
+    ASSERT_EQ(188, w);
+    for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}, POINT{90, 0}, POINT{90, h - 1},
+                    POINT{0, 40}, POINT{w - 1, 40}}) {
+        EXPECT_EQ(0xFFC02010u, picture.at(p.x, p.y)) << "frame at " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(0xFFF4F6FAu, picture.at(2, 2));
+    // Ink of each colour in the rows: the titles grey, the texts blue; the second row has two lines.
+    auto inked = [&](int top, int bottom, auto isInk) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 6; x < w - 6; ++x) n += isInk(picture.at(x, y));
+        return n;
+    };
+    auto grey = [](DWORD p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r < 0xB0 && abs(r - b) <= 8 && abs(g - b) <= 8;
+    };
+    auto blue = [](DWORD p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
+    EXPECT_GT(inked(10, 31, grey), 0) << "title of row 0";
+    EXPECT_GT(inked(10, 31, blue), 0) << "text of row 0";
+    EXPECT_GT(inked(41, 62, blue), 0) << "first line of row 1";
+    EXPECT_GT(inked(66, 83, blue), 0) << "second line of row 1";
+}
+
+TEST_F(HoverToolTest, DestroyingTheWindowFreesFontAndRowsAndLeavesACalmTool) {
+    ASSERT_NE(nullptr, m_tool.GetFont());
+    ASSERT_TRUE(m_tool.DestroyWindow());
+    EXPECT_EQ(nullptr, m_tool.GetFont());
+    EXPECT_EQ(0, m_tool.GetRowCount());
+    m_tool.OnOwnerMouseMove(1, 3);
+    m_tool.RequestData();
+    m_tool.RemoveTool();
+    EXPECT_TRUE(m_requests.empty());
+
+    // An owner without a parent is asked nothing.
+    CWindow lonely(CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    CHoverTool3 tool;
+    ASSERT_TRUE(tool.Create(WS_POPUP, nullptr, 0, 0, 0, 0, 0, &lonely));
+    tool.RequestData();
+    EXPECT_TRUE(m_requests.empty());
+    tool.DestroyWindow();
+    lonely.DestroyWindow();
+}
+
+}  // namespace
