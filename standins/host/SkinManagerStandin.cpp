@@ -74,8 +74,13 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCurrentSkin(ISkin** skin) override {
         if (!skin) return E_POINTER;
-        *skin = new (std::nothrow) Skin(m_folder);
-        return *skin ? S_OK : E_OUTOFMEMORY;
+        *skin = nullptr;
+        try {
+            *skin = new Skin(m_folder);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE GetImage(BSTR name, GfxImageRef** image) override {
