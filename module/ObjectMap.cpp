@@ -1,11 +1,13 @@
 #include "module/ObjectMap.h"
 
+#include "ReportCtrl_download/KyListCtrl.h"
 #include "download/KyDownloadTaskMgr.h"
 #include "platform/ComObject.h"
 #include "search/QelSearchList.h"
 
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_DownloadMgr, CKyDownloadTaskMgr)
+OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 END_OBJECT_MAP()
 

@@ -18,6 +18,35 @@ namespace {
 
 using DeleteBitmapFn = void(WINAPI*)(GfxHandle, int);
 
+// The current skin: its folder is the skin manager's.
+class Skin final : public ISkin {
+public:
+    explicit Skin(const std::wstring& folder) : m_folder(folder) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(ISkin))) return E_NOINTERFACE;
+        *out = static_cast<ISkin*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&m_refs);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetFolder(BSTR* folder) override {
+        if (!folder) return E_POINTER;
+        *folder = SysAllocStringLen(m_folder.data(), static_cast<UINT>(m_folder.size()));
+        return *folder ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    LONG m_refs = 1;
+    std::wstring m_folder;  // as the skin manager had it when the skin was asked for
+};
+
 class SkinManager : public ISkinManager {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -43,7 +72,16 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCurrentSkin(ISkin** skin) override {
+        if (!skin) return E_POINTER;
+        *skin = nullptr;
+        try {
+            *skin = new Skin(m_folder);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
 
     HRESULT STDMETHODCALLTYPE GetImage(BSTR name, GfxImageRef** image) override {
         if (!image) return E_POINTER;
@@ -76,9 +114,11 @@ public:
     void SetStartMode(long mode) { m_startMode = mode; }
 
 private:
-    // Relative names are looked up in the skin folder; '/' separates like '\'.
+    // Relative names are looked up in the skin folder; '/' separates like '\'. A name with one
+    // leading backslash (\batdownload\x.bmp) is relative too: only a drive or a share is absolute.
     std::wstring Resolve(std::wstring name) const {
         for (auto& c : name) if (c == L'/') c = L'\\';
+        if (name.size() > 1 && name[0] == L'\\' && name[1] != L'\\') name.erase(0, 1);
         if (!PathIsRelativeW(name.c_str())) return name;
         if (m_folder.empty()) return std::wstring();
         wchar_t path[MAX_PATH];
