@@ -1,7 +1,8 @@
 // Downloads through IDownloadMgr against the same files fetched directly from the same
 // loopback server in the same run, and the UI thread's cost per progress event on the real
-// path: from a downloader thread through the relay's post to the UI thread, the adapter, the
-// task and the manager's broadcast to three listeners, with 1,000 tasks in the folders.
+// path: from a downloader thread through the relay and the UI thread's report mailbox to the
+// adapter, the task and the manager's broadcast to three listeners, with 1,000 tasks in the
+// folders, beside the same listeners behind one cross-thread post per report.
 //
 // Both sides of the throughput pair read 256 KiB at a time with the downloader's request flags
 // (no URL cache write) and write a file of their own; the library side's time runs from
@@ -25,6 +26,7 @@
 #include "download/KyDownloadTaskMgr.h"
 #include "download/KyVodCallbackRelay.h"
 #include "download/KyVodDownloadObj.h"
+#include "download/KyVodReportMailbox.h"
 #include "module/Module.h"
 #include "module/ObjectMap.h"
 #include "standins/ubex/Ubex.h"
@@ -41,7 +43,8 @@ constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WR
                                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
 constexpr int kTasks = 1000;
 constexpr int kReportingTasks = 20;        // tasks whose downloader reports during the event run
-constexpr DWORD kEventRunMs = 1500;
+constexpr DWORD kEventRunMs = 1000;
+constexpr int kEventPairs = 5;
 
 std::wstring Env(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
@@ -187,24 +190,52 @@ void Throughput(const std::wstring& port) {
 volatile LONG g_sampleClock = 0;
 DWORD WINAPI SampleClock() { return static_cast<DWORD>(InterlockedExchangeAdd(&g_sampleClock, 1001)); }
 
-double Percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+// UI-thread time over one run: each message the thread took, from its retrieval to the end of
+// its handling, with the progress events the listeners heard during it.
+struct UiRun {
+    std::vector<double> seconds;  // per message
+    std::vector<long> events;     // per message: calls each listener got
+};
+
+// What a run cost per delivered event. Typical: the median over the messages that delivered
+// any of the time each took divided by its events; it leaves out the messages that also wrote
+// task rows, as the median per message always did: the tasks' rows fall due in the same second
+// here, so their writes come together in one wake-up a second. Mean: all the time over all the
+// events, each task's row write once a second and collections that found nothing included.
+struct PerEvent {
+    double typical = 0, mean = 0;  // seconds
+    double eventsPerMessage = 0;
+};
+
+PerEvent PerEventOf(const UiRun& run) {
+    std::vector<double> perEvent;
+    double total = 0;
+    long events = 0;
+    for (size_t i = 0; i < run.seconds.size(); ++i) {
+        total += run.seconds[i];
+        events += run.events[i];
+        if (run.events[i] > 0) perEvent.push_back(run.seconds[i] / run.events[i]);
+    }
+    PerEvent e;
+    e.typical = bench::Median(perEvent);
+    e.mean = events ? total / events : 0;
+    e.eventsPerMessage = run.seconds.empty() ? 0 : static_cast<double>(events) / run.seconds.size();
+    return e;
 }
 
-// What the UI thread spent on each message it took, while producer() ran on another thread.
-template <class Producer>
-std::vector<double> TimeUiThread(Producer&& producer) {
+// Pumps this thread while producer() runs on another, and after it until settled() holds.
+template <class Producer, class Settled>
+UiRun TimeUiThread(const CountingListener& heard, Producer&& producer, Settled&& settled) {
     std::atomic<bool> producing{true};
     std::thread worker([&] {
         producer();
         producing = false;
     });
-    std::vector<double> perMessage;
-    while (producing || GetQueueStatus(QS_POSTMESSAGE)) {
+    UiRun run;
+    while (producing || !settled()) {
         MSG msg;
         LARGE_INTEGER t0, t1;
+        const long before = heard.calls;
         QueryPerformanceCounter(&t0);
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -212,11 +243,14 @@ std::vector<double> TimeUiThread(Producer&& producer) {
         }
         DispatchMessageW(&msg);
         QueryPerformanceCounter(&t1);
-        perMessage.push_back(bench::Seconds(t0, t1));
+        run.seconds.push_back(bench::Seconds(t0, t1));
+        run.events.push_back(heard.calls - before);
     }
     worker.join();
-    return perMessage;
+    return run;
 }
+
+bool PostedMessageWaits() { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }
 
 // The platform's own hop: a report posted to a bare message-only window of the UI thread,
 // whose handler calls the three listeners.
@@ -234,17 +268,58 @@ struct BareHop {
     }
 };
 
+// Bytes the downloaders have reported; grows over every run, since a report below a task's
+// last sample takes none.
+LONGLONG g_reportedSize = 0;
+
 // The downloaders' side: a report per task every millisecond or so, as 256 KiB reads at about
 // 250 MB/s make them, for kEventRunMs.
 template <class Report>
 void ProduceReports(size_t tasks, Report&& report) {
-    static LONGLONG size = 0;  // grows over every run: a report below the last sample takes none
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kEventRunMs) {
-        size += kReadSize;
-        for (size_t i = 0; i < tasks; ++i) report(i, size);
+        g_reportedSize += kReadSize;
+        for (size_t i = 0; i < tasks; ++i) report(i, g_reportedSize);
         Sleep(1);
     }
+}
+
+// Whether a task's report goes out now: one per task every collection interval, as many as
+// the library hands the adapters.
+class ReportPacer {
+public:
+    explicit ReportPacer(size_t tasks) : m_last(tasks, 0) {}
+    bool Due(size_t task) {
+        const DWORD now = GetTickCount();
+        if (m_last[task] && now - m_last[task] < CKyVodReportMailbox::kCollectIntervalMs) return false;
+        m_last[task] = now;
+        return true;
+    }
+
+private:
+    std::vector<DWORD> m_last;  // tick of each task's last report, 0 none yet
+};
+
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread SpreadOf(const std::vector<PerEvent>& runs, double PerEvent::*field) {
+    std::vector<double> values;
+    for (const PerEvent& e : runs) values.push_back(e.*field);
+    Spread s;
+    if (values.empty()) return s;
+    s.median = bench::Median(values);
+    s.min = *std::min_element(values.begin(), values.end());
+    s.max = *std::max_element(values.begin(), values.end());
+    return s;
+}
+
+void PrintPerEvent(const char* label, const std::vector<PerEvent>& runs, const char* goal) {
+    const Spread typical = SpreadOf(runs, &PerEvent::typical), mean = SpreadOf(runs, &PerEvent::mean);
+    std::printf("    %-28s typical %6.1f us [%5.1f .. %5.1f]%s, mean with row writes %6.1f us [%5.1f .. %5.1f]\n",
+                label, typical.median * 1e6, typical.min * 1e6, typical.max * 1e6, goal, mean.median * 1e6,
+                mean.min * 1e6, mean.max * 1e6);
 }
 
 void ProgressEvents() {
@@ -284,6 +359,8 @@ void ProgressEvents() {
         }
         CountingListener listeners[3];
         for (auto& l : listeners) mgr->AddDownloadEventListener(&l);
+        CComPtr<CKyVodReportMailbox> mailbox;  // the adapters' one, to see it settle
+        CKyVodReportMailbox::ForThisThread(&mailbox);
 
         WNDCLASSW wc = {};
         wc.lpfnWndProc = &BareHop::Proc;
@@ -295,51 +372,70 @@ void ProgressEvents() {
                                           wc.hInstance, nullptr);
         SetWindowLongPtrW(bareWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bare));
 
-        long libraryEvents = 0, libraryPosts = 0;
-        std::vector<double> lastLibraryRun;
-        // Each side answers the median UI-thread time per message it took.
-        const bench::Ratio r = bench::PairedRatio(
-            3,
-            [&] {
-                const long before = listeners[0].calls;
-                lastLibraryRun = TimeUiThread([&] {
-                    ProduceReports(adapters.size(), [&](size_t i, LONGLONG size) {
-                        adapters[i]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000");
-                    });
+        std::printf("progress events: %d tasks in the folder, 3 listeners, each running task reporting a chunk a "
+                    "millisecond for %lu ms; UI-thread time per delivered event, median of %d runs [spread];\n"
+                    "  typical: wake-ups that wrote no task row; mean: all of it, with each task's row write once "
+                    "a second\n",
+                    kTasks, static_cast<unsigned long>(kEventRunMs), kEventPairs);
+        for (size_t running : {size_t{1}, size_t{3}, size_t{kReportingTasks}}) {
+            std::vector<PerEvent> library, hop, alone;
+            // Library: the real path, downloader thread to relay, mailbox, adapter, task and
+            // the manager's broadcast. Bare hop: the same listeners behind one post per report
+            // the library hands on.
+            const bench::Ratio r = bench::PairedRatio(
+                kEventPairs,
+                [&] {
+                    library.push_back(PerEventOf(TimeUiThread(
+                        listeners[0],
+                        [&] {
+                            ProduceReports(running, [&](size_t i, LONGLONG size) {
+                                adapters[i]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000");
+                            });
+                        },
+                        [&] { return !mailbox->Ticking() && !PostedMessageWaits(); })));
+                    return library.back().typical;
+                },
+                [&] {
+                    ReportPacer pacer(running);
+                    hop.push_back(PerEventOf(TimeUiThread(
+                        listeners[0],
+                        [&] {
+                            ProduceReports(running, [&](size_t i, LONGLONG size) {
+                                if (!pacer.Due(i)) return;
+                                auto* record = new KyVodCallbackRecord();
+                                record->progress = size;
+                                record->progressMax = 1LL << 40;
+                                if (!PostMessageW(bareWindow, BareHop::kMsg, 0, reinterpret_cast<LPARAM>(record)))
+                                    delete record;
+                            });
+                        },
+                        [] { return !PostedMessageWaits(); })));
+                    return hop.back().typical;
                 });
-                libraryEvents = listeners[0].calls - before;
-                libraryPosts = static_cast<long>(lastLibraryRun.size());
-                return Percentile(lastLibraryRun, 0.5);
-            },
-            [&] {
-                // As many posts as the relay lets through: one per task every 100 ms.
-                std::vector<DWORD> lastPost(adapters.size(), 0);
-                return Percentile(TimeUiThread([&] {
-                    ProduceReports(adapters.size(), [&](size_t i, LONGLONG size) {
-                        const DWORD now = GetTickCount();
-                        if (lastPost[i] && now - lastPost[i] < CKyVodCallbackRelay::kDataReportIntervalMs) return;
-                        lastPost[i] = now;
-                        auto* record = new KyVodCallbackRecord();
-                        record->progress = size;
-                        record->progressMax = 1LL << 40;
-                        if (!PostMessageW(bareWindow, BareHop::kMsg, 0, reinterpret_cast<LPARAM>(record))) delete record;
-                    });
-                }), 0.5);
-            });
-        double total = 0;
-        for (double seconds : lastLibraryRun) total += seconds;
-        std::printf("progress events: %d tasks in the folder, %zu reporting a chunk a millisecond each, 3 listeners\n",
-                    kTasks, adapters.size());
-        std::printf("  last run: %ld posts reached the UI thread, %ld events each listener heard\n", libraryPosts,
-                    libraryEvents);
-        std::printf("  UI-thread time per delivered event, median: %.1f us (goal < 20 us), the bare hop %.1f us\n",
-                    r.aSeconds * 1e6, r.bSeconds * 1e6);
-        bench::PrintRatio("  delivered event / bare post and three listener calls", r);
-        std::printf("  mean %.1f us, 90th percentile %.1f us: they include each task's row write, at most one a "
-                    "second per task\n", libraryEvents ? total / libraryEvents * 1e6 : 0.0,
-                    Percentile(lastLibraryRun, 0.9) * 1e6);
+            // The handling alone: the same reports made and handled on the UI thread, at the
+            // rate the library hands them on, so each task writes its row as often.
+            for (int i = 0; i < 3; ++i) {
+                ReportPacer pacer(running);
+                UiRun run;
+                ProduceReports(running, [&](size_t t, LONGLONG size) {
+                    if (!pacer.Due(t)) return;
+                    const long before = listeners[0].calls;
+                    run.seconds.push_back(bench::Time(
+                        [&] { adapters[t]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000"); }));
+                    run.events.push_back(listeners[0].calls - before);
+                });
+                alone.push_back(PerEventOf(run));
+            }
+            std::printf("  %zu running task%s, %.1f events per wake-up of the library's (median):\n", running,
+                        running == 1 ? "" : "s", SpreadOf(library, &PerEvent::eventsPerMessage).median);
+            PrintPerEvent("through the library", library, " (goal < 20 us)");
+            PrintPerEvent("bare hop, a post per report", hop, "");
+            PrintPerEvent("handling alone, no hop", alone, "");
+            bench::PrintRatio("    library / bare hop, typical per delivered event", r);
+        }
         DestroyWindow(bareWindow);
         for (auto& l : listeners) mgr->RemoveDownloadEventListener(&l);
+        mailbox.Release();
         for (CKyVodDownloadObj* a : adapters) a->Release();
         folder->RemoveAllTasks(VARIANT_FALSE);
     }

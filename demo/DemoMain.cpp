@@ -13,6 +13,7 @@
 #include "demo/DemoHost.h"
 #include "demo/DownloadWindowDemo.h"
 #include "demo/DrawingDemo.h"
+#include "demo/ListCtrlDemo.h"
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
 #include "demo/SearchListDemo.h"
@@ -219,6 +220,7 @@ int Orchestrate() {
     std::wstring tree = folder + L"\\demo-render-tree.png";
     std::wstring report = folder + L"\\demo-report-control.png";
     std::wstring searchList = folder + L"\\demo-search-list.png";
+    std::wstring listControl = folder + L"\\demo-list-control.png";
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
             std::printf("drawing sample saved as %ls\n", picture.c_str());
@@ -228,6 +230,8 @@ int Orchestrate() {
             std::printf("report control saved as %ls\n", report.c_str());
         if (SUCCEEDED(DrawSearchListPicture(searchList.c_str())))
             std::printf("search list saved as %ls\n", searchList.c_str());
+        if (SUCCEEDED(DrawListControlPicture(skin.c_str(), listControl.c_str())))
+            std::printf("list control saved as %ls\n", listControl.c_str());
         UbexShutdown();
     }
     return allSame ? 0 : 1;

@@ -1,17 +1,21 @@
 #include "download/KyVodCallbackRelay.h"
 
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/Barrier.h"
 #include "platform/Result.h"
 
-HRESULT CKyVodCallbackRelay::Create(HWND target, UINT msg, CKyVodCallbackRelay** out, TickSource tick) noexcept {
+HRESULT CKyVodCallbackRelay::Create(IKyVodReportTarget* target, CKyVodCallbackRelay** out) noexcept {
     RETURN_HR_IF_NULL(E_POINTER, out);
     *out = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, target);
-    *out = new (std::nothrow) CKyVodCallbackRelay(target, msg, tick ? tick : &GetTickCount);
-    RETURN_IF_NULL_ALLOC(*out);
+    CComPtr<CKyVodReportMailbox> mailbox;
+    RETURN_IF_FAILED(CKyVodReportMailbox::ForThisThread(&mailbox));
+    CKyVodCallbackRelay* relay = new (std::nothrow) CKyVodCallbackRelay(target);
+    RETURN_IF_NULL_ALLOC(relay);
+    relay->m_mailbox = std::move(mailbox);
+    *out = relay;
     return S_OK;
 }
 
@@ -44,45 +48,57 @@ HRESULT STDMETHODCALLTYPE CKyVodCallbackRelay::OnStopBinding(long result, const 
 
 HRESULT CKyVodCallbackRelay::Relay(KyVodCallbackRecord::Kind kind, LONGLONG progress, LONGLONG progressMax,
                                    long code, const wchar_t* text) {
-    // Under the lock: once Close has returned no report can reach the window.
+    // Under the lock: once Close has returned no report can reach the adapter.
     CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
     if (!m_target) return S_OK;  // the adapter is gone; the report has no one to go to
     KyVodCallbackRecord record;
-    KyVodCallbackRecord& report = kind == KyVodCallbackRecord::Kind::Progress && code == kKyVodStatusData ? m_held : record;
-    report.kind = kind;
+    record.kind = kind;
+    record.code = code;
+    const bool data = record.IsData();
+    // A data report right behind another replaces it: only the latest is worth handling.
+    const bool replace = data && !m_waiting.empty() && m_waiting.back().IsData();
+    KyVodCallbackRecord& report = replace ? m_waiting.back() : record;
+    if (text) report.text.assign(text); else report.text.clear();
+    report.hasText = text != nullptr;
     report.progress = progress;
     report.progressMax = progressMax;
-    report.code = code;
-    report.hasText = text != nullptr;
-    if (text) report.text.assign(text); else report.text.clear();
     report.epoch = m_epoch;
-    const DWORD now = m_tick();
-    if (&report == &m_held) {
-        // A newer data report replaces the one held; it is posted once the interval is over.
-        m_holding = m_posted && now - m_lastPostTick < kDataReportIntervalMs;
-        if (m_holding) return S_OK;
-    } else if (m_holding) {
-        m_holding = false;
-        RETURN_IF_FAILED(PostLocked(m_held));
-    }
-    m_posted = true;
-    m_lastPostTick = now;
-    return PostLocked(report);
-}
-
-HRESULT CKyVodCallbackRelay::PostLocked(const KyVodCallbackRecord& record) {
-    std::unique_ptr<KyVodCallbackRecord> copy(new KyVodCallbackRecord(record));
-    if (!PostMessageW(m_target, m_msg, 0, reinterpret_cast<LPARAM>(copy.get()))) {
-        HRESULT hr = platform::HrFromLastError();
-        platform::TraceFailure(__FILE__, __LINE__, "PostMessageW", hr);
-        return hr;
-    }
-    copy.release();  // the window's handler owns it now
+    if (!replace) m_waiting.push_back(std::move(record));
+    // Data reports wait for the mailbox's next collection; any other report asks for one now.
+    if (m_enlisted && data) return S_OK;
+    RETURN_IF_FAILED(m_mailbox->Enlist(m_enlisted ? nullptr : this, !data));
+    m_enlisted = true;
     return S_OK;
 }
 
+void CKyVodCallbackRelay::DeliverWaiting() noexcept {
+    size_t count = 0;
+    {
+        CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
+        m_enlisted = false;  // reports from now on enlist again, for a later collection
+        count = m_waiting.size();
+    }
+    // One at a time from the front: a message loop run while the adapter handles a report
+    // may collect again, and must find the next report, not a later one.
+    for (size_t i = 0; i < count; ++i) {
+        KyVodCallbackRecord report;
+        IKyVodReportTarget* target = nullptr;
+        {
+            CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
+            if (!m_target || m_waiting.empty()) return;
+            report = std::move(m_waiting.front());
+            m_waiting.erase(m_waiting.begin());
+            target = m_target;
+        }
+        target->DeliverReport(report);  // may close this relay; the loop checks first
+    }
+}
+
 void CKyVodCallbackRelay::Close() noexcept {
+    CComPtr<CKyVodReportMailbox> mailbox;  // released after the lock is left
+    std::vector<KyVodCallbackRecord> dropped;
     CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
     m_target = nullptr;
-    m_holding = false;
+    mailbox = std::move(m_mailbox);
+    dropped.swap(m_waiting);
 }

@@ -1,7 +1,6 @@
 #include "download/KyVodDownloadObj.h"
 
 #include <cwchar>
-#include <memory>
 #include <new>
 #include <numeric>
 #include <string>
@@ -13,7 +12,6 @@
 
 namespace {
 
-const UINT kReportMessage = WM_APP + 1;  // LPARAM: a KyVodCallbackRecord the handler owns
 const size_t kMaxSpeedSamples = 5;
 const DWORD kSampleIntervalMs = 1000;  // at most one speed sample and progress event a second
 
@@ -30,7 +28,9 @@ bool CKyVodDownloadObj::Create(CKyVodDownloadObj** out, HMODULE module, IKyVodDo
     HRESULT hr = platform::ComBarrier([&]() -> HRESULT {
         CComPtr<CKyVodDownloadObj> adapter(new (std::nothrow) CKyVodDownloadObj());
         RETURN_IF_NULL_ALLOC(adapter.p);
-        RETURN_IF_FAILED(adapter->CreateMailbox());
+        CKyVodCallbackRelay* relay = nullptr;
+        RETURN_IF_FAILED(CKyVodCallbackRelay::Create(adapter.p, &relay));
+        adapter->m_relay.Attach(relay);
         RETURN_IF_FAILED(adapter->CreateDownloader(module));
         adapter->SetTask(task);
         *out = adapter.Detach();
@@ -45,25 +45,8 @@ bool CKyVodDownloadObj::Create(CKyVodDownloadObj** out, HMODULE module, IKyVodDo
 
 CKyVodDownloadObj::~CKyVodDownloadObj() {
     DebugTrace(L"[DownloadMgr]>>>>>>>>>>>>>>>download object release!!!!!!!!!!!!!");
-    if (m_relay) m_relay->Close();
-    // Reports already queued for the window are freed here; PeekMessage reaches only this
-    // thread's queue, so from another thread the window's handler frees them instead.
-    if (m_window.hwnd() && m_window.IsOwnerThread()) {
-        MSG msg;
-        while (PeekMessageW(&msg, m_window.hwnd(), kReportMessage, kReportMessage, PM_REMOVE)) {
-            delete reinterpret_cast<KyVodCallbackRecord*>(msg.lParam);
-        }
-    }
-    m_window.Destroy();
+    if (m_relay) m_relay->Close();  // drops the reports still waiting
     m_pDownloader.Release();
-}
-
-HRESULT CKyVodDownloadObj::CreateMailbox() {
-    RETURN_IF_FAILED(m_window.Create(&CKyVodDownloadObj::OnReportMessage, this));
-    CKyVodCallbackRelay* relay = nullptr;
-    RETURN_IF_FAILED(CKyVodCallbackRelay::Create(m_window.hwnd(), kReportMessage, &relay));
-    m_relay.Attach(relay);
-    return S_OK;
 }
 
 HRESULT CKyVodDownloadObj::CreateDownloader(HMODULE module) {
@@ -147,7 +130,8 @@ ULONG STDMETHODCALLTYPE CKyVodDownloadObj::Release() {
 
 HRESULT STDMETHODCALLTYPE CKyVodDownloadObj::OnProgress(LONGLONG progress, LONGLONG progressMax, long status,
                                                         const wchar_t* text) {
-    if (!m_window.IsOwnerThread()) return m_relay ? m_relay->OnProgress(progress, progressMax, status, text) : S_OK;
+    if (GetCurrentThreadId() != m_ownerThread)
+        return m_relay ? m_relay->OnProgress(progress, progressMax, status, text) : S_OK;
     return platform::ComBarrier([&] {
         CComPtr<CKyVodDownloadObj> keep(this);  // the task may release the adapter from inside
         HandleProgress(progress, progressMax, status, text);
@@ -156,7 +140,7 @@ HRESULT STDMETHODCALLTYPE CKyVodDownloadObj::OnProgress(LONGLONG progress, LONGL
 }
 
 HRESULT STDMETHODCALLTYPE CKyVodDownloadObj::OnStopBinding(long result, const wchar_t* text) {
-    if (!m_window.IsOwnerThread()) return m_relay ? m_relay->OnStopBinding(result, text) : S_OK;
+    if (GetCurrentThreadId() != m_ownerThread) return m_relay ? m_relay->OnStopBinding(result, text) : S_OK;
     return platform::ComBarrier([&] {
         CComPtr<CKyVodDownloadObj> keep(this);
         HandleStopBinding(result, text);
@@ -164,18 +148,13 @@ HRESULT STDMETHODCALLTYPE CKyVodDownloadObj::OnStopBinding(long result, const wc
     });
 }
 
-LRESULT CKyVodDownloadObj::OnReportMessage(void* context, UINT msg, WPARAM, LPARAM lp) {
-    if (msg != kReportMessage) return 0;
-    std::unique_ptr<KyVodCallbackRecord> record(reinterpret_cast<KyVodCallbackRecord*>(lp));
-    auto* self = static_cast<CKyVodDownloadObj*>(context);
-    if (!self || !record) return 0;
+void CKyVodDownloadObj::DeliverReport(const KyVodCallbackRecord& record) {
     platform::ComBarrier([&] {
         // Held for the call: the task may release the adapter while handling a report.
-        CComPtr<CKyVodDownloadObj> keep(self);
-        self->Deliver(*record);
+        CComPtr<CKyVodDownloadObj> keep(this);
+        Deliver(record);
         return S_OK;
     });
-    return 0;
 }
 
 void CKyVodDownloadObj::Deliver(const KyVodCallbackRecord& record) {

@@ -4,9 +4,9 @@
 // reports into the task's sizes, step, cost time and averaged speed, and into task events.
 //
 // Threading: the downloader reports on a thread of its own. The adapter gives it a relay that
-// posts each report to a message-only window of the thread that called Create, and handles
-// them there only, so the task needs no lock. Create, the calls, SetTask and the last Release
-// belong to that thread.
+// leaves each report in the mailbox of the thread that called Create, and handles them there
+// only, so the task needs no lock. Create, the calls, SetTask and the last Release belong to
+// that thread.
 #include <windows.h>
 #include <oaidl.h>
 #include <vector>
@@ -15,9 +15,8 @@
 #include "download/KyVodCallbackRelay.h"
 #include "host/IKyVodDownloader.h"
 #include "platform/ComPtr.h"
-#include "platform/MessageOnlyWindow.h"
 
-class CKyVodDownloadObj final : public IKyDownloadCallBack {
+class CKyVodDownloadObj final : public IKyDownloadCallBack, private IKyVodReportTarget {
 public:
     using TickSource = DWORD(WINAPI*)();
 
@@ -63,8 +62,8 @@ private:
     HRESULT CreateDownloader(HMODULE module);
     // Pause or Stop: the downloader's end of the run, with the run's reports made stale.
     bool EndRun(HRESULT (STDMETHODCALLTYPE IKyVodDownloader::*end)());
-    HRESULT CreateMailbox();
-    static LRESULT OnReportMessage(void* context, UINT msg, WPARAM wp, LPARAM lp);
+    // IKyVodReportTarget: a report the relay made on the downloader's thread.
+    void DeliverReport(const KyVodCallbackRecord& record) override;
     void Deliver(const KyVodCallbackRecord& record);
 
     void HandleProgress(LONGLONG progress, LONGLONG progressMax, long status, const wchar_t* text);
@@ -89,5 +88,5 @@ private:
     CComPtr<CKyVodCallbackRelay> m_relay;      // what the downloader calls; closed when the adapter goes
     static constexpr LONG kNoRun = -1;         // m_runEpoch while paused or stopped
     LONG m_runEpoch = 0;                       // relay epoch of the run whose progress counts; kNoRun none
-    platform::MessageOnlyWindow m_window;      // receives the relay's reports on the creating thread
+    DWORD m_ownerThread = GetCurrentThreadId();  // the creating thread, where reports are handled
 };

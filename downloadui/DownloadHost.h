@@ -30,7 +30,7 @@
 #include "graphics/RenderWindow.h"
 #include "graphics/SkinButton.h"
 #include "host/IPassport.h"
-#include "host/ISkinManager.h"
+#include "host/ISkinManagerObserver.h"
 #include "host/IMsgManager.h"
 #include "host/IWidget.h"
 #include "platform/ComObject.h"
@@ -117,7 +117,7 @@ public:
     STDMETHODIMP PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) override;
 
     // ISkinManagerObserver
-    STDMETHODIMP OnSkinLoading() override { return S_OK; }
+    STDMETHODIMP Reserved3() override { return S_OK; }
     STDMETHODIMP OnSkinChanged(ISkin* skin) override;
     STDMETHODIMP OnSkinLayout() override;
 

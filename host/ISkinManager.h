@@ -7,22 +7,21 @@
 
 #include "graphics/GfxTypes.h"
 #include "host/ContractId.h"
+#include "host/HostSlots.h"
 
-// A skin: slot 16 follows IDispatch's four and nine operations this library does not call.
-struct ISkin : public IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE Reserved7() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved14() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Reserved15() = 0;
-    // Slot 16: the skin's folder, without a trailing backslash; empty when it has none.
-    virtual HRESULT STDMETHODCALLTYPE GetFolder(BSTR* folder) = 0;
+// A skin of the host, as the skin manager hands out its current one. GetFolder: the skin's
+// folder without a final backslash, empty for none.
+#define ISKIN_SLOTS(X)                                                                                         \
+    HOST_RESERVED_SLOT(X, 3) HOST_RESERVED_SLOT(X, 4) HOST_RESERVED_SLOT(X, 5) HOST_RESERVED_SLOT(X, 6)        \
+    HOST_RESERVED_SLOT(X, 7) HOST_RESERVED_SLOT(X, 8) HOST_RESERVED_SLOT(X, 9) HOST_RESERVED_SLOT(X, 10)       \
+    HOST_RESERVED_SLOT(X, 11) HOST_RESERVED_SLOT(X, 12) HOST_RESERVED_SLOT(X, 13) HOST_RESERVED_SLOT(X, 14)    \
+    HOST_RESERVED_SLOT(X, 15)                                                                                  \
+    X(16, GetFolder, (BSTR* folder))
+
+struct ISkin : public IUnknown {
+    HOST_SLOTS(ISKIN_SLOTS, 3)
 };
-__CRT_UUID_DECL(ISkin, 0x5980B962, 0xC1EB, 0x4C54, 0x99, 0x1E, 0xCF, 0x7B, 0x30, 0xE0, 0x35, 0x6F)
+__CRT_UUID_DECL(ISkin, 0xA5DD872F, 0x8271, 0x4316, 0x97, 0x4A, 0x3D, 0x23, 0xC6, 0xDD, 0xBC, 0x87)
 
 // A skin file as the skin manager read it.
 struct ISkinResource : public IUnknown {
@@ -31,14 +30,7 @@ struct ISkinResource : public IUnknown {
 };
 __CRT_UUID_DECL(ISkinResource, 0xAC621096, 0x0632, 0x40AE, 0xB7, 0x74, 0x06, 0xE8, 0xFE, 0x41, 0xE3, 0xA8)
 
-// Told by the skin manager when the skin changes (slot 4) and when its windows should lay out
-// again (slot 5).
-struct ISkinManagerObserver : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE OnSkinLoading() = 0;  // slot 3: nothing asked of the observer
-    virtual HRESULT STDMETHODCALLTYPE OnSkinChanged(ISkin* skin) = 0;
-    virtual HRESULT STDMETHODCALLTYPE OnSkinLayout() = 0;
-};
-__CRT_UUID_DECL(ISkinManagerObserver, 0xDEFB5A68, 0x3494, 0x4E82, 0xB8, 0x14, 0x87, 0x40, 0xB7, 0x99, 0xA5, 0x2F)
+struct ISkinManagerObserver;  // host/ISkinManagerObserver.h
 
 struct ISkinManager : public IUnknown {
     // Slot 3: how the client was started (the host's code), handed on with download-information
@@ -55,7 +47,8 @@ struct ISkinManager : public IUnknown {
     // Slot 11: observer told of skin changes until RemoveObserver with the cookie (never 0).
     virtual HRESULT STDMETHODCALLTYPE AddObserver(ISkinManagerObserver* observer, DWORD* cookie) = 0;
     virtual HRESULT STDMETHODCALLTYPE RemoveObserver(DWORD cookie) = 0;
-    // Slot 13: the skin in use, null when none is loaded.
+    // Slot 13: the skin in use, with a reference for the caller; its folder is empty when no
+    // skin is loaded.
     virtual HRESULT STDMETHODCALLTYPE GetCurrentSkin(ISkin** skin) = 0;
     // Slot 14: the image a skin name stands for; a name that is not absolute is taken
     // relative to the skin folder. The reference stays the skin manager's and stays valid

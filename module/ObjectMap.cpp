@@ -1,5 +1,6 @@
 #include "module/ObjectMap.h"
 
+#include "ReportCtrl_download/KyListCtrl.h"
 #include "download/KyDownloadTaskMgr.h"
 #include "downloadui/DownloadHost.h"
 #include "platform/ComObject.h"
@@ -8,6 +9,7 @@
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_DownloadMgr, CKyDownloadTaskMgr)
 OBJECT_ENTRY(CLSID_DownloadHost, CDownloadHost)
+OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 END_OBJECT_MAP()
 

@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/ISkinManager.h"
+#include "host/ISkinManagerObserver.h"
 #include "platform/ComPtr.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 #include "standins/libvanto/VantoLoad.h"
 #include "standins/ubex/Ubex.h"
@@ -21,6 +20,35 @@ namespace host_standins {
 namespace {
 
 using DeleteBitmapFn = void(WINAPI*)(GfxHandle, int);
+
+// The current skin: its folder is the skin manager's.
+class Skin final : public ISkin {
+public:
+    explicit Skin(const std::wstring& folder) : m_folder(folder) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(ISkin))) return E_NOINTERFACE;
+        *out = static_cast<ISkin*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&m_refs);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetFolder(BSTR* folder) override {
+        if (!folder) return E_POINTER;
+        *folder = SysAllocStringLen(m_folder.data(), static_cast<UINT>(m_folder.size()));
+        return *folder ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    LONG m_refs = 1;
+    std::wstring m_folder;  // as the skin manager had it when the skin was asked for
+};
 
 class SkinManager : public ISkinManager {
 public:
@@ -72,9 +100,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetCurrentSkin(ISkin** skin) override {
         if (!skin) return E_POINTER;
         *skin = nullptr;
-        if (m_folder.empty()) return S_FALSE;
-        *skin = new (std::nothrow) Skin(m_folder);
-        return *skin ? S_OK : E_OUTOFMEMORY;
+        try {
+            *skin = new Skin(m_folder);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OpenResource(BSTR path, ISkinResource** resource) override {
         if (!resource) return E_POINTER;
@@ -134,38 +165,6 @@ public:
     }
 
 private:
-    class Skin : public NoTypeInfoDispatch<RefCounted<ISkin>> {
-    public:
-        explicit Skin(std::wstring folder) : m_folder(std::move(folder)) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            if (!out) return E_POINTER;
-            *out = nullptr;
-            if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(ISkin)))
-                return E_NOINTERFACE;
-            *out = static_cast<ISkin*>(this);
-            AddRef();
-            return S_OK;
-        }
-        STANDIN_REFCOUNT_METHODS
-        HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Reserved15() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetFolder(BSTR* folder) override {
-            if (!folder) return E_POINTER;
-            *folder = SysAllocStringLen(m_folder.data(), static_cast<UINT>(m_folder.size()));
-            return *folder ? S_OK : E_OUTOFMEMORY;
-        }
-
-    private:
-        std::wstring m_folder;  // the skin folder when the skin was asked for
-    };
-
     class Resource : public RefCounted<ISkinResource> {
     public:
         explicit Resource(std::string bytes) : m_bytes(std::move(bytes)) {}
@@ -204,9 +203,11 @@ private:
         return ok;
     }
 
-    // Relative names are looked up in the skin folder; '/' separates like '\'.
+    // Relative names are looked up in the skin folder; '/' separates like '\'. A name with one
+    // leading backslash (\batdownload\x.bmp) is relative too: only a drive or a share is absolute.
     std::wstring Resolve(std::wstring name) const {
         for (auto& c : name) if (c == L'/') c = L'\\';
+        if (name.size() > 1 && name[0] == L'\\' && name[1] != L'\\') name.erase(0, 1);
         if (!PathIsRelativeW(name.c_str())) return name;
         if (m_folder.empty()) return std::wstring();
         wchar_t path[MAX_PATH];

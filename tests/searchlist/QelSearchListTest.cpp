@@ -17,6 +17,7 @@
 #include "standins/host/NodeCollectionStandin.h"
 #include "tests/searchlist/SearchListFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WidgetChecks.h"
 #include "tests/support/WindowPicture.h"
 
 using namespace host_standins;
@@ -40,27 +41,13 @@ TEST_F(SearchList, ContractIdAndClsidEachMakeANewListWithItsWindow) {
     GetClientRect(m_hwnd, &client);
     EXPECT_EQ(182 + 2, client.right) << "the width with the frame";
 
-    HMODULE dll = GetModuleHandleW(L"tamrel.dll");
-    ASSERT_NE(nullptr, dll);
-    using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto getClassObject =
-        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
-    ASSERT_NE(nullptr, getClassObject);
-    CComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, getClassObject(CLSID_QelSearchList, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    CComPtr<IClassFactory> factory = testing_support::LibraryClassFactory(L"tamrel.dll", CLSID_QelSearchList);
+    ASSERT_TRUE(factory);
     CComPtr<IQelSearchList> byClsid;
     ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, __uuidof(IQelSearchList), reinterpret_cast<void**>(&byClsid)));
     EXPECT_NE(m_list.p, byClsid.p);
     CComQIPtr<IWidget> widget(byClsid);
-    ASSERT_TRUE(widget);
-    EXPECT_EQ(nullptr, widget->Create(nullptr, 0)) << "no parent, no window";
-    EXPECT_FALSE(widget->Destroy());
-    HWND second = widget->Create(m_parent.hwnd(), 0);
-    ASSERT_NE(nullptr, second);
-    EXPECT_NE(m_hwnd, second);
-    EXPECT_TRUE(widget->Destroy());
-    EXPECT_FALSE(IsWindow(second));
-    EXPECT_FALSE(widget->Destroy());
+    testing_support::ExpectWidgetLifecycle(widget, m_parent.hwnd(), m_hwnd);
     // The host reaches the members by name.
     DISPID id = 0;
     LPOLESTR name = const_cast<LPOLESTR>(L"CanDrop");
