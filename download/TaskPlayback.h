@@ -12,6 +12,9 @@ HRESULT PlayDownloadTask(IDispatch* task, long source, IDownloadMgr* mgr) noexce
 // Describes task to the player as a programme to play online and plays it; S_FALSE without
 // a player.
 HRESULT PlayTaskOnline(IKyPPlayingInfo* info, ITask* task, long source) noexcept;
+// The host's player, after the player frame was asked to create it; the service's failure
+// when there is none (and *player null).
+HRESULT GetCreatedPlayer(IKyP** player) noexcept;
 // Tells the host's channel manager that the files on disk changed, so its local list reads
 // them again.
 void NotifyLocalFilesChanged() noexcept;

@@ -129,8 +129,15 @@ public:
     long ShowTipDlg(long type, long detail, const wchar_t* text) noexcept;
     bool ShowModalDialog(VARIANT* args, UINT count, VARIANT* result) noexcept;
     bool ShowDeleteFileFailTip() noexcept;
+    long AskDelete(long confirmType, const wchar_t* question) noexcept;
     void RemoveAllTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool deleteFiles) noexcept;
     void RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool deleteFiles) noexcept;
+    // Deletes the selected task, the selected tasks or all of them after the user confirms
+    // `question` (no question: the records alone, unasked); their files too when the answer
+    // says so (and, for all of them, `filesAllowed`).
+    void DeleteSelectedTask(long confirmType, const wchar_t* question) noexcept;
+    void DeleteSelectedTasks(long confirmType, const wchar_t* question) noexcept;
+    void DeleteAllTasks(long confirmType, const wchar_t* question, bool filesAllowed) noexcept;
     bool PlayFile() noexcept;
     bool OpenFolder(const wchar_t* path) noexcept;
     bool ShowTaskAttributes(ITask* task) noexcept;

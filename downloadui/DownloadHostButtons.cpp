@@ -7,6 +7,7 @@
 #include "download/KyDownloadTaskMgr.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
+#include "downloadui/TaskTexts.h"
 #include "graphics/RenderText.h"
 #include "module/HostServices.h"
 #include "platform/ComBSTR.h"
@@ -188,7 +189,7 @@ void CDownloadHost::SelectionChangedFinished(long kind) noexcept {
             m_spSelFinished = task;
             CComBSTR path;
             task->get_savePath(&path);
-            if (!CKyDownloadTaskMgr::IsFileValid(std::wstring(path ? path.m_str : L"", path.Length()))) play = false;
+            if (!CKyDownloadTaskMgr::IsFileValid(BstrText(path))) play = false;
         }
     } else if (kind == kSelSeveral) {
         play = false;

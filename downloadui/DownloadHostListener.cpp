@@ -6,6 +6,7 @@
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
+#include "downloadui/TaskTexts.h"
 #include "host/IBalloonTip.h"
 #include "host/IChannelManagerFactory.h"
 #include "module/HostLog.h"
@@ -59,7 +60,7 @@ void CDownloadHost::ShowFailureTip(ITask* task, long errorCode) noexcept {
     try {
         CComBSTR name;
         task->get_origName(&name);
-        const std::wstring title = std::wstring(name ? name.m_str : L"", name.Length()) + L" 下载失败!";
+        const std::wstring title = BstrText(name) + L" 下载失败!";
         std::wstring message = L"文件下载失败!";
         if (errorCode == kErrorDiskFull) message = L"文件超过磁盘可用空间,请重新建立任务更换目标磁盘!";
         else if (errorCode == kErrorDownloadForbidden) message += L"该节目禁止下载";

@@ -18,8 +18,6 @@ constexpr wchar_t kAskDeleteWithFile[] = L"该操作将彻底删除此任务，�
 constexpr wchar_t kAskDeleteAll[] = L"任务还未完成,您确定要删除吗？";
 constexpr wchar_t kAskDeleteAllWithFiles[] = L"该操作将彻底删除这些任务，是否继续？";
 // The confirmations' answers: 0 cancelled, 2 delete the files as well.
-constexpr long kAnswerCancel = 0;
-constexpr long kAnswerWithFiles = 2;
 
 long StepOf(IDownloadingTask* task) {
     long step = 0;
@@ -225,41 +223,14 @@ void CDownloadingTaskWnd::PauseSelected() noexcept {
     for (const auto& task : tasks) task->PauseDownload(VARIANT_TRUE);
 }
 
-void CDownloadingTaskWnd::DeleteSelected(long confirmType, const wchar_t* question) noexcept {
-    CComPtr<ITask> task;
-    GetSelectedTask(&task);
-    CComPtr<IDownloadMgr> mgr;
-    if (!task || !GetDownloadMgr(&mgr)) return;
-    const long answer = ShowTipDlg(confirmType, 2, question);
-    if (answer == kAnswerCancel) return;
-    mgr->RemoveTask(CComQIPtr<IDispatch>(task), answer == kAnswerWithFiles ? VARIANT_TRUE : VARIANT_FALSE);
-    if (answer == kAnswerWithFiles) ShowDeleteFileFailTip();
-}
-
-void CDownloadingTaskWnd::DeleteSelection(long confirmType, const wchar_t* question) noexcept {
-    CComPtr<IDownloadMgr> mgr;
-    if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = ShowTipDlg(confirmType, 2, question);
-    if (answer != kAnswerCancel) RemoveSelectedTasks(*m_report, mgr, answer == kAnswerWithFiles);
-}
-
-void CDownloadingTaskWnd::DeleteAll(long confirmType, const wchar_t* question, bool filesAllowed) noexcept {
-    CComPtr<IDownloadMgr> mgr;
-    if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = ShowTipDlg(confirmType, 2, question);
-    if (answer == kAnswerCancel) return;
-    m_report->DeleteAllItems();
-    RemoveAllTasks(*m_report, mgr, filesAllowed && answer == kAnswerWithFiles);
-}
-
 void CDownloadingTaskWnd::RunCommand(UINT command) {
     switch (command) {
     case kCmdStart: ChangeDownloadStep(SelectedDownloadingTask()); break;
     case kCmdPause:
         if (CComPtr<IDownloadingTask> task = SelectedDownloadingTask()) task->PauseDownload(VARIANT_TRUE);
         break;
-    case kCmdDelete: DeleteSelected(4, kAskDelete); break;
-    case kCmdDeleteWithFiles: DeleteSelected(2, kAskDeleteWithFile); break;
+    case kCmdDelete: DeleteSelectedTask(4, kAskDelete); break;
+    case kCmdDeleteWithFiles: DeleteSelectedTask(2, kAskDeleteWithFile); break;
     case kCmdPlay: PlayFile(); break;
     case kCmdOpenFolder: {
         CComPtr<ITask> task;
@@ -277,12 +248,12 @@ void CDownloadingTaskWnd::RunCommand(UINT command) {
     }
     case kCmdStartAll: StartAll(); break;
     case kCmdPauseAll: PauseAll(); break;
-    case kCmdDeleteAll: DeleteAll(1, kAskDeleteAll, false); break;
-    case kCmdDeleteAllWithFiles: DeleteAll(2, kAskDeleteAllWithFiles, true); break;
+    case kCmdDeleteAll: DeleteAllTasks(1, kAskDeleteAll, false); break;
+    case kCmdDeleteAllWithFiles: DeleteAllTasks(2, kAskDeleteAllWithFiles, true); break;
     case kCmdStartSelected: StartSelected(); break;
     case kCmdPauseSelected: PauseSelected(); break;
-    case kCmdDeleteSelected: DeleteSelection(4, kAskDelete); break;
-    case kCmdDeleteSelectedWithFiles: DeleteSelection(2, kAskDeleteAllWithFiles); break;
+    case kCmdDeleteSelected: DeleteSelectedTasks(4, kAskDelete); break;
+    case kCmdDeleteSelectedWithFiles: DeleteSelectedTasks(2, kAskDeleteAllWithFiles); break;
     default: break;
     }
 }

@@ -69,11 +69,6 @@ private:
 
     // The row keyed by the task's channel id, repainted with its hover card.
     void RefreshTaskRow(IDownloadingTask* task) noexcept;
-    // Deletes the selected task, the selected tasks or all of them after the confirmation;
-    // their files too when the answer says so (and, for all of them, the command allows it).
-    void DeleteSelected(long confirmType, const wchar_t* question) noexcept;
-    void DeleteSelection(long confirmType, const wchar_t* question) noexcept;
-    void DeleteAll(long confirmType, const wchar_t* question, bool filesAllowed) noexcept;
     void StartAll() noexcept;
     void StartSelected() noexcept;
     void PauseAll() noexcept;

@@ -21,6 +21,18 @@ constexpr UINT kPlainLine = DT_END_ELLIPSIS | DT_SINGLELINE;
 constexpr int kProgressBodyWidth = 100;  // one pixel per percent
 constexpr int kStateIconLeft = 10;
 
+// What the progress texts are made of, read once per cell.
+struct Progress {
+    long step = 0, cost = 0;
+    LONGLONG current = 0, size = 0;
+    explicit Progress(IDownloadingTask* task) noexcept {
+        task->get_curState(&step);
+        task->get_costTime(&cost);
+        task->get_currentSize(&current);
+        task->get_fileSize(&size);
+    }
+};
+
 // A font made for one paint and destroyed with it.
 class PaintFont {
 public:
@@ -108,9 +120,8 @@ void CDownloadingTaskWnd::DrawSpeedCell(CGfxCanvas* canvas, const RECT& cell, ID
 
 void CDownloadingTaskWnd::DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font,
                                        GfxColor color) noexcept {
-    LONGLONG current = 0, size = 0;
-    task->get_currentSize(&current);
-    task->get_fileSize(&size);
+    const Progress p(task);
+    const LONGLONG current = p.current, size = p.size;
     RECT line = cell;
     SplitCellRect(&line, 0);
     line.top += 5;
@@ -124,23 +135,17 @@ void CDownloadingTaskWnd::DrawSizeCell(CGfxCanvas* canvas, const RECT& cell, IDo
 
 void CDownloadingTaskWnd::DrawRemainingCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task,
                                             const CGfxFont* font, GfxColor color) noexcept {
-    long step = 0, cost = 0;
-    LONGLONG current = 0, size = 0;
-    task->get_curState(&step);
-    task->get_costTime(&cost);
-    task->get_currentSize(&current);
-    task->get_fileSize(&size);
+    const Progress p(task);
     RECT lower = cell;
     lower.top += 5 + (cell.bottom - cell.top) / 2;
-    DrawLine(canvas, RemainingTimeText(step, current, size, cost), lower, font, color, kPlainLine);
+    DrawLine(canvas, RemainingTimeText(p.step, p.current, p.size, p.cost), lower, font, color, kPlainLine);
 }
 
 void CDownloadingTaskWnd::DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task,
                                           const CGfxFont* font) noexcept {
     enum { kLeft, kRight, kBody, kMaskLeft, kMaskRight, kMaskBody };
-    LONGLONG current = 0, size = 0;
-    task->get_currentSize(&current);
-    task->get_fileSize(&size);
+    const Progress p(task);
+    const LONGLONG current = p.current, size = p.size;
     RECT box = {0, 0, m_sizeProgress[kLeft].cx + kProgressBodyWidth + m_sizeProgress[kRight].cx, m_sizeProgress[kBody].cy};
     const RECT upper = UpperHalf(cell);
     if (!AlignRectInside(&upper, &box, kAlignBottom)) return;
@@ -176,18 +181,13 @@ LRESULT CDownloadingTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept
     CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, path;
-    long step = 0, cost = 0;
-    LONGLONG current = 0, size = 0;
     task->get_origName(&name);
     task->get_savePath(&path);
-    task->get_curState(&step);
-    task->get_costTime(&cost);
-    task->get_currentSize(&current);
-    task->get_fileSize(&size);
+    const Progress p(task);
     try {
         const std::wstring rows[5] = {
-            std::wstring(name ? name.m_str : L"", name.Length()), AverageSpeedText(current, cost), ElapsedText(cost),
-            RemainingTimeHoverText(step, current, size, cost), FolderOfPath(path ? path.m_str : L"", MAX_PATH - 1)};
+            BstrText(name), AverageSpeedText(p.current, p.cost), ElapsedText(p.cost),
+            RemainingTimeHoverText(p.step, p.current, p.size, p.cost), FolderOfPath(path ? path.m_str : L"", MAX_PATH - 1)};
         for (int i = 0; i < 5; ++i) SetHoverRow(record->tool, i, rows[i]);
     } catch (...) {
     }

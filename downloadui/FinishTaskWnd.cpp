@@ -23,12 +23,8 @@ constexpr GfxColor kGreyText = 0xFF999999;
 constexpr wchar_t kPlayListHostContract[] = HOST_CONTRACT(L"playlisthost;1");
 constexpr wchar_t kAskDeleteWithFile[] = L"该操作将彻底删除此任务，是否继续？";
 constexpr wchar_t kAskDeleteAllWithFiles[] = L"该操作将彻底删除这些任务，是否继续？";
-constexpr long kAnswerCancel = 0;
-constexpr long kAnswerWithFiles = 2;
 constexpr int kFileIconLeft = 15;
 constexpr int kQrcodeLeft = 136;
-
-std::wstring Text(const CComBSTR& text) { return std::wstring(text ? text.m_str : L"", text.Length()); }
 
 // Whether the host shares files with other devices: the QR code is offered then. A playlist
 // host that cannot answer counts as sharing.
@@ -69,33 +65,6 @@ void CFinishTaskWnd::LoadImages() {
 
 void CFinishTaskWnd::RefreshFileState() { RefreshFileExist(m_report.get(), RPTI_ROOT); }
 
-void CFinishTaskWnd::DeleteSelectedRecord(bool ask) noexcept {
-    CComPtr<ITask> task;
-    GetSelectedTask(&task);
-    CComPtr<IDownloadMgr> mgr;
-    if (!task || !GetDownloadMgr(&mgr)) return;
-    const long answer = ask ? ShowTipDlg(2, 2, kAskDeleteWithFile) : 1;
-    if (answer == kAnswerCancel) return;
-    mgr->RemoveTask(CComQIPtr<IDispatch>(task), answer == kAnswerWithFiles ? VARIANT_TRUE : VARIANT_FALSE);
-    if (answer == kAnswerWithFiles) ShowDeleteFileFailTip();
-}
-
-void CFinishTaskWnd::DeleteAll(bool ask) noexcept {
-    CComPtr<IDownloadMgr> mgr;
-    if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = ask ? ShowTipDlg(2, 2, kAskDeleteAllWithFiles) : 1;
-    if (answer == kAnswerCancel) return;
-    m_report->DeleteAllItems();
-    RemoveAllTasks(*m_report, mgr, answer == kAnswerWithFiles);
-}
-
-void CFinishTaskWnd::DeleteSelection(bool ask) noexcept {
-    CComPtr<IDownloadMgr> mgr;
-    if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = ask ? ShowTipDlg(2, 2, kAskDeleteAllWithFiles) : 1;
-    if (answer != kAnswerCancel) RemoveSelectedTasks(*m_report, mgr, answer == kAnswerWithFiles);
-}
-
 void CFinishTaskWnd::Redownload() noexcept {
     CComPtr<ITask> task;
     GetSelectedTask(&task);
@@ -120,17 +89,17 @@ void CFinishTaskWnd::RunCommand(UINT command) {
         GetSelectedTask(&task);
         ShowTaskAttributes(task);
         break;
-    case kCmdRemoveRecord: DeleteSelectedRecord(false); break;
-    case kCmdRemoveRecordAndFile: DeleteSelectedRecord(true); break;
+    case kCmdRemoveRecord: DeleteSelectedTask(2, nullptr); break;
+    case kCmdRemoveRecordAndFile: DeleteSelectedTask(2, kAskDeleteWithFile); break;
     case kCmdRedownload: Redownload(); break;
     case kCmdMoveFile:
         GetSelectedTask(&task);
         MoveFile(task);
         break;
-    case kCmdDeleteAll: DeleteAll(false); break;
-    case kCmdDeleteAllWithFiles: DeleteAll(true); break;
-    case kCmdDeleteSelected: DeleteSelection(false); break;
-    case kCmdDeleteSelectedWithFiles: DeleteSelection(true); break;
+    case kCmdDeleteAll: DeleteAllTasks(2, nullptr, true); break;
+    case kCmdDeleteAllWithFiles: DeleteAllTasks(2, kAskDeleteAllWithFiles, true); break;
+    case kCmdDeleteSelected: DeleteSelectedTasks(2, nullptr); break;
+    case kCmdDeleteSelectedWithFiles: DeleteSelectedTasks(2, kAskDeleteAllWithFiles); break;
     default: break;
     }
 }
@@ -242,7 +211,7 @@ LRESULT CFinishTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
     task->get_fileSize(&size);
     task->get_costTime(&cost);
     try {
-        SetHoverRow(record->tool, 0, Text(name));
+        SetHoverRow(record->tool, 0, BstrText(name));
         if (created.Length()) SetHoverRow(record->tool, 1, CreateDateText(created));
         SetHoverRow(record->tool, 2, AverageSpeedText(size, cost));
         SetHoverRow(record->tool, 3, ElapsedText(cost));
@@ -262,7 +231,7 @@ bool CFinishTaskWnd::CheckRowFile(int row) noexcept {
     if (!task) return false;
     CComBSTR path;
     task->get_savePath(&path);
-    const bool present = CKyDownloadTaskMgr::IsFileValid(Text(path));
+    const bool present = CKyDownloadTaskMgr::IsFileValid(BstrText(path));
     VARIANT_BOOL flag = VARIANT_FALSE;
     task->get_FileExist(&flag);
     if ((flag == VARIANT_TRUE) != present) {

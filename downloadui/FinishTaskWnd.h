@@ -55,9 +55,6 @@ private:
     // whether the file is there.
     bool CheckRowFile(int row) noexcept;
     void DrawFinishTime(CGfxCanvas* canvas, const RECT& cell, IFinishTask* task, const CGfxFont* font, GfxColor color) noexcept;
-    void DeleteSelectedRecord(bool ask) noexcept;
-    void DeleteAll(bool ask) noexcept;
-    void DeleteSelection(bool ask) noexcept;
     void Redownload() noexcept;
 
     std::wstring m_strExistImage, m_strNotExistImage, m_strQrcodeImage;  // skin image names, empty none

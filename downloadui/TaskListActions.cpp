@@ -11,6 +11,7 @@
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/DownloadUiIds.h"
 #include "downloadui/TaskFileMove.h"
+#include "downloadui/TaskTexts.h"
 #include "host/IKyP.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
@@ -23,14 +24,14 @@
 
 namespace {
 
-constexpr wchar_t kPlayerFrameContract[] = HOST_CONTRACT(L"KyFrame;1");
 constexpr wchar_t kDeleteFailDialog[] = L"DeleteFileFailTip.xml";
 constexpr long kFlagWord = static_cast<long>(0x80000000);
 constexpr long kTaskTypeDownloading = 1;
 constexpr long kTaskTypeFinished = 2;
 constexpr long kStepFailed = 8;
-
-std::wstring Text(const CComBSTR& text) { return std::wstring(text ? text.m_str : L"", text.Length()); }
+constexpr long kAnswerCancel = 0;
+constexpr long kAnswerRecordsOnly = 1;
+constexpr long kAnswerWithFiles = 2;
 
 }  // namespace
 
@@ -91,15 +92,41 @@ void CBaseTaskWnd::RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bo
     ShowDeleteFileFailTip();
 }
 
+long CBaseTaskWnd::AskDelete(long confirmType, const wchar_t* question) noexcept {
+    return question ? ShowTipDlg(confirmType, 2, question) : kAnswerRecordsOnly;
+}
+
+void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question) noexcept {
+    CComPtr<ITask> task;
+    GetSelectedTask(&task);
+    CComPtr<IDownloadMgr> mgr;
+    if (!task || !GetDownloadMgr(&mgr)) return;
+    const long answer = AskDelete(confirmType, question);
+    if (answer == kAnswerCancel) return;
+    mgr->RemoveTask(CComQIPtr<IDispatch>(task), answer == kAnswerWithFiles ? VARIANT_TRUE : VARIANT_FALSE);
+    if (answer == kAnswerWithFiles) ShowDeleteFileFailTip();
+}
+
+void CBaseTaskWnd::DeleteSelectedTasks(long confirmType, const wchar_t* question) noexcept {
+    CComPtr<IDownloadMgr> mgr;
+    if (!m_report || !GetDownloadMgr(&mgr)) return;
+    const long answer = AskDelete(confirmType, question);
+    if (answer != kAnswerCancel) RemoveSelectedTasks(*m_report, mgr, answer == kAnswerWithFiles);
+}
+
+void CBaseTaskWnd::DeleteAllTasks(long confirmType, const wchar_t* question, bool filesAllowed) noexcept {
+    CComPtr<IDownloadMgr> mgr;
+    if (!m_report || !GetDownloadMgr(&mgr)) return;
+    const long answer = AskDelete(confirmType, question);
+    if (answer == kAnswerCancel) return;
+    m_report->DeleteAllItems();
+    RemoveAllTasks(*m_report, mgr, filesAllowed && answer == kAnswerWithFiles);
+}
+
 bool CBaseTaskWnd::PlayFile() noexcept {
     if (GetListType() != kListTypeFinished && GetSkinVersion() != kSkinVersion30) return false;
-    CComPtr<IDispatch> frame;
-    if (SUCCEEDED(GetHostService(kPlayerFrameContract, IID_IDispatch, reinterpret_cast<void**>(&frame))) && frame) {
-        CComVariant ignored;
-        InvokeScriptMember(frame, L"CreatePlayer", DISPATCH_METHOD, nullptr, 0, &ignored);
-    }
     CComPtr<IKyP> player;
-    if (FAILED(GetHostService(kPlayerServiceName, &player))) {
+    if (FAILED(GetCreatedPlayer(&player))) {
         DebugTrace(L"[DownloadHost]can not get KyP object, no player.");
         return false;
     }
@@ -133,7 +160,7 @@ bool CBaseTaskWnd::PlayFile() noexcept {
         return PlayTaskOnline(info, task, source) == S_OK;
     }
     if (type != kTaskTypeFinished) return false;
-    if (CKyDownloadTaskMgr::IsFileValid(Text(path))) {
+    if (CKyDownloadTaskMgr::IsFileValid(BstrText(path))) {
         DebugTrace(L"[DownloadHost]play local file. path=%s，src=%d", path.m_str, static_cast<int>(source));
         info->BeginPlayItems();
         CComPtr<IUnknown> added;
@@ -203,8 +230,8 @@ bool CBaseTaskWnd::ShowTaskAttributes(ITask* task) noexcept {
     task->get_fileSize(&size);
     try {
         const std::wstring folder = FolderOfPath(path ? path.m_str : L"", MAX_PATH);
-        CComVariant args[5] = {CComVariant(Text(origName).c_str()), CComVariant(folder.c_str()),
-                               CComVariant(Text(userName).c_str()), CComVariant(std::to_wstring(size).c_str()),
+        CComVariant args[5] = {CComVariant(BstrText(origName).c_str()), CComVariant(folder.c_str()),
+                               CComVariant(BstrText(userName).c_str()), CComVariant(std::to_wstring(size).c_str()),
                                CComVariant(std::to_wstring(channelId).c_str())};
         CComVariant result;
         InvokeScriptMember(window, kScriptShowDownloadTask, DISPATCH_METHOD, args, 5, &result);
@@ -233,7 +260,7 @@ bool CBaseTaskWnd::MoveFile(ITask* task) noexcept {
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (!m_shell->getSaveFileName(&dialog)) return false;
     try {
-        const std::wstring from = Text(path), to = file;
+        const std::wstring from = BstrText(path), to = file;
         switch (MoveTaskFile(from, to)) {
         case TaskFileMoveResult::Moved:
             task->put_userName(CComBSTR(FileNameOfPath(to).c_str()));
@@ -260,7 +287,7 @@ bool CBaseTaskWnd::RefreshFileExist(CReportCtrl3* ctrl, HRPTITEM parent) noexcep
         CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(ctrl->GetItemData(row)));
         CComBSTR path;
         if (task && SUCCEEDED(task->get_savePath(&path))) {
-            task->put_FileExist(CKyDownloadTaskMgr::IsFileValid(Text(path)) ? VARIANT_TRUE : VARIANT_FALSE);
+            task->put_FileExist(CKyDownloadTaskMgr::IsFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);
         } else if (!task) {
             RefreshFileExist(ctrl, item);
         }

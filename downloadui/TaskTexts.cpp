@@ -26,6 +26,8 @@ std::wstring Prefix(const wchar_t* text, size_t count) {
 
 }  // namespace
 
+std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
 std::wstring SpeedText(long bytesPerSecond) {
     if (bytesPerSecond >= 1048576) return Format(L"%.01fMB/S", bytesPerSecond / kMiB);
     if (bytesPerSecond < 1) return L"--";

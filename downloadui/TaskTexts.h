@@ -3,7 +3,11 @@
 // file types, and the progress bar's percentage and geometry. Plain values in, text out, so
 // painting and the hover cards say the same thing and the rules can be checked on their own.
 #include <windows.h>
+#include <oleauto.h>
 #include <string>
+
+// A BSTR as text, embedded nulls and all; empty for null.
+std::wstring BstrText(BSTR text);
 
 // "--" for an unknown speed (below 1 byte per second), else KB/S or MB/S with one decimal.
 std::wstring SpeedText(long bytesPerSecond);

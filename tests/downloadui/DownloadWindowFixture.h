@@ -14,16 +14,17 @@
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
 #include "graphics/GfxLibrary.h"
+#include "graphics/RenderText.h"
 #include "graphics/SkinImageCache.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "standins/host/BalloonTipStandin.h"
+#include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/PlayerStandin.h"
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/StackDispatch.h"
 #include "tests/support/WindowPicture.h"
-#include "graphics/RenderText.h"
-#include "standins/host/ChannelManagerStandin.h"
 
 namespace {
 
@@ -64,26 +65,15 @@ struct FakeShell {
 };
 
 // A sink of _DownloadHostEvents that keeps every event with its arguments.
-class EventRecorder : public IDispatch {
+class EventRecorder : public testing_support::StackDispatch<IDispatch> {
 public:
     struct Event {
         DISPID id;
         std::vector<long> args;  // VT_I4 and VT_BOOL arguments as longs, in call order
     };
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, DIID__DownloadHostEvents))
-            return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
+        return QueryFor(iid, DIID__DownloadHostEvents, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_ref; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_ref; }  // lives on the test's stack
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                      UINT*) override {
         Event e{id, {}};
@@ -108,7 +98,6 @@ public:
     std::vector<Event> events;
 
 private:
-    ULONG m_ref = 0;
     CComPtr<IConnectionPoint> m_point;
     DWORD m_cookie = 0;
 };
