@@ -82,7 +82,6 @@ public:
     void SetSliderSelect(bool on, DWORD fill, DWORD edge, BYTE alpha) noexcept;
 
     void SetHost(CDownloadHost* host) noexcept;
-    CDownloadHost* GetHost() const noexcept { return m_pHost; }
     // 0 while no host is set.
     int GetSkinVersion() const noexcept { return m_pHost ? m_nSkinVersion : 0; }
     void SetSelKind(long kind) noexcept { m_nSelKind = kind; }

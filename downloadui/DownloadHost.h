@@ -186,7 +186,6 @@ public:
 
     // For tests and the demo: the parts of the window.
     CSkinButton* GetToolButton(DownloadToolButton button) noexcept { return &m_buttons[button]; }
-    CSkinButton* GetPlayingButton() const noexcept { return m_pPlayingBtn.get(); }
     CDownloadingTaskWnd* GetDownloadingList() const noexcept { return m_pDownloadingWnd.get(); }
     CFinishTaskWnd* GetFinishedList() const noexcept { return m_pFinishWnd.get(); }
     CBaseTaskWnd* GetCurrentList() const noexcept { return m_pCurrentWnd; }
