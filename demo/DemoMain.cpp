@@ -1,8 +1,9 @@
 // Demo host: queues programmes on a local web server through the download manager, shows
 // their progress, kills the host in the middle of a second run, starts it again so the
-// restored tasks resume, and checks the finished files against their sources.
+// restored tasks resume, and checks the finished files against their sources; then embeds
+// the download window while three more downloads run and drives it with clicks.
 //   tamrel-demo.exe                       the whole demo (runs the host phases as children)
-//   tamrel-demo.exe --host PHASE DATA PORT one host phase: first, second or resume
+//   tamrel-demo.exe --host PHASE DATA PORT one host phase: first, second, resume or window
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "demo/DemoHost.h"
+#include "demo/DownloadWindowDemo.h"
 #include "demo/DrawingDemo.h"
 #include "demo/ListCtrlDemo.h"
 #include "demo/RenderDemo.h"
@@ -109,6 +111,8 @@ int HostPhase(const std::wstring& phase, const std::wstring& data, const std::ws
         host.Publish(SecondRun(), port);
         host.BeginAll();
         ok = Watch(host, view, [&](const std::vector<demo::TaskView>& tasks) { return AllFinished(tasks, 6); });
+    } else if (phase == L"window") {
+        ok = demo::RunDownloadWindowDemo(host, FirstRun(), port, host_standins::HostFolder());
     }
     host.Stop();
     CoUninitialize();
@@ -197,6 +201,18 @@ int Orchestrate() {
         }
     }
     std::printf("%s\n", allSame ? "every file is byte-identical to its source" : "the demo FAILED");
+
+    std::printf("\n== The download window: three programmes, two slots, driven with its own buttons and list\n");
+    std::fflush(stdout);
+    const std::wstring windowData = data + L"\\window";
+    CreateDirectoryW(windowData.c_str(), nullptr);
+    if (!Spawn(L"--host window \"" + windowData + L"\" " + port, &pi)) return 2;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    allSame &= code == 0;
+    if (code != 0) std::printf("the download window demo FAILED\n");
 
     std::wstring folder = host_standins::HostFolder();
     std::wstring skin = folder.substr(0, folder.find_last_of(L'\\')) + L"\\skins\\default";

@@ -111,13 +111,8 @@ void PlayLocalFile(IKyPPlayingInfo* info, IKyP* player, const PlayValues& v, lon
 }
 
 HRESULT PlayBody(IDispatch* pTask, long source, IDownloadMgr* mgr) {
-    CComPtr<IDispatch> frame;
-    if (SUCCEEDED(GetHostService(kPlayerFrameContract, IID_IDispatch, reinterpret_cast<void**>(&frame))) && frame) {
-        CComVariant ignored;
-        InvokeScriptMember(frame, L"CreatePlayer", DISPATCH_METHOD, nullptr, 0, &ignored);
-    }
     CComPtr<IKyP> player;
-    if (FAILED(GetHostService(kPlayerServiceName, &player))) {
+    if (FAILED(GetCreatedPlayer(&player))) {
         VYRO_LOG(1, L"[DownloadHost]can not get KyP object, no player.");
         return S_FALSE;
     }
@@ -155,6 +150,26 @@ HRESULT PlayBody(IDispatch* pTask, long source, IDownloadMgr* mgr) {
     return S_OK;
 }
 }  // namespace
+
+HRESULT GetCreatedPlayer(IKyP** player) noexcept {
+    if (!player) return E_POINTER;
+    *player = nullptr;
+    CComPtr<IDispatch> frame;
+    if (SUCCEEDED(GetHostService(kPlayerFrameContract, IID_IDispatch, reinterpret_cast<void**>(&frame))) && frame) {
+        CComVariant ignored;
+        InvokeScriptMember(frame, L"CreatePlayer", DISPATCH_METHOD, nullptr, 0, &ignored);
+    }
+    return GetHostService(kPlayerServiceName, player);
+}
+
+HRESULT PlayTaskOnline(IKyPPlayingInfo* info, ITask* task, long source) noexcept {
+    if (!info || !task) return E_POINTER;
+    return platform::ComBarrier([&]() -> HRESULT {
+        PlayValues v;
+        ReadValues(task, &v);
+        return PlayOnline(info, v, source);
+    });
+}
 
 HRESULT PlayDownloadTask(IDispatch* task, long source, IDownloadMgr* mgr) noexcept {
     return platform::ComBarrier([&]() -> HRESULT { return PlayBody(task, source, mgr); });

@@ -71,6 +71,16 @@ RenderText::RenderText(const TiXmlElement* element) noexcept : RenderObject(elem
 
 const char* RenderText::GetClassName() const noexcept { return "RenderText"; }
 
+bool RenderText::MeasureText(SIZE* size) const noexcept {
+    if (!size || m_strValue.empty()) return false;
+    CGfxCanvas scratch;
+    if (!scratch.Create(1, 1)) return false;
+    CGfxFont* font = CGfxFont::Create(m_strFontFace.empty() ? nullptr : m_strFontFace.c_str(), m_nFontStyle, m_fFontSize);
+    const bool measured = font && CanvasMeasureText(scratch.Handle(), m_strValue.c_str(), font, size);
+    CGfxFont::Destroy(font);
+    return measured;
+}
+
 void RenderText::Paint(RenderPaintContext* context) noexcept {
     if (!m_bVisible || !context || !context->canvas) return;
     const GfxHandle canvas = context->canvas->Handle();

@@ -19,6 +19,9 @@ public:
     // text's extent in the DC's current font goes into *size; the node keeps its size (the
     // caller resizes it).
     void SetText(const wchar_t* text, HDC dc, SIZE* size) noexcept;
+    // The text's size in the node's own font, as Paint draws it (a DC's font may be another,
+    // without the text's glyphs); false for an empty text or without the drawing library.
+    bool MeasureText(SIZE* size) const noexcept;
 
     const std::wstring& GetText() const noexcept { return m_strValue; }
     int GetFontStyle() const noexcept { return m_nFontStyle; }

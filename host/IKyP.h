@@ -40,6 +40,8 @@ struct IKyP : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE GetProgrammeTitle(BSTR* title) = 0;
     // Plays what the play information describes; source says who asked.
     virtual HRESULT STDMETHODCALLTYPE Play(long source, long playIndex) = 0;
+    // The same for a file from disk, from position (-1: where the player left it).
+    virtual HRESULT STDMETHODCALLTYPE PlayLocal(long source, long playIndex, long position) = 0;
 };
 __CRT_UUID_DECL(IKyP, 0x3E5047AB, 0xA8A6, 0x4D93, 0x91, 0x13, 0x45, 0x72, 0xDB, 0xB6, 0x7A, 0x64)
 

@@ -16,6 +16,11 @@ constexpr wchar_t kScriptShowModalDialog[] = L"showModalDialog";
 constexpr wchar_t kScriptAddDownloadTask[] = L"AddDwonloadTask";  // the host's spelling
 constexpr wchar_t kScriptVasVip[] = L"VasVip";
 constexpr wchar_t kScriptShowStartDownloadWnd[] = L"showStartDownloadWnd";  // property
+// The download window's: the finish tip (name, save path), a task's attributes (name,
+// folder, user name, size, channel id) and moving the main frame ("move").
+constexpr wchar_t kScriptDownloadFinishTip[] = L"DownloadFinishTip";
+constexpr wchar_t kScriptShowDownloadTask[] = L"ShowDownloadTask";
+constexpr wchar_t kScriptSize[] = L"size";
 
 // Script members of the search box.
 constexpr wchar_t kScriptShowSearchWindow[] = L"ShowSearchWindow";

@@ -2,11 +2,13 @@
 
 #include "ReportCtrl_download/KyListCtrl.h"
 #include "download/KyDownloadTaskMgr.h"
+#include "downloadui/DownloadHost.h"
 #include "platform/ComObject.h"
 #include "search/QelSearchList.h"
 
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_DownloadMgr, CKyDownloadTaskMgr)
+OBJECT_ENTRY(CLSID_DownloadHost, CDownloadHost)
 OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 END_OBJECT_MAP()

@@ -10,6 +10,8 @@
 //                                        msg may be a value known only at run time (a
 //                                        registered message)
 //   COMMAND_ID_HANDLER(id, OnX)          LRESULT OnX(WORD code, WORD id, HWND control, BOOL& bHandled)
+//   COMMAND_RANGE_HANDLER(first, last, OnX)             ids first to last, any notification code
+//   COMMAND_RANGE_CODE_HANDLER(first, last, code, OnX)  ids first to last with that code
 //   NOTIFY_HANDLER(id, code, OnX)        LRESULT OnX(int id, NMHDR* header, BOOL& bHandled)
 //   NOTIFY_ID_HANDLER(id, OnX), NOTIFY_CODE_HANDLER(code, OnX)             as above
 //   REFLECTED_NOTIFY_CODE_HANDLER(code, OnX)  a WM_NOTIFY its parent reflected back (OCM_NOTIFY)
@@ -75,6 +77,15 @@ public:                                                                         
     MSG_MAP_ENTRY_(uMsg == WM_COMMAND && LOWORD(wParam) == (id),                        \
                    func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), \
                         this->m_bMsgHandled))
+
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                              \
+    MSG_MAP_ENTRY_(uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast), \
+                   func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), this->m_bMsgHandled))
+
+#define COMMAND_RANGE_CODE_HANDLER(idFirst, idLast, notifyCode, func)                              \
+    MSG_MAP_ENTRY_(uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast) && \
+                       HIWORD(wParam) == (notifyCode),                                             \
+                   func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), this->m_bMsgHandled))
 
 #define NOTIFY_HANDLER(id, notifyCode, func)                                                                    \
     MSG_MAP_ENTRY_(uMsg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->idFrom == static_cast<UINT_PTR>(id) && \

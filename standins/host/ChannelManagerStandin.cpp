@@ -157,6 +157,16 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuide(long channelId, IDisp
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE CChannelManagerStandin::AddLocalFile(BSTR path, long reserved) {
+    if (reserved != 0) return E_INVALIDARG;
+    try {
+        m_localFiles.emplace_back(path ? path : L"", SysStringLen(path));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::Refresh() {
     ++m_localListRefreshes;
     return S_OK;

@@ -41,6 +41,8 @@ public:
     HRESULT STDMETHODCALLTYPE RequestHotKeys(long* requestId) override;
     // S_FALSE and no object for a channel without a schedule.
     HRESULT STDMETHODCALLTYPE GetGuide(long channelId, IDispatch** guide) override;
+    // Keeps the file; E_INVALIDARG for a reserved value other than 0.
+    HRESULT STDMETHODCALLTYPE AddLocalFile(BSTR path, long reserved) override;
     HRESULT STDMETHODCALLTYPE Refresh() override;
 
     void SetSchedule(long channelId, const std::vector<std::wstring>& titles, long currentIndex);
@@ -50,6 +52,7 @@ public:
 
     int scheduleRequests() const { return m_scheduleRequests; }
     int localListRefreshes() const { return m_localListRefreshes; }
+    const std::vector<std::wstring>& localFilesAdded() const { return m_localFiles; }
     const std::vector<std::wstring>& searches() const { return m_searches; }
     const std::vector<long>& stoppedSearches() const { return m_stoppedSearches; }
     size_t pendingAnswers() const { return m_answers.size(); }
@@ -71,6 +74,7 @@ private:
     long m_nextRequestId = 1;                     // request ids are never 0
     int m_scheduleRequests = 0;                   // GetGuide calls
     int m_localListRefreshes = 0;                 // Refresh calls
+    std::vector<std::wstring> m_localFiles;       // AddLocalFile paths, in order
     std::vector<std::wstring> m_searches;         // keywords asked, in order
     std::vector<long> m_stoppedSearches;          // StopSearch arguments, in order
 };

@@ -26,20 +26,26 @@ const MemberName kMembers[] = {
     {kScriptVasVip, CMainWindowStandin::kVasVip},
     {kScriptShowStartDownloadWnd, CMainWindowStandin::kShowStartDownloadWnd},
     {L"OnDragDownloadTask", CMainWindowStandin::kOnDragDownloadTask},
-
+    {kScriptDownloadFinishTip, CMainWindowStandin::kDownloadFinishTip},
+    {kScriptShowDownloadTask, CMainWindowStandin::kShowDownloadTask},
+    {kScriptSize, CMainWindowStandin::kSize},
     {kScriptShowSearchWindow, CMainWindowStandin::kShowSearchWindow},
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
 };
 
-// Argument counts of the search box's members.
-UINT SearchMemberArgs(DISPID id) {
+// Argument counts of the members that are only recorded (the search box's and the download
+// window's).
+UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
-    case CMainWindowStandin::kShowSearchDetail: return 1;
+    case CMainWindowStandin::kShowSearchDetail:
+    case CMainWindowStandin::kSize: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
-    case CMainWindowStandin::kSkipSearchResult: return 2;
+    case CMainWindowStandin::kSkipSearchResult:
+    case CMainWindowStandin::kDownloadFinishTip: return 2;
+    case CMainWindowStandin::kShowDownloadTask: return 5;
     }
     return 0;
 }
@@ -234,7 +240,10 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
-            return params->cArgs == SearchMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kDownloadFinishTip:
+        case kShowDownloadTask:
+        case kSize:
+            return params->cArgs == RecordedMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -1,7 +1,8 @@
 #pragma once
 // The host's main window ("ui/mainwindow;1") as the library sees it: an IDispatch with the
 // script members "execScript", "showModalDialog", "AddDwonloadTask", "OnDragDownloadTask",
-// "VasVip" and the property "showStartDownloadWnd", the search box's members
+// "VasVip" and the property "showStartDownloadWnd", the download window's members
+// "DownloadFinishTip", "ShowDownloadTask" and "size", the search box's members
 // "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
 // and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
 // test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
@@ -45,7 +46,10 @@ using DialogHandler = std::function<long(const MainWindowCall& call)>;
 class CMainWindowStandin : public RefCounted<IDispatch, IMainWindowEx> {
 public:
     // Dispatch ids of the members.
-    enum : DISPID { kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask };
+    enum : DISPID {
+        kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask,
+        kDownloadFinishTip, kShowDownloadTask, kSize
+    };
 
     // The search box's members: recorded, answered S_OK when their arguments count right.
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };

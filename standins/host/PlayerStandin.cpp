@@ -126,6 +126,12 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::Play(long source, long playIndex) {
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE CPlayerStandin::PlayLocal(long source, long playIndex, long position) {
+    m_log->push_back(L"PlayLocal " + std::to_wstring(source) + L" " + std::to_wstring(playIndex) + L" " +
+                     std::to_wstring(position));
+    return S_OK;
+}
+
 void CPlayerStandin::SetPlaying(long channelId, long state, const std::wstring& title) {
     m_channelId = channelId;
     m_state = state;

@@ -14,8 +14,8 @@
 
 namespace host_standins {
 
-// Lines such as "info.BeginPlayItems", "info.AddOnlineItem 34 12 0 0", "item.SetVtp 2" and
-// "Play 5 0", in call order.
+// Lines such as "info.BeginPlayItems", "info.AddOnlineItem 34 12 0 0", "item.SetVtp 2",
+// "Play 5 0" and "PlayLocal 23 0 -1", in call order.
 using PlayerCallLog = std::vector<std::wstring>;
 
 class CPlayerStandin : public NoTypeInfoDispatch<RefCounted<IKyP>> {
@@ -29,6 +29,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetPlayState(long* state) override;
     HRESULT STDMETHODCALLTYPE GetProgrammeTitle(BSTR* title) override;
     HRESULT STDMETHODCALLTYPE Play(long source, long playIndex) override;
+    HRESULT STDMETHODCALLTYPE PlayLocal(long source, long playIndex, long position) override;
 
     // What the player plays: a channel, its state and the programme title it shows.
     void SetPlaying(long channelId, long state, const std::wstring& title);

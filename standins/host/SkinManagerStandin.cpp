@@ -5,10 +5,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "host/ISkinManager.h"
+#include "host/ISkinManagerObserver.h"
 #include "platform/ComPtr.h"
 #include "standins/host/HostStandins.h"
+#include "standins/host/RefCounted.h"
 #include "standins/libvanto/VantoLoad.h"
 #include "standins/ubex/Ubex.h"
 
@@ -70,8 +73,30 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved15() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved16() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved17() override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE AddObserver(ISkinManagerObserver* observer, DWORD* cookie) override {
+        if (!cookie) return E_POINTER;
+        *cookie = 0;
+        if (!observer) return E_INVALIDARG;
+        try {
+            m_observers.emplace_back(m_nextCookie, observer);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        *cookie = m_nextCookie++;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveObserver(DWORD cookie) override {
+        for (auto it = m_observers.begin(); it != m_observers.end(); ++it) {
+            if (it->first != cookie) continue;
+            m_observers.erase(it);
+            return S_OK;
+        }
+        return S_FALSE;
+    }
     HRESULT STDMETHODCALLTYPE GetCurrentSkin(ISkin** skin) override {
         if (!skin) return E_POINTER;
         *skin = nullptr;
@@ -81,6 +106,20 @@ public:
             return E_OUTOFMEMORY;
         }
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OpenResource(BSTR path, ISkinResource** resource) override {
+        if (!resource) return E_POINTER;
+        *resource = nullptr;
+        if (!path || !SysStringLen(path)) return E_INVALIDARG;
+        ++m_resourcesOpened;
+        try {
+            std::string bytes;
+            if (!ReadWholeFile(std::wstring(path, SysStringLen(path)), &bytes)) return S_FALSE;
+            *resource = new Resource(std::move(bytes));
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
     }
 
     HRESULT STDMETHODCALLTYPE GetImage(BSTR name, GfxImageRef** image) override {
@@ -112,8 +151,58 @@ public:
     }
     int DecodeCount() const { return m_decoded; }
     void SetStartMode(long mode) { m_startMode = mode; }
+    size_t ObserverCount() const { return m_observers.size(); }
+    int ResourcesOpened() const { return m_resourcesOpened; }
+    // Every observer hears of the new skin, then lays out; the list is copied first, as an
+    // observer may remove itself while it is told.
+    void TellObservers() {
+        std::vector<CComPtr<ISkinManagerObserver>> observers;
+        for (auto& entry : m_observers) observers.emplace_back(entry.second);
+        CComPtr<ISkin> skin;
+        GetCurrentSkin(&skin);
+        for (auto& o : observers) o->OnSkinChanged(skin);
+        for (auto& o : observers) o->OnSkinLayout();
+    }
 
 private:
+    class Resource : public RefCounted<ISkinResource> {
+    public:
+        explicit Resource(std::string bytes) : m_bytes(std::move(bytes)) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(ISkinResource))) return E_NOINTERFACE;
+            *out = static_cast<ISkinResource*>(this);
+            AddRef();
+            return S_OK;
+        }
+        STANDIN_REFCOUNT_METHODS
+        HRESULT STDMETHODCALLTYPE GetData(const BYTE** data, long* size) override {
+            if (!data || !size) return E_POINTER;
+            *data = m_bytes.empty() ? nullptr : reinterpret_cast<const BYTE*>(m_bytes.data());
+            *size = static_cast<long>(m_bytes.size());
+            return S_OK;
+        }
+
+    private:
+        std::string m_bytes;  // the file as read
+    };
+
+    static bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        LARGE_INTEGER size = {};
+        bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (1 << 26);
+        if (ok) {
+            bytes->resize(static_cast<size_t>(size.QuadPart));
+            DWORD read = 0;
+            ok = bytes->empty() || (ReadFile(file, &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+                                    read == bytes->size());
+        }
+        CloseHandle(file);
+        return ok;
+    }
+
     // Relative names are looked up in the skin folder; '/' separates like '\'. A name with one
     // leading backslash (\batdownload\x.bmp) is relative too: only a drive or a share is absolute.
     std::wstring Resolve(std::wstring name) const {
@@ -161,6 +250,9 @@ private:
     DeleteBitmapFn m_delete = nullptr;
     int m_decoded = 0;                                             // files decoded so far
     long m_startMode = 0;                                          // answered by GetStartMode
+    std::vector<std::pair<DWORD, CComPtr<ISkinManagerObserver>>> m_observers;  // by cookie, in order added
+    DWORD m_nextCookie = 1;                                        // next observer cookie, never 0
+    int m_resourcesOpened = 0;                                     // OpenResource calls
 };
 
 SkinManager* g_skinManager = nullptr;  // the process's one skin manager, never freed
@@ -189,5 +281,20 @@ void SetSkinManagerStartMode(long mode) noexcept {
 }
 
 int SkinManagerDecodeCount() noexcept { return g_skinManager ? g_skinManager->DecodeCount() : 0; }
+
+HRESULT ChangeSkin(const wchar_t* folder) noexcept {
+    if (!g_skinManager) return E_FAIL;
+    try {
+        g_skinManager->SetFolder(folder);
+        g_skinManager->TellObservers();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+size_t SkinObserverCount() noexcept { return g_skinManager ? g_skinManager->ObserverCount() : 0; }
+
+int SkinResourcesOpened() noexcept { return g_skinManager ? g_skinManager->ResourcesOpened() : 0; }
 
 }  // namespace host_standins

@@ -1,0 +1,183 @@
+#include "demo/DownloadWindowDemo.h"
+
+#include <cstdio>
+
+#include "host/ContractId.h"
+#include "host/IWidget.h"
+#include "platform/ComBSTR.h"
+#include "standins/host/BalloonTipStandin.h"
+#include "standins/host/HostStandins.h"
+#include "standins/host/MsgManagerStandin.h"
+#include "standins/host/PassportStandin.h"
+#include "standins/host/SkinManagerStandin.h"
+#include "standins/ubex/Ubex.h"
+#include "tests/support/WindowPicture.h"
+
+namespace demo {
+namespace {
+
+constexpr DWORD kStepTimeoutMs = 30000;
+constexpr int kWindowWidth = 820;
+constexpr int kWindowHeight = 440;
+// Control ids of the window's parts, as its skin and dialog give them.
+constexpr int kBeginButton = 4028;
+constexpr int kPauseButton = 4029;
+constexpr int kDeleteFinishedButton = 4031;
+constexpr int kDownloadingList = 4020;
+constexpr int kFinishedList = 4021;
+constexpr int kDownloadingReport = 5012;
+constexpr int kFinishedReport = 5013;
+// Where rows lie in a list, from the default skin: the header's height, then rows of 48.
+constexpr int kHeaderHeight = 28;
+constexpr int kRowHeight = 48;
+
+// A plain top-level window standing in for the host's frame.
+class Frame {
+public:
+    Frame() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TamrelDemoFrame";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassW(&wc);
+        m_hwnd = CreateWindowExW(0, wc.lpszClassName, L"download window", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 kWindowWidth, kWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~Frame() {
+        if (m_hwnd) DestroyWindow(m_hwnd);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    HWND hwnd() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+// The press and the release of a left click at a point of a window's client area.
+void ClickAt(HWND window, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+void ClickMiddle(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    ClickAt(window, r.right / 2, r.bottom / 2);
+}
+
+// The report control of one of the window's lists.
+HWND ReportOf(HWND window, int list, int report) { return GetDlgItem(GetDlgItem(window, list), report); }
+
+void ClickRow(HWND report, int row) { ClickAt(report, 200, kHeaderHeight + row * kRowHeight + kRowHeight / 2); }
+
+template <class Done>
+bool PumpUntil(Done done) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStepTimeoutMs) {
+        DemoHost::Pump(50);
+        if (done()) return true;
+    }
+    return false;
+}
+
+size_t Count(const std::vector<TaskView>& tasks, bool finished, long step = 0) {
+    size_t n = 0;
+    for (const TaskView& t : tasks) n += t.finished == finished && (finished || step == 0 || t.step == step) ? 1 : 0;
+    return n;
+}
+
+bool Picture(HWND window, const std::wstring& path, const char* what) {
+    if (FAILED(testing_support::SaveWindowPicture(window, path))) {
+        std::printf("  the picture of %s was not saved\n", what);
+        return false;
+    }
+    std::printf("  %s: %ls\n", what, path.c_str());
+    return true;
+}
+
+// The row of a channel in the downloading list: the newest task is at the top.
+int RowOfChannel(const std::vector<TaskView>& tasks, long channelId) {
+    int row = 0;
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        if (it->finished) continue;
+        if (it->channelId == channelId) return row;
+        ++row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& programmes, const std::wstring& port,
+                           const std::wstring& pictureFolder) {
+    using namespace host_standins;
+    std::wstring skin = HostFolder();
+    skin = skin.substr(0, skin.find_last_of(L'\\')) + L"\\skins\\default";
+    CComPtr<CMsgManagerStandin> messages = InstallMsgManager();
+    CComPtr<CBalloonTipStandin> tips = InstallBalloonTip(kSkinFormServiceName);
+    CComPtr<CPassportStandin> passport = InstallPassport();
+    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str()))) return false;
+    passport->SetLoggedIn(true);
+
+    CComPtr<IHostServiceManager> services;
+    CComPtr<IUnknown> object;
+    if (FAILED(UbexGetServiceManager(&services)) ||
+        FAILED(services->CreateInstance(CComBSTR(HOST_CONTRACT(L"chdownloadwnd_3;1")), &object)) || !object)
+        return false;
+    CComQIPtr<IWidget> widget(object);
+    CComQIPtr<IDownloadHost> downloadHost(object);
+    Frame frame;
+    HWND window = widget && downloadHost ? widget->Create(frame.hwnd(), 0) : nullptr;
+    if (!window) return false;
+    SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const HWND downloading = ReportOf(window, kDownloadingList, kDownloadingReport);
+    const HWND finished = ReportOf(window, kFinishedList, kFinishedReport);
+
+    bool ok = host.Queue(programmes, port);
+    ok = ok && PumpUntil([&] {
+        const std::vector<TaskView> tasks = host.Tasks();
+        size_t running = 0;
+        for (const TaskView& t : tasks) running += !t.finished && t.step == 6 && t.current * 5 > t.total ? 1 : 0;
+        return running == 2 && Count(tasks, false, 10) == 1;
+    });
+    ok = ok && Picture(window, pictureFolder + L"\\demo-download-window-running.png",
+                       "two downloads running, one waiting for a slot");
+
+    // Pause the first programme: a click on its row, then on the pause button.
+    const long pausedChannel = programmes.front().channelId;
+    ClickRow(downloading, RowOfChannel(host.Tasks(), pausedChannel));
+    ClickMiddle(GetDlgItem(window, kPauseButton));
+    auto stepOf = [&](long channelId) {
+        for (const TaskView& t : host.Tasks())
+            if (t.channelId == channelId) return t.finished ? 9L : t.step;
+        return 0L;
+    };
+    ok = ok && PumpUntil([&] { return stepOf(pausedChannel) == 7; });
+    DemoHost::Pump(300);
+    ok = ok && Picture(window, pictureFolder + L"\\demo-download-window-paused.png", "one paused with the pause button");
+    std::printf("  %s\n", ok ? "the paused programme waits; the one that waited for a slot runs" : "pausing FAILED");
+
+    // Resume it with the begin button (its row is still selected), then wait for all three.
+    ClickMiddle(GetDlgItem(window, kBeginButton));
+    ok = ok && PumpUntil([&] { return stepOf(pausedChannel) != 7; });
+    ok = ok && PumpUntil([&] { return Count(host.Tasks(), true) == programmes.size(); });
+    downloadHost->SwitchTaskWnd(2);
+    DemoHost::Pump(300);
+    ok = ok && Picture(window, pictureFolder + L"\\demo-download-window-finished.png", "all finished, the finished list");
+
+    // Delete the top finished task's record with the window's delete button.
+    ClickRow(finished, 0);
+    ClickMiddle(GetDlgItem(window, kDeleteFinishedButton));
+    ok = ok && PumpUntil([&] { return Count(host.Tasks(), true) == programmes.size() - 1; });
+    long rows = -1;
+    downloadHost->GetTaskCounts(2, &rows);
+    std::printf("  deleted one finished record with the delete button: %ld left in the list\n", rows);
+    widget->Destroy();
+    return ok && rows == static_cast<long>(programmes.size() - 1);
+}
+
+}  // namespace demo
