@@ -99,12 +99,12 @@ long UseDialog(host_standins::BatchDialogSession& session, const std::wstring& p
     session.batch->GetSelectedItemCounts(&checked);
     std::printf("  %ld of %u episodes ticked after two clicks on rows\n", checked,
                 static_cast<unsigned>(sizeof(kEpisodes) / sizeof(kEpisodes[0])));
+    // "高清" for every episode (the dialog's choice for all rows): the better ones need a VIP.
+    session.batch->SelectAllAs(1);
     ClickAt(report, kComboX, RowMiddle(kComboRow));
     DemoHost::Pump(200);
-    HWND dropDown = nullptr;
-    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w; w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
-        if (GetWindow(w, GW_OWNER) == session.list && IsWindowVisible(w)) dropDown = w;
-    }
+    HWND dropDown = FindWindowExW(nullptr, nullptr, L"TamrelEnhancedList", nullptr);
+    if (dropDown && GetWindow(dropDown, GW_OWNER) != session.dialog) dropDown = nullptr;
     const std::wstring picture = pictureFolder + L"\\demo-batch-download.png";
     if (SaveDialogPicture(session.dialog, dropDown, picture)) {
         std::printf("  the batch dialog with two rows unticked and a drop-down open: %ls\n", picture.c_str());

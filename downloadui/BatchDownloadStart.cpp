@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "download/PathUtil.h"
 #include "downloadui/BatchSavePaths.h"
 #include "downloadui/DownloadUiIds.h"
 #include "host/IFilePath.h"
@@ -125,6 +126,12 @@ void CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, boo
             if (!cover && FileExists(target)) {
                 DebugTrace(L"[DowmloadHost]mode not cover exists. and file already exists, so skip download this file %s",
                            target.c_str());
+                continue;
+            }
+            // The collection's folder is made here: the downloader writes into an existing folder.
+            if (!row->target.folderUsed.empty() && !PathCreateFolders(PathParentFolder(target))) {
+                DebugTrace(L"[DownloadHost]batch row skipped, channelId=%d: folder %s not made",
+                           static_cast<int>(TaskNumber(task, &ITask::get_channelId)), PathParentFolder(target).c_str());
                 continue;
             }
             task->put_savePath(CComBSTR(WithServiceExtension(target).c_str()));

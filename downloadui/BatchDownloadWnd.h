@@ -163,6 +163,7 @@ public:
     static int OnToolHitTest(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* tool);
     static int CALLBACK CompareByName(int row1, int subitem1, int row2, int subitem2, LPARAM context);
     static int CALLBACK CompareByDefinition(int row1, int subitem1, int row2, int subitem2, LPARAM context);
+    static bool CompareTasks(int row1, int row2, LPARAM context, ITask** a, ITask** b, int* answer) noexcept;
 
     // For tests and the demo: the list and the drop-down while the dialog exists, else null.
     CReportCtrl3* GetReport() const noexcept { return m_pReport && m_pReport->m_hWnd ? m_pReport.get() : nullptr; }
@@ -190,7 +191,6 @@ private:
     void SetRowSelFt(int row, int index) noexcept;
 
     // The window (BatchDownloadWndWindow.cpp).
-    void ApplySkinFolders() noexcept;
     void SetupColumns() noexcept;
     void LoadSkinIni() noexcept;
     void AddMsgFilter() noexcept;

@@ -75,7 +75,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_mapSortClicks[0] = 0;
     m_mapSortClicks[1] = 0;
     m_nComboRow = -1;
-    ApplySkinFolders();
+    if (CSkinImageCache* cache = CSkinImageCache::GetInstance()) cache->SetFoldersFromCurrentSkin();
     std::unique_ptr<CReportCtrl3> report(new (std::nothrow) CReportCtrl3());
     const RECT empty{0, 0, 0, 0};
     if (!report || !report->Create(kReportStyle, kReportListPlain, &empty, m_hWnd, kBatchReportId)) {
@@ -99,24 +99,6 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     return TRUE;
 }
 
-void CBatchDownloadWnd::ApplySkinFolders() noexcept {
-    CComPtr<ISkinManager> manager;
-    CComPtr<ISkin> skin;
-    CComBSTR folder;
-    if (FAILED(GetHostService(kSkinManagerContract, &manager)) || !manager || FAILED(manager->GetCurrentSkin(&skin)) ||
-        !skin || FAILED(skin->GetFolder(&folder)) || folder.Length() == 0)
-        return;
-    try {
-        const std::wstring path(folder, folder.Length());
-        CSkinImageCache* cache = CSkinImageCache::GetInstance();
-        if (!cache) return;
-        cache->SetSkinPath(path.c_str());
-        const size_t slash = path.find_last_of(L'\\');
-        if (slash != std::wstring::npos) cache->SetCommonPath((path.substr(0, slash) + L"\\common").c_str());
-    } catch (...) {
-        DebugTrace(L"[DownloadHost]batch skin folders not set: out of memory");
-    }
-}
 
 void CBatchDownloadWnd::SetupColumns() noexcept {
     CReportCtrl3* report = GetReport();
@@ -425,14 +407,23 @@ LRESULT CBatchDownloadWnd::OnScroll(int, NMHDR* header, BOOL&) noexcept {
     return 0;
 }
 
-int CALLBACK CBatchDownloadWnd::CompareByName(int row1, int, int row2, int, LPARAM context) {
+// The two rows' tasks for a comparer, or its answer when it cannot compare them.
+bool CBatchDownloadWnd::CompareTasks(int row1, int row2, LPARAM context, ITask** a, ITask** b, int* answer) noexcept {
     auto* self = reinterpret_cast<CBatchDownloadWnd*>(context);
-    if (!self || !self->GetReport()) return 0;
-    if (row1 < 0) return 1;
-    if (row2 < 0) return -1;
-    ITask* a = self->RowTask(row1);
-    ITask* b = self->RowTask(row2);
-    if (!a || !b) return -1;
+    *answer = 0;
+    if (!self || !self->GetReport()) return false;
+    *answer = row1 < 0 ? 1 : -1;
+    if (row1 < 0 || row2 < 0) return false;
+    *a = self->RowTask(row1);
+    *b = self->RowTask(row2);
+    return *a && *b;
+}
+
+int CALLBACK CBatchDownloadWnd::CompareByName(int row1, int, int row2, int, LPARAM context) {
+    ITask* a = nullptr;
+    ITask* b = nullptr;
+    int answer = 0;
+    if (!CompareTasks(row1, row2, context, &a, &b, &answer)) return answer;
     CComBSTR nameA, nameB;
     a->get_origName(&nameA);
     b->get_origName(&nameB);
@@ -440,13 +431,10 @@ int CALLBACK CBatchDownloadWnd::CompareByName(int row1, int, int row2, int, LPAR
 }
 
 int CALLBACK CBatchDownloadWnd::CompareByDefinition(int row1, int, int row2, int, LPARAM context) {
-    auto* self = reinterpret_cast<CBatchDownloadWnd*>(context);
-    if (!self || !self->GetReport()) return 0;
-    if (row1 < 0) return 1;
-    if (row2 < 0) return -1;
-    ITask* a = self->RowTask(row1);
-    ITask* b = self->RowTask(row2);
-    if (!a || !b) return -1;
+    ITask* a = nullptr;
+    ITask* b = nullptr;
+    int answer = 0;
+    if (!CompareTasks(row1, row2, context, &a, &b, &answer)) return answer;
     long selA = -1, selB = -1;
     a->get_selFt(&selA);
     b->get_selFt(&selB);
@@ -459,21 +447,12 @@ int CBatchDownloadWnd::OnToolHitTest(CReportCtrl3* control, void* context, int x
     hit.pt = POINT{x, y};
     control->HitTest(&hit);
     if (hit.row < 0 || !control->IsCellToolTipEnabled()) return -1;
-    wchar_t* text = nullptr;
     try {
-        text = control->GetItemCheck(hit.row, 0) == -1 ? _wcsdup(kNoDownloadTip)
-                                                        : _wcsdup(control->GetItemText(hit.row, 0).c_str());
+        if (control->GetItemCheck(hit.row, 0) == -1) return FillCellTool(control, hit, kNoDownloadTip, tool);
+        return FillCellTool(control, hit, control->GetItemText(hit.row, 0).c_str(), tool);
     } catch (...) {
-        text = nullptr;
+        return -1;
     }
-    if (!text) return -1;
-    const int id = (hit.row + 1) * 100 + (hit.subitem + 1) * 10;
-    tool->hwnd = control->m_hWnd;
-    tool->rect = hit.rect;
-    tool->hinst = nullptr;
-    tool->lpszText = text;  // freed by the control's tooltip
-    tool->uId = static_cast<UINT_PTR>(id);
-    return id;
 }
 
 // --- The definition drop-down ----------------------------------------------------------------

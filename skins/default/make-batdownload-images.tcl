@@ -1,7 +1,8 @@
 # Draws the default skin's "batdownload" folder: tclsh make-batdownload-images.tcl <folder>
 # The check box strip of the list control component (four 13 x 13 cells from the top:
-# unchecked, unchecked under the mouse, checked, checked under the mouse) and the light
-# column header its black titles sit on; then the batch download list's images on its dark
+# unchecked, unchecked under the mouse, checked, checked under the mouse) and the column
+# header, in a middle grey that carries both the list control's black titles and the batch
+# download list's white ones; then the batch download list's images on its dark
 # rows: its own check box strip (four 16 x 16 frames in the same order), the box of a row
 # that cannot be downloaded, the definition combo box in four states, its arrow and the line
 # under each row.
@@ -30,13 +31,14 @@ proc check_pixel {x y} {
 }
 
 proc header_bg_pixel {x y} {
-    if {$y == 20} { return {0xB4 0xBA 0xC4 255} }
-    set v [expr {0xFA - $y * 2}]
-    return [list $v $v [expr {$v + 2 > 255 ? 255 : $v + 2}] 255]
+    if {$y == 20} { return {0x4A 0x4E 0x56 255} }
+    set v [expr {0x7C - $y}]
+    return [list $v [expr {$v + 2}] [expr {$v + 6}] 255]
 }
 proc header_select_pixel {x y} {
-    if {$y == 20} { return {0x9C 0xB4 0xD8 255} }
-    return [list [expr {0xE6 - $y}] [expr {0xEE - $y / 2}] 0xFA 255]
+    if {$y == 20} { return {0x3A 0x6A 0xA8 255} }
+    set v [expr {0x8C - $y}]
+    return [list [expr {$v - 10}] [expr {$v + 4}] [expr {$v + 30}] 255]
 }
 proc header_separator_pixel {x y} {
     set a [expr {$y < 4 || $y > 16 ? 0 : 255}]

@@ -35,7 +35,7 @@ HWND MakeDialogWindow() {
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         atom = RegisterClassW(&wc);
     }
-    return CreateWindowExW(0, kDialogClass, L"BatchDownload.xml", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kDialogWidth,
+    return CreateWindowExW(0, kDialogClass, L"BatchDownload.xml", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kDialogWidth,
                            kDialogHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
