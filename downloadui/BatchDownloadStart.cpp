@@ -2,7 +2,6 @@
 // exist already, the tasks the download manager makes for them and the order they begin in.
 #include "downloadui/BatchDownloadWnd.h"
 
-#include <algorithm>
 
 #include "download/PathUtil.h"
 #include "downloadui/BatchSavePaths.h"

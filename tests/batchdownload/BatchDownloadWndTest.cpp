@@ -297,3 +297,43 @@ TEST_F(BatchDialog, ExistingTasksAreAnsweredOnlyForIndicesThatExist) {
 }
 
 }  // namespace
+
+namespace {
+
+// The channel ids of the rows from the top.
+std::vector<long> RowOrder(CReportCtrl3* report) {
+    std::vector<long> order;
+    for (int position = 0; position < report->GetItemCount(); ++position) {
+        const int row = report->PositionToIndex(position);
+        long channelId = 0;
+        if (ITask* task = reinterpret_cast<ITask*>(report->GetItemData(row))) task->get_channelId(&channelId);
+        order.push_back(channelId);
+    }
+    return order;
+}
+
+void ClickColumn(CBatchDownloadWnd& wnd, int column) {
+    NMREPORTCOLUMN click{};
+    click.hdr.hwndFrom = wnd.GetReport()->m_hWnd;
+    click.hdr.idFrom = kBatchReportId;
+    click.hdr.code = RPTN_COLUMNCLICK;
+    click.column = column;
+    SendMessageW(wnd.m_hWnd, WM_NOTIFY, kBatchReportId, reinterpret_cast<LPARAM>(&click));
+}
+
+TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
+    Add({{271, L"Bravo", 1 | 2}, {272, L"Alpha", 1 | 2 | 4 | 8}, {273, L"Charlie", 1}});
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ClickColumn(wnd, 0);
+        EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "by name, ascending";
+        ClickColumn(wnd, 0);
+        EXPECT_EQ((std::vector<long>{273, 271, 272}), RowOrder(report)) << "then descending";
+        ClickColumn(wnd, 1);
+        EXPECT_EQ((std::vector<long>{273, 271, 272}), RowOrder(report)) << "by definition: 流畅, 高清, 蓝光";
+        ClickColumn(wnd, 0);
+        EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "column 0 starts again ascending";
+    }));
+}
+
+}  // namespace
