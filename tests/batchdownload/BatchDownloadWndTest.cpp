@@ -329,6 +329,8 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
         EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "by name, ascending";
         ClickColumn(wnd, 0);
         EXPECT_EQ((std::vector<long>{273, 271, 272}), RowOrder(report)) << "then descending";
+        ClickColumn(wnd, 0);
+        EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "and ascending again";
         ClickColumn(wnd, 1);
         EXPECT_EQ((std::vector<long>{273, 271, 272}), RowOrder(report)) << "by definition: 流畅, 高清, 蓝光";
         ClickColumn(wnd, 0);
