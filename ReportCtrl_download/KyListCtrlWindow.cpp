@@ -142,21 +142,13 @@ RECT CKyListCtrl::CheckBoxRect(int top, int bottom) const noexcept {
     return box;
 }
 
-bool CKyListCtrl::IsCheckBoxHot(int row, const RECT& checkArea) noexcept {
-    POINT cursor{};
-    if (!GetCursorPos(&cursor) || !m_pReport->ScreenToClient(&cursor) || !PtInRect(&checkArea, cursor)) return false;
-    RPTHITTESTINFO hit;
-    hit.pt = cursor;
-    m_pReport->HitTest(&hit);
-    return hit.row == row && hit.part == kKyListCheckPart;
-}
-
 void CKyListCtrl::DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom) noexcept {
     if (!m_checkImage.IsValid()) return;
     RECT box = CheckBoxRect(top, bottom);
     if (IsRectEmpty(&box)) return;
     int cell = IsRowChecked(row) ? kCheckedCell : 0;
-    if (IsCheckBoxHot(row, CheckArea(m_pReport->GetItemHeight(), top, bottom))) cell += kHotCell;
+    const RECT area = CheckArea(m_pReport->GetItemHeight(), top, bottom);
+    if (m_pReport->IsCursorOnPart(row, kKyListCheckPart, area)) cell += kHotCell;
     RECT source{0, cell * m_nCheckHeight, m_nCheckWidth, (cell + 1) * m_nCheckHeight};
     CanvasDrawImagePart(canvas->Handle(), &m_checkImage, &box, &source);
 }

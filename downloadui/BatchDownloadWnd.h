@@ -200,7 +200,6 @@ private:
     void DrawDefinitionCombo(CGfxCanvas* canvas, int row, int check, ITask* task) noexcept;
     RECT CheckBoxIn(const RECT& area) const noexcept;
     RECT ComboBoxIn(const RECT& cell) const noexcept;
-    bool IsMouseOnPart(int row, int part, const RECT& area) noexcept;
     void ShowDefinitionList(int row, const RECT& cell) noexcept;
     void OnDefinitionChosen(const wchar_t* text) noexcept;
     void HideDefinitionList() noexcept;

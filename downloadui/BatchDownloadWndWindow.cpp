@@ -250,16 +250,6 @@ RECT CBatchDownloadWnd::ComboBoxIn(const RECT& cell) const noexcept {
     return box;
 }
 
-bool CBatchDownloadWnd::IsMouseOnPart(int row, int part, const RECT& area) noexcept {
-    POINT cursor{};
-    if (!m_pReport || !GetCursorPos(&cursor) || !m_pReport->ScreenToClient(&cursor) || !PtInRect(&area, cursor))
-        return false;
-    RPTHITTESTINFO hit;
-    hit.pt = cursor;
-    m_pReport->HitTest(&hit);
-    return hit.row == row && hit.part == part;
-}
-
 LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     const auto* click = reinterpret_cast<const NMREPORT*>(header);
     CReportCtrl3* report = GetReport();
@@ -306,7 +296,7 @@ void CBatchDownloadWnd::DrawCheckBox(CGfxCanvas* canvas, int row, int check, con
     int frame = 0;
     if (check != -1) {
         frame = check > 0 ? kCheckedFrame : 0;
-        if (IsMouseOnPart(row, kBatchCheckPart, area)) frame += kHotFrame;
+        if (m_pReport->IsCursorOnPart(row, kBatchCheckPart, area)) frame += kHotFrame;
     }
     RECT source{0, frame * m_sizeCheck.cy, m_sizeCheck.cx, (frame + 1) * m_sizeCheck.cy};
     CanvasDrawImagePart(canvas->Handle(), &image, &box, &source);
@@ -318,7 +308,7 @@ void CBatchDownloadWnd::DrawDefinitionCombo(CGfxCanvas* canvas, int row, int che
     const bool single = HasSingleDefinition(RowDefinitionsOf(row));
     RECT box = ComboBoxIn(cell);
     BatchImage image = kImgComboNormal;
-    if (check != -1 && !single && row != m_nComboRow && IsMouseOnPart(row, kBatchComboPart, box)) {
+    if (check != -1 && !single && row != m_nComboRow && m_pReport->IsCursorOnPart(row, kBatchComboPart, box)) {
         image = kImgComboTrack;
     } else if (single) {
         image = kImgComboDis;
