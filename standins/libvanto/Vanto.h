@@ -33,6 +33,7 @@ struct Canvas {
     Gdiplus::Graphics* g = nullptr;      // owned, draws on surface
     // What the direct operations (VantoPixels.cpp) know of g's state, kept by the operations
     // that change it.
+    bool direct = true;            // false: GDI+ draws everything (TAMREL_VANTO_GDIPLUS=1 at creation)
     bool wholeShift = true;        // the transform is a translation by whole pixels
     int shiftX = 0;                // that translation, world to device
     int shiftY = 0;

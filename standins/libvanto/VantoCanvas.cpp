@@ -148,6 +148,9 @@ VANTO_API void WINAPI GfxCreateCanvas(GfxHandle* out, int width, int height, int
         return;
     }
     SetUpGraphics(*c->g);
+    // The switch lets the direct operations be checked against GDI+ drawing the same thing.
+    wchar_t only[4] = {};
+    c->direct = !(GetEnvironmentVariableW(L"TAMREL_VANTO_GDIPLUS", only, 4) == 1 && only[0] == L'1');
     *out = c;
 }
 

@@ -238,7 +238,7 @@ void DeleteGlyphSet(GlyphSet* set) noexcept {
 
 bool DrawStringDirect(Canvas* c, SizedFont* font, const wchar_t* text, int length, const RectF& box,
                       const Paint& paint, int lineAlign, int formatFlags) noexcept {
-    if (!c->wholeShift || (formatFlags & ~(kNoWrap | kNoClip)) != 0 || !(formatFlags & kNoWrap)) return false;
+    if (!c->direct || !c->wholeShift || (formatFlags & ~(kNoWrap | kNoClip)) != 0 || !(formatFlags & kNoWrap)) return false;
     if (paint.textOption && paint.textOption->outline > 0) return false;
     if (!IsWholePixel(box.x) || !IsWholePixel(box.y) || !IsWholePixel(box.width) || !IsWholePixel(box.height) ||
         box.width < 0 || box.height < 0) {
@@ -285,7 +285,7 @@ bool DrawStringDirect(Canvas* c, SizedFont* font, const wchar_t* text, int lengt
 }
 
 bool MeasureStringDirect(Canvas* c, SizedFont* font, const wchar_t* text, int length, RectF* out) noexcept {
-    if (c && !c->wholeShift) return false;
+    if (c && (!c->direct || !c->wholeShift)) return false;
     const int n = TextLength(text, length);
     if (!AllPrintable(text, n)) return false;
     GlyphSet* set = Glyphs(font);

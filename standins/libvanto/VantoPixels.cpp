@@ -95,7 +95,7 @@ void ClipChanged(Canvas* c) noexcept {
 // GDI+ keeps the clip in device space and gives it in world coordinates; its scans are the
 // pixels it lets through (the region as GDI rectangles), shifted back here.
 const std::vector<RECT>* DeviceClip(Canvas* c) noexcept {
-    if (!c->wholeShift) return nullptr;
+    if (!c->direct || !c->wholeShift) return nullptr;
     if (c->clipKnown) return &c->clipRects;
     try {
         c->clipRects.clear();
