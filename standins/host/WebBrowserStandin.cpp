@@ -4,9 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "host/nsIModule.h"
+#include "standins/host/StandinFactory.h"
 #include "standins/host/WebPageFetch.h"
-#include "standins/ubex/Ubex.h"
 
 namespace host_standins {
 namespace {
@@ -206,48 +205,12 @@ void CWebBrowserStandin::JoinLoad() {
 
 namespace {
 
-class WebBrowserFactory : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) return E_NOINTERFACE;
-        *out = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // static object
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        CWebBrowserStandin* browser = nullptr;
-        try {
-            browser = new CWebBrowserStandin();
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-        HRESULT hr = browser->QueryInterface(iid, out);
-        browser->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-WebBrowserFactory g_factory;
+StandinFactory<CWebBrowserStandin> g_factory;
 
 }  // namespace
 
 HRESULT RegisterWebBrowserComponent() noexcept {
-    CComPtr<nsIComponentManager> mgr;
-    mgr.Attach(UbexGetComponentManager());
-    if (!mgr) return E_FAIL;
-    CComPtr<nsIComponentRegistrar> registrar;
-    HRESULT hr = mgr->QueryInterface(__uuidof(nsIComponentRegistrar), reinterpret_cast<void**>(&registrar));
-    if (FAILED(hr)) return hr;
-    char contract[128];
-    WideCharToMultiByte(CP_ACP, 0, kWebBrowserContract, -1, contract, sizeof contract, nullptr, nullptr);
-    return registrar->RegisterFactory(kWebBrowserClsid, "WebBrowser", contract, &g_factory);
+    return RegisterStandinFactory(kWebBrowserClsid, "WebBrowser", kWebBrowserContract, &g_factory);
 }
 
 CWebBrowserStandin* LastWebBrowser() noexcept { return g_last; }
