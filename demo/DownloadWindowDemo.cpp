@@ -10,6 +10,7 @@
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/PassportStandin.h"
 #include "standins/host/SkinManagerStandin.h"
+#include "standins/host/WebBrowserStandin.h"
 #include "standins/ubex/Ubex.h"
 #include "tests/support/WindowPicture.h"
 
@@ -120,7 +121,9 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     CComPtr<CMsgManagerStandin> messages = InstallMsgManager();
     CComPtr<CBalloonTipStandin> tips = InstallBalloonTip(kSkinFormServiceName);
     CComPtr<CPassportStandin> passport = InstallPassport();
-    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str()))) return false;
+    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str())) ||
+        FAILED(RegisterWebBrowserComponent()))
+        return false;
     passport->SetLoggedIn(true);
 
     CComPtr<IHostServiceManager> services;
@@ -137,7 +140,16 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     const HWND downloading = ReportOf(window, kDownloadingList, kDownloadingReport);
     const HWND finished = ReportOf(window, kFinishedList, kFinishedReport);
 
-    bool ok = host.Queue(programmes, port);
+    // The advertisement above the toolbar: a page of the local web server, shown once loaded.
+    CWebBrowserStandin* browser = LastWebBrowser();
+    const CComBSTR adUrl((L"http://127.0.0.1:" + port + L"/ad.html").c_str());
+    bool ok = browser && downloadHost->RequestAdUrl(adUrl) == S_OK &&
+              PumpUntil([&] { return !browser->StatusEvents().empty(); }) &&
+              browser->StatusEvents().back() == kBrowserStatusLoaded;
+    std::printf("  advertisement %ls: %s\n", adUrl.m_str,
+                ok ? "loaded, the strip opened above the toolbar" : "NOT LOADED");
+
+    ok = ok && host.Queue(programmes, port);
     ok = ok && PumpUntil([&] {
         const std::vector<TaskView> tasks = host.Tasks();
         size_t running = 0;

@@ -1,5 +1,6 @@
 #include "downloadui/DownloadHost.h"
 
+#include "downloadui/AdBrowserWnd.h"
 #include "downloadui/BaseTaskWnd.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
@@ -42,11 +43,17 @@ HRESULT CDownloadHost::OnLogin(VARIANT_BOOL) {
     if (!m_spPassport) GetHostService(kPassportContract, &m_spPassport);
     VARIANT_BOOL vip = VARIANT_FALSE;
     m_bVip = m_spPassport && SUCCEEDED(m_spPassport->GetVipState(&vip)) && vip == VARIANT_TRUE;
+    if (m_pAdWnd) {
+        m_bAdAllowed = !m_bVip;
+        if (m_bVip) HideAdStrip(false);
+    }
     return S_OK;
 }
 
 HRESULT CDownloadHost::OnLogout(long) {
     m_bAdAllowed = true;
+    // The advertisement comes back once its page has loaded again.
+    if (m_pAdWnd && m_bVip) m_pAdWnd->RequestAgain(nullptr);
     m_bLoggedIn = m_bVip = false;
     return S_OK;
 }

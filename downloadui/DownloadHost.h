@@ -13,8 +13,9 @@
 //
 // The class is split by concern: DownloadHost.cpp (the component: construction, passport,
 // IWidget, IMsgFilter), DownloadHostApi.cpp (IDownloadHost), DownloadHostWindow.cpp (the
-// dialog, skin and layout), DownloadHostListener.cpp (IDownloadEventFilter) and
-// DownloadHostButtons.cpp (buttons, list switching, the playing line).
+// dialog, skin and layout), DownloadHostListener.cpp (IDownloadEventFilter),
+// DownloadHostButtons.cpp (buttons, list switching, the playing line) and
+// DownloadHostAdStrip.cpp (the advertisement pane and its strip).
 #include <windows.h>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@
 #include "platform/ProvideClassInfo.h"
 #include "tamrel.h"
 
+class CAdBrowserWnd;
 class CBaseTaskWnd;
 class CDownloadingTaskWnd;
 class CFinishTaskWnd;
@@ -153,6 +155,10 @@ public:
     // What the lists call back.
     void OnListSelectionChanged(long listType, const NMREPORTSELCOUNT* record) noexcept;
     int GetSkinVersion() const noexcept { return m_nSkinVersion; }
+    // The advertisement strip (DownloadHostAdStrip.cpp): opened when a page has loaded and ads
+    // are allowed, closed when loading failed; HideAdStrip closes it unless keep is true.
+    void ShowAdStrip(bool show) noexcept;
+    void HideAdStrip(bool keep) noexcept;
 
     // The render tree's factory: the host's own elements, then the tree's.
     RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;
@@ -189,6 +195,9 @@ public:
     CDownloadingTaskWnd* GetDownloadingList() const noexcept { return m_pDownloadingWnd.get(); }
     CFinishTaskWnd* GetFinishedList() const noexcept { return m_pFinishWnd.get(); }
     CBaseTaskWnd* GetCurrentList() const noexcept { return m_pCurrentWnd; }
+    CAdBrowserWnd* GetAdPane() const noexcept { return m_pAdWnd.get(); }
+    bool IsAdStripOpen() const noexcept { return m_bAdStripOpen; }
+    bool IsAdAllowed() const noexcept { return m_bAdAllowed; }
     RenderText* FindPlayingText() noexcept;
     // The shell calls of the window and its lists (the real ones unless replaced); borrowed,
     // must outlive the object.
@@ -204,6 +213,7 @@ private:
     void CopyImageNames() noexcept;
     void ApplyListSkin(const TiXmlElement* dt) noexcept;
     RenderObject* CreateButtonNode(const TiXmlElement* element, const std::string& id) noexcept;
+    RenderObject* CreateAdPane(const TiXmlElement* element) noexcept;
     void StartListening() noexcept;
     void AddSkinObserver() noexcept;
     void RemoveSkinObserver() noexcept;
@@ -229,6 +239,11 @@ private:
     void DownloadPlayingChannel() noexcept;
     CBaseTaskWnd* ListOfType(long wndType) const noexcept;
 
+    // The strip (DownloadHostAdStrip.cpp).
+    bool HasAdPaneWindow() const noexcept;
+    void MoveTopNodes(int dy) noexcept;
+    void AdoptSkinStripLayout(bool wasOpen) noexcept;
+
     // Listener details (DownloadHostListener.cpp).
     void ShowFailureTip(ITask* task, long errorCode) noexcept;
     void AnnounceFinished(ITask* task) noexcept;
@@ -238,6 +253,7 @@ private:
     std::unique_ptr<CSkinButton> m_pPlayingBtn;   // "dtDownloadPlayingBtn", made on the first skin load
     std::unique_ptr<CDownloadingTaskWnd> m_pDownloadingWnd;  // control 4020, from WM_INITDIALOG to WM_DESTROY
     std::unique_ptr<CFinishTaskWnd> m_pFinishWnd;            // control 4021, the same
+    std::unique_ptr<CAdBrowserWnd> m_pAdWnd;      // made for the first "adwnd" element; kept across skins
     CBaseTaskWnd* m_pCurrentWnd = nullptr;        // the list shown: one of the two, or null without lists
     TaskCountInfo m_allInfo;                      // cache of GetAllDownloadingInfo, valid 0: empty
     TaskCountInfo m_selInfo;                      // cache of GetMultiSelectDownloadingInfo
@@ -256,6 +272,9 @@ private:
     bool m_bLoggedIn = false;
     bool m_bVip = false;
     bool m_bAdAllowed = true;                     // the advertisement strip may be shown
+    // The strip is open: the tree's top-level nodes stand one pane height lower than with it
+    // closed. Kept here, not guessed from where some node happens to lie.
+    bool m_bAdStripOpen = false;
     bool m_bFirstSizeDone = false;                // the first-show check ran (once per object)
     DWORD m_dwSkinCookie = 0;                     // skin observer registration, 0 none
     bool m_bMsgFilterAdded = false;               // the message manager holds our filter

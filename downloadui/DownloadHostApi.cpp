@@ -4,6 +4,7 @@
 #include <string>
 
 #include "download/KyDownloadTaskMgr.h"
+#include "downloadui/AdBrowserWnd.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
 #include "module/HostServices.h"
@@ -106,8 +107,17 @@ STDMETHODIMP CDownloadHost::GetDownloadBtnHandle(long* pVal) {
     return S_OK;
 }
 
-// This window has no advertisement pane: there is nothing to load.
-STDMETHODIMP CDownloadHost::RequestAdUrl(BSTR) { return S_FALSE; }
+STDMETHODIMP CDownloadHost::RequestAdUrl(BSTR bstrUrl) {
+    if (m_bVip || !HasAdPaneWindow()) return S_FALSE;
+    // An empty address loads the last one again.
+    std::wstring url;
+    try {
+        url.assign(bstrUrl ? bstrUrl : L"", SysStringLen(bstrUrl));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return m_pAdWnd->RequestAgain(url.empty() ? nullptr : url.c_str()) ? S_OK : S_FALSE;
+}
 
 STDMETHODIMP CDownloadHost::GetTaskCounts(long lWndType, long* pVal) {
     if (!pVal) return S_FALSE;

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "downloadui/AdBrowserWnd.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
 #include "graphics/RenderText.h"
@@ -67,7 +68,9 @@ LRESULT CDownloadHost::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     if (!LoadSkinText(&text) || !ReadDownloadSkinImages(text.c_str(), &m_images)) return TRUE;
     CreateLists();
     LoadFromString(text.c_str());
-    m_bAdAllowed = true;  // no advertisement pane in this window
+    // Closed until a page has loaded, whatever the skin shows.
+    AdoptSkinStripLayout(false);
+    m_bAdAllowed = !(m_bVip && m_pAdWnd);
     if (m_pDownloadingWnd) m_pDownloadingWnd->SetHost(this);
     if (m_pFinishWnd) m_pFinishWnd->SetHost(this);
     AddMsgFilter();
@@ -99,6 +102,9 @@ LRESULT CDownloadHost::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     m_pDownloadingWnd.reset();
     if (m_pFinishWnd && m_pFinishWnd->m_hWnd) m_pFinishWnd->DestroyWindow();
     m_pFinishWnd.reset();
+    // The pane object stays for a window made again; its browser goes with its window.
+    if (HasAdPaneWindow()) m_pAdWnd->DestroyWindow();
+    m_bAdStripOpen = false;
     for (CSkinButton& button : m_buttons) {
         if (button.m_hWnd) button.DestroyWindow();
     }
@@ -220,6 +226,7 @@ RenderObject* CDownloadHost::CreateObject(const TiXmlElement* element, BOOL* han
         ApplyListSkin(element);
         return nullptr;
     }
+    if (SkinElementIs(element, "adwnd")) return CreateAdPane(element);
     const char* idText = element->Attribute("id");
     const bool button = SkinElementIs(element, "button"), list = SkinElementIs(element, "downloadTask");
     if (!idText || !(button || list)) return Render::CreateObject(element, handled);
@@ -314,6 +321,7 @@ STDMETHODIMP CDownloadHost::OnSkinChanged(ISkin* skin) {
     CComBSTR folder;
     if (FAILED(skin->GetFolder(&folder)) || !folder.Length()) return S_OK;
     SetSkinFolders(folder);
+    const bool stripWasOpen = m_bAdStripOpen;
     Render::Destroy();
     m_pPlayingText = nullptr;
     std::string text;
@@ -322,6 +330,8 @@ STDMETHODIMP CDownloadHost::OnSkinChanged(ISkin* skin) {
     if (!ReadDownloadSkinImages(text.c_str(), &m_images)) return S_OK;
     CopyImageNames();
     LoadFromString(text.c_str());
+    // The new tree stands as its skin lays it out; the strip keeps the state it had.
+    AdoptSkinStripLayout(stripWasOpen);
     // The new tree's playing line shows the programme again.
     if (m_nPlayingChannelId > 0) {
         CComBSTR name(m_strPlayingName.c_str()), hjName(m_strPlayingHjName.c_str());

@@ -10,10 +10,12 @@
 namespace host_standins {
 namespace {
 
-// Thread timers carry no context: the manager each armed timer delivers for.
+// Thread timers carry no context: the manager each armed timer delivers for. The map lives
+// as long as the process: the factory's shared manager is a static too, released at exit after
+// a map made later would already be gone.
 std::map<UINT_PTR, CChannelManagerStandin*>& ArmedTimers() {
-    static std::map<UINT_PTR, CChannelManagerStandin*> timers;
-    return timers;
+    static auto* timers = new std::map<UINT_PTR, CChannelManagerStandin*>;
+    return *timers;
 }
 
 class CEpgScheduleStandin : public NoTypeInfoDispatch<RefCounted<IEpgSchedule>> {

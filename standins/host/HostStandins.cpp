@@ -43,3 +43,23 @@ HRESULT UnregisterStandin(const wchar_t* contract) noexcept {
 }
 
 }  // namespace host_standins
+
+#include "host/nsIModule.h"
+#include "standins/host/StandinFactory.h"
+
+namespace host_standins {
+
+HRESULT RegisterStandinFactory(const CLSID& cid, const char* className, const wchar_t* contract,
+                               IClassFactory* factory) noexcept {
+    CComPtr<nsIComponentManager> mgr;
+    mgr.Attach(UbexGetComponentManager());
+    if (!mgr) return E_FAIL;
+    CComPtr<nsIComponentRegistrar> registrar;
+    HRESULT hr = mgr->QueryInterface(__uuidof(nsIComponentRegistrar), reinterpret_cast<void**>(&registrar));
+    if (FAILED(hr)) return hr;
+    char ansi[260];
+    if (!WideCharToMultiByte(CP_ACP, 0, contract, -1, ansi, sizeof ansi, nullptr, nullptr)) return E_INVALIDARG;
+    return registrar->RegisterFactory(cid, className, ansi, factory);
+}
+
+}  // namespace host_standins

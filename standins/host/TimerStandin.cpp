@@ -5,6 +5,7 @@
 #include "host/nsIModule.h"
 #include "host/nsITimer.h"
 #include "platform/ComPtr.h"
+#include "standins/host/StandinFactory.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
@@ -105,44 +106,12 @@ private:
     HWND m_wnd = nullptr;                      // window the timer is armed on, null when not armed
 };
 
-class TimerFactory : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) return E_NOINTERFACE;
-        *out = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }   // static object
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        Timer* t = new (std::nothrow) Timer();
-        if (!t) return E_OUTOFMEMORY;
-        HRESULT hr = t->QueryInterface(iid, out);
-        t->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-TimerFactory g_factory;
+StandinFactory<Timer> g_factory;
 
 }  // namespace
 
 HRESULT RegisterTimerComponent() noexcept {
-    CComPtr<nsIComponentManager> mgr;
-    mgr.Attach(UbexGetComponentManager());
-    if (!mgr) return E_FAIL;
-    CComPtr<nsIComponentRegistrar> registrar;
-    HRESULT hr = mgr->QueryInterface(__uuidof(nsIComponentRegistrar), reinterpret_cast<void**>(&registrar));
-    if (FAILED(hr)) return hr;
-    char contract[128];
-    WideCharToMultiByte(CP_ACP, 0, kTimerContract, -1, contract, sizeof contract, nullptr, nullptr);
-    return registrar->RegisterFactory(kTimerClsid, "Timer", contract, &g_factory);
+    return RegisterStandinFactory(kTimerClsid, "Timer", kTimerContract, &g_factory);
 }
 
 int ArmedTimerCount() noexcept { return static_cast<int>(g_armed); }

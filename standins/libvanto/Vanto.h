@@ -26,8 +26,19 @@ bool EnsureGdiplus() noexcept;
 
 struct Canvas {
     DWORD magic = kMagicCanvas;
-    Gdiplus::Bitmap* surface = nullptr;  // owned, 32-bit premultiplied ARGB
+    int width = 0;                       // pixels
+    int height = 0;
+    DWORD* pixels = nullptr;             // owned, width x height premultiplied ARGB rows, top-down
+    Gdiplus::Bitmap* surface = nullptr;  // owned, over pixels: GDI+ and the direct operations share them
     Gdiplus::Graphics* g = nullptr;      // owned, draws on surface
+    // What the direct operations (VantoPixels.cpp) know of g's state, kept by the operations
+    // that change it.
+    bool direct = true;            // false: GDI+ draws everything (TAMREL_VANTO_GDIPLUS=1 at creation)
+    bool wholeShift = true;        // the transform is a translation by whole pixels
+    int shiftX = 0;                // that translation, world to device
+    int shiftY = 0;
+    bool clipKnown = false;        // clipRects holds g's clip
+    std::vector<RECT> clipRects;   // g's clip in device pixels, cut to the surface
 };
 
 struct TextOption {
@@ -46,9 +57,12 @@ struct Paint {
 // The GDI+ font last made for a family at one size, kept for the next text at that size:
 // making one costs about as much as drawing a short text (GDI+ realises the font in a
 // device context of its own to read its metrics).
+struct GlyphSet;
+
 struct SizedFont {
-    Gdiplus::Font* font = nullptr;  // owned, null until made
-    float em = 0;                   // its size in pixels
+    Gdiplus::Font* font = nullptr;    // owned, null until made
+    float em = 0;                     // its size in pixels
+    GlyphSet* glyphs = nullptr;       // owned, the same font's glyphs for direct text; null until needed
 };
 
 struct Font {
@@ -64,6 +78,10 @@ struct Font {
 struct Bitmap {
     DWORD magic = kMagicBitmap;
     Gdiplus::Bitmap* bmp = nullptr;  // owned; may wrap caller memory (pixels bitmaps)
+    // The pixels bmp draws from, when they are premultiplied ARGB rows of width x 4 bytes
+    // (owned or the caller's): direct drawing reads them; null when only GDI+ can.
+    const DWORD* pixels = nullptr;
+    void* ownPixels = nullptr;       // owned memory behind bmp, freed after it; null when none
 };
 
 // A decoded frame image: every frame as its own bitmap, so selecting a frame never decodes.
@@ -89,6 +107,7 @@ inline Frames* AsFrames(GfxHandle h) noexcept { return As<Frames>(h, kMagicFrame
 inline TextOption* AsTextOption(GfxHandle h) noexcept { return As<TextOption>(h, kMagicTextOpt); }
 
 // The bitmap an image handle of a kind draws as: the current frame of frame images.
+const Bitmap* DrawableImage(GfxHandle image) noexcept;
 Gdiplus::Bitmap* DrawableBitmap(GfxHandle image, int kind) noexcept;
 
 Gdiplus::RectF ToGdi(const RectF& r) noexcept;

@@ -2,6 +2,7 @@
 #include "standins/libvanto/Vanto.h"
 
 #include <shlwapi.h>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -30,7 +31,24 @@ void DeleteBitmapObject(Bitmap* b) {
     if (!b) return;
     b->magic = 0;
     delete b->bmp;
+    if (b->ownPixels) HeapFree(GetProcessHeap(), 0, b->ownPixels);
     delete b;
+}
+
+// A transparent premultiplied bitmap over memory of its own, which direct drawing reads.
+Bitmap* NewPixelBitmap(int width, int height) {
+    if (width <= 0 || height <= 0 || static_cast<SIZE_T>(width) > MAXSIZE_T / 4 / static_cast<SIZE_T>(height)) return nullptr;
+    void* pixels = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                             static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height) * 4);
+    if (!pixels) return nullptr;
+    Bitmap* b = WrapBitmap(new Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(pixels)));
+    if (!b) {
+        HeapFree(GetProcessHeap(), 0, pixels);
+        return nullptr;
+    }
+    b->pixels = static_cast<const DWORD*>(pixels);
+    b->ownPixels = pixels;
+    return b;
 }
 
 void DeleteFramesObject(Frames* f) {
@@ -41,14 +59,12 @@ void DeleteFramesObject(Frames* f) {
 }
 
 // A premultiplied in-memory copy of the image's active frame.
-Gdiplus::Bitmap* CopyActiveFrame(Gdiplus::Image& src) {
+Bitmap* CopyActiveFrame(Gdiplus::Image& src) {
     UINT w = src.GetWidth(), h = src.GetHeight();
-    auto* copy = new Gdiplus::Bitmap(static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppPARGB);
-    if (!copy || copy->GetLastStatus() != Gdiplus::Ok) {
-        delete copy;
-        return nullptr;
-    }
-    Gdiplus::Graphics g(copy);
+    if (w > INT_MAX || h > INT_MAX) return nullptr;
+    Bitmap* copy = NewPixelBitmap(static_cast<int>(w), static_cast<int>(h));
+    if (!copy) return nullptr;
+    Gdiplus::Graphics g(copy->bmp);
     g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
     g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
@@ -78,7 +94,7 @@ Frames* DecodeFrames(Gdiplus::Image& img) {
     try {
         for (UINT i = 0; i < count; ++i) {
             if (count > 1 && img.SelectActiveFrame(&dim, i) != Gdiplus::Ok) break;
-            Bitmap* b = WrapBitmap(CopyActiveFrame(img));
+            Bitmap* b = CopyActiveFrame(img);
             if (!b) break;
             f->frames.push_back(b);
             int ms = 0;
@@ -127,11 +143,18 @@ VANTO_API void WINAPI GfxCreateBitmapFromPixels(GfxHandle* out, int width, int h
     *out = nullptr;
     if (width <= 0 || height <= 0 || !EnsureGdiplus()) return;
     // Pixels are wrapped, not copied: drawing into the bitmap writes the caller's buffer.
-    Gdiplus::PixelFormat format = hasAlpha ? PixelFormat32bppPARGB : PixelFormat32bppRGB;
-    Gdiplus::Bitmap* bmp = pixels ? new Gdiplus::Bitmap(width, height, width * 4, format,
-                                                                      static_cast<BYTE*>(pixels))
-                                  : new Gdiplus::Bitmap(width, height, format);
-    *out = WrapBitmap(bmp);
+    if (!hasAlpha) {
+        *out = WrapBitmap(pixels ? new Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppRGB, static_cast<BYTE*>(pixels))
+                                 : new Gdiplus::Bitmap(width, height, PixelFormat32bppRGB));
+        return;
+    }
+    if (!pixels) {
+        *out = NewPixelBitmap(width, height);
+        return;
+    }
+    Bitmap* b = WrapBitmap(new Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(pixels)));
+    if (b) b->pixels = static_cast<const DWORD*>(pixels);
+    *out = b;
 }
 
 VANTO_API void WINAPI GfxDeleteBitmap(GfxHandle image, int kind) {
@@ -225,7 +248,7 @@ VANTO_API BOOL WINAPI GfxLoadImageFile(const wchar_t* path, GfxHandle* image, in
                 *kind = kGfxImageMultiFrame;
                 ok = TRUE;
             }
-        } else if (Bitmap* b = WrapBitmap(CopyActiveFrame(*decoded))) {
+        } else if (Bitmap* b = CopyActiveFrame(*decoded)) {
             *image = b;
             *kind = kGfxImageBitmap;
             ok = TRUE;

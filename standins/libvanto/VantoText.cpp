@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "standins/libvanto/VantoGlyphs.h"
+
 using namespace vanto;
 
 namespace {
@@ -75,12 +77,19 @@ Gdiplus::Font* MakeSizedFont(const Gdiplus::FontFamily* family, float em, int st
     return font;
 }
 
-Gdiplus::Font* CachedSizedFont(SizedFont* cache, const Gdiplus::FontFamily* family, float em, int style) {
-    if (cache->font && cache->em == em) return cache->font;
+SizedFont* CachedSizedFont(SizedFont* cache, const Gdiplus::FontFamily* family, float em, int style) {
+    if (cache->font && cache->em == em) return cache;
+    DeleteGlyphSet(cache->glyphs);
+    cache->glyphs = nullptr;
     delete cache->font;
     cache->font = MakeSizedFont(family, em, style);
     cache->em = em;
-    return cache->font;
+    return cache;
+}
+
+void FreeSizedFont(SizedFont* cache) {
+    DeleteGlyphSet(cache->glyphs);
+    delete cache->font;
 }
 
 // The GDI+ font for the text: the font handle's own, kept between texts, or for text drawn
@@ -102,11 +111,13 @@ public:
             if (font->coversCjk < 0) font->coversCjk = FamilyCoversCjk(*font->family) ? 1 : 0;
             if (!font->coversCjk && !font->cjkFamily) font->cjkFamily = MakeFamily(kCjkFamily);
             if (!font->coversCjk && font->cjkFamily) {
-                m_font = CachedSizedFont(&font->cjkSized, font->cjkFamily, em, style);
+                m_sized = CachedSizedFont(&font->cjkSized, font->cjkFamily, em, style);
+                m_font = m_sized->font;
                 return;
             }
         }
-        m_font = CachedSizedFont(&font->sized, font->family, em, style);
+        m_sized = CachedSizedFont(&font->sized, font->family, em, style);
+        m_font = m_sized->font;
     }
     ~TextFont() {
         delete m_ownFont;
@@ -115,11 +126,14 @@ public:
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;
     Gdiplus::Font* get() const { return m_font; }
+    // The font handle's cache entry behind get(), with its glyphs; null for text without a handle.
+    SizedFont* sized() const { return m_font ? m_sized : nullptr; }
 
 private:
     Gdiplus::FontFamily* m_ownFamily = nullptr;  // owned, for text drawn without a font handle
     Gdiplus::Font* m_ownFont = nullptr;          // owned, likewise
     Gdiplus::Font* m_font = nullptr;             // the font to draw with, null when none could be had
+    SizedFont* m_sized = nullptr;                // borrowed from the font handle, null without one
 };
 
 void ApplyPaintHint(Gdiplus::Graphics& g, const Paint* p) {
@@ -197,8 +211,8 @@ VANTO_API void WINAPI GfxDeleteFont(GfxHandle font) {
     Font* f = AsFont(font);
     if (!f) return;
     f->magic = 0;
-    delete f->sized.font;
-    delete f->cjkSized.font;
+    FreeSizedFont(&f->sized);
+    FreeSizedFont(&f->cjkSized);
     delete f->cjkFamily;
     delete f->family;
     delete f;
@@ -237,9 +251,11 @@ VANTO_API void WINAPI GfxDrawString(GfxHandle canvas, const wchar_t* text, int l
     if (!c || !text || !box || !p || length == 0) return;
     TextFont tf(AsFont(font), size, text, length);
     if (!tf.get()) return;
+    const int line = lineAlign >= 0 && lineAlign <= 2 ? lineAlign : 0;
+    if (tf.sized() && DrawStringDirect(c, tf.sized(), text, length, *box, *p, line, formatFlags)) return;
     Gdiplus::StringFormat format(formatFlags);
     format.SetAlignment(static_cast<Gdiplus::StringAlignment>(p->textAlign));
-    format.SetLineAlignment(static_cast<Gdiplus::StringAlignment>(lineAlign >= 0 && lineAlign <= 2 ? lineAlign : 0));
+    format.SetLineAlignment(static_cast<Gdiplus::StringAlignment>(line));
     format.SetTrimming(static_cast<Gdiplus::StringTrimming>(trimming >= 0 && trimming <= 5 ? trimming : 0));
     ApplyPaintHint(*c->g, p);
     Gdiplus::SolidBrush brush(Gdiplus::Color(p->color));
@@ -267,6 +283,7 @@ VANTO_API float WINAPI GfxMeasureString(GfxHandle canvas, const wchar_t* text, i
     TextFont tf(AsFont(font), size, text, length);
     if (!tf.get()) return 0;
     Canvas* c = AsCanvas(canvas);
+    if (tf.sized() && MeasureStringDirect(c, tf.sized(), text, length, out)) return out->width;
     Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
     Gdiplus::Graphics scratchG(&scratch);
     Gdiplus::Graphics& g = c ? *c->g : scratchG;

@@ -22,18 +22,6 @@ CComPtr<IUnknown> RegisteredHost() {
     return Identity(object);
 }
 
-// The default skin's file with its text changed by edit, written into folder.
-std::wstring SkinVariant(const TempDir& folder, const std::function<std::string(std::string)>& edit) {
-    std::string text;
-    EXPECT_TRUE(ReadFileBytes(DefaultSkinFolder() + L"\\download\\dtconfig_3.xml", &text));
-    // The images stay the default skin's: the names become absolute paths there.
-    const std::string defaultFolder = Utf8(DefaultSkinFolder());
-    text = std::regex_replace(text, std::regex("\"download\\\\"), "\"" + defaultFolder + "\\download\\");
-    CreateDirectoryW(folder.File(L"download").c_str(), nullptr);
-    EXPECT_TRUE(testing_support::WriteFileBytes(folder.File(L"download\\dtconfig_3.xml"), edit(text)));
-    return folder.path();
-}
-
 class DownloadHost : public DownloadWindow {};
 
 TEST_F(DownloadHost, RegistrationLivesWithTheWindowAndThePassportSinkWithTheObject) {

@@ -4,6 +4,8 @@
 // skin, main window, passport, message manager, tip windows, channel manager, player), with a
 // shell of the test's own that records what the window asks it to open.
 #include <windows.h>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,18 @@ private:
 inline std::wstring DefaultSkinFolder() {
     std::wstring bin = testing_support::ExeDir();
     return bin.substr(0, bin.find_last_of(L'\\')) + L"\\skins\\default";
+}
+
+// The default skin's file with its text changed by edit, written into folder.
+inline std::wstring SkinVariant(const TempDir& folder, const std::function<std::string(std::string)>& edit) {
+    std::string text;
+    EXPECT_TRUE(ReadFileBytes(DefaultSkinFolder() + L"\\download\\dtconfig_3.xml", &text));
+    // The images stay the default skin's: the names become absolute paths there.
+    const std::string defaultFolder = Utf8(DefaultSkinFolder());
+    text = std::regex_replace(text, std::regex("\"download\\\\"), "\"" + defaultFolder + "\\download\\");
+    CreateDirectoryW(folder.File(L"download").c_str(), nullptr);
+    EXPECT_TRUE(testing_support::WriteFileBytes(folder.File(L"download\\dtconfig_3.xml"), edit(text)));
+    return folder.path();
 }
 
 class DownloadWindow : public DownloadMgr {

@@ -5,6 +5,8 @@
 #   loopback-server.sh stop DIR         stop the nginx started for DIR (by its pid file)
 # Files in DIR/www: small.bin (65 659 bytes), medium.bin (786 439 bytes), empty.bin (0 bytes).
 # Their content is a run of 10-digit counters, so a byte at the wrong offset shows.
+# ad.html is the advertisement page the download window shows; its title is what the web
+# browser stand-in draws.
 set -euo pipefail
 
 NGINX="${NGINX:-/usr/sbin/nginx}"
@@ -80,6 +82,11 @@ start)
     make_file small.bin 65659
     make_file medium.bin 786439
     : >"$dir/www/empty.bin"
+    cat >"$dir/www/ad.html" <<'PAGE'
+<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>本周热播：纪录片《山河》全集上线</title></head>
+<body><p>全集高清，边下边看。</p></body></html>
+PAGE
     rm -f "$dir/port"
     for try in $(seq 0 19); do
         p=$(( port + try ))
