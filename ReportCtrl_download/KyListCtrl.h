@@ -134,7 +134,6 @@ private:
     // does not fit), or the whole area when the skin has no check image.
     RECT CheckBoxRect(int top, int bottom) const noexcept;
     void DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom) noexcept;
-    bool IsCheckBoxHot(int row, const RECT& checkArea) noexcept;
 
     std::unique_ptr<CReportCtrl3> m_pReport;  // made by WM_INITDIALOG, deleted by WM_DESTROY
     bool m_bCheckBoxes = false;               // rows have check boxes

@@ -50,24 +50,9 @@ LRESULT CKyListCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
 }
 
 void CKyListCtrl::ApplySkinFolders() noexcept {
-    CComPtr<ISkinManager> manager;
-    CComPtr<ISkin> skin;
-    CComBSTR folder;
-    if (FAILED(GetHostService(kSkinManagerContract, &manager)) || !manager ||
-        FAILED(manager->GetCurrentSkin(&skin)) || !skin || FAILED(skin->GetFolder(&folder)) || folder.Length() == 0) {
+    CSkinImageCache* cache = CSkinImageCache::GetInstance();
+    if (!cache || !cache->SetFoldersFromCurrentSkin())
         DebugTrace(L"[KyListCtrl] no skin folder: the image cache keeps its folders");
-        return;
-    }
-    try {
-        const std::wstring path(folder, folder.Length());
-        CSkinImageCache* cache = CSkinImageCache::GetInstance();
-        if (!cache) return;
-        cache->SetSkinPath(path.c_str());
-        const size_t slash = path.find_last_of(L'\\');
-        if (slash != std::wstring::npos) cache->SetCommonPath((path.substr(0, slash) + L"\\common").c_str());
-    } catch (...) {
-        DebugTrace(L"[KyListCtrl] skin folders not set: out of memory");
-    }
 }
 
 void CKyListCtrl::LoadCheckImage() noexcept {
@@ -157,21 +142,13 @@ RECT CKyListCtrl::CheckBoxRect(int top, int bottom) const noexcept {
     return box;
 }
 
-bool CKyListCtrl::IsCheckBoxHot(int row, const RECT& checkArea) noexcept {
-    POINT cursor{};
-    if (!GetCursorPos(&cursor) || !m_pReport->ScreenToClient(&cursor) || !PtInRect(&checkArea, cursor)) return false;
-    RPTHITTESTINFO hit;
-    hit.pt = cursor;
-    m_pReport->HitTest(&hit);
-    return hit.row == row && hit.part == kKyListCheckPart;
-}
-
 void CKyListCtrl::DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom) noexcept {
     if (!m_checkImage.IsValid()) return;
     RECT box = CheckBoxRect(top, bottom);
     if (IsRectEmpty(&box)) return;
     int cell = IsRowChecked(row) ? kCheckedCell : 0;
-    if (IsCheckBoxHot(row, CheckArea(m_pReport->GetItemHeight(), top, bottom))) cell += kHotCell;
+    const RECT area = CheckArea(m_pReport->GetItemHeight(), top, bottom);
+    if (m_pReport->IsCursorOnPart(row, kKyListCheckPart, area)) cell += kHotCell;
     RECT source{0, cell * m_nCheckHeight, m_nCheckWidth, (cell + 1) * m_nCheckHeight};
     CanvasDrawImagePart(canvas->Handle(), &m_checkImage, &box, &source);
 }
@@ -207,18 +184,9 @@ int CKyListCtrl::OnGetToolTip(CReportCtrl3* control, void* context, int x, int y
     hit.pt = POINT{x, y};
     control->HitTest(&hit);
     if (hit.row < 0 || !control->IsCellToolTipEnabled()) return -1;
-    wchar_t* text = nullptr;
     try {
-        text = _wcsdup(control->GetItemText(hit.row, hit.subitem).c_str());
+        return FillCellTool(control, hit, control->GetItemText(hit.row, hit.subitem).c_str(), tool);
     } catch (...) {
-        text = nullptr;
+        return -1;
     }
-    if (!text) return -1;
-    const int id = (hit.row + 1) * 100 + (hit.subitem + 1) * 10;
-    tool->hwnd = control->m_hWnd;
-    tool->rect = hit.rect;
-    tool->hinst = nullptr;
-    tool->lpszText = text;  // freed by the control's tooltip
-    tool->uId = static_cast<UINT_PTR>(id);
-    return id;
 }

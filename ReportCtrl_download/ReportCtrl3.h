@@ -101,6 +101,9 @@ public:
     void RelayToolTipEvent(const MSG& msg, UINT_PTR proposedId) noexcept;
     // Same row, subitem and part as the last pressed or hovered cell; false for null arguments.
     bool CompareHotCell(const RPTHITTESTINFO* hit, bool* sameRow, bool* sameSubitem, bool* samePart) const noexcept;
+    // Whether the mouse is inside area (client coordinates) and over the given part of row, as
+    // the control's hit test and its owner's answer name them; owners draw hot parts with it.
+    bool IsCursorOnPart(int row, int part, const RECT& area) noexcept;
     // Called for a hovered cell with a text; does nothing here.
     virtual void OnHoverItemText(const RPTITEM& item);
     CReportQrPopup& QrPopup() noexcept { return m_popup; }

@@ -483,3 +483,12 @@ LRESULT CReportCtrl3::OnHeaderDividerDblClick(const NMHEADERW* header) {
     ::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, header->iItem, reinterpret_cast<LPARAM>(&hdi));
     return 0;
 }
+
+bool CReportCtrl3::IsCursorOnPart(int row, int part, const RECT& area) noexcept {
+    POINT cursor{};
+    if (!m_hWnd || !GetCursorPos(&cursor) || !ScreenToClient(&cursor) || !PtInRect(&area, cursor)) return false;
+    RPTHITTESTINFO hit;
+    hit.pt = cursor;
+    HitTest(&hit);
+    return hit.row == row && hit.part == part;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ReportCtrl_download/ReportCtrl3.h"
 #include "platform/DebugTrace.h"
 #include "platform/WindowClass.h"
 
@@ -92,4 +93,16 @@ void CReportToolTip::Destroy() noexcept {
     m_hWnd = nullptr;
     m_toolId = 0;
     m_active = false;
+}
+
+int FillCellTool(CReportCtrl3* control, const RPTHITTESTINFO& hit, const wchar_t* text, TOOLINFOW* tool) noexcept {
+    wchar_t* copy = text ? _wcsdup(text) : nullptr;
+    if (!copy) return -1;
+    const int id = (hit.row + 1) * 100 + (hit.subitem + 1) * 10;
+    tool->hwnd = control->m_hWnd;
+    tool->rect = hit.rect;
+    tool->hinst = nullptr;
+    tool->lpszText = copy;  // freed by the control's tooltip
+    tool->uId = static_cast<UINT_PTR>(id);
+    return id;
 }

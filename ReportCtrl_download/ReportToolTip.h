@@ -13,6 +13,13 @@ class CReportCtrl3;
 // allocated with malloc of this module's C runtime: the control frees it with free.
 typedef int (*ReportTipCallback)(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* tool);
 
+struct RPTHITTESTINFO;
+
+// A callback's answer for the cell of a hit test: the cell's rectangle on the control's
+// window, a copy of text and the id (row + 1) * 100 + (subitem + 1) * 10, which it returns;
+// -1 when the copy cannot be made.
+int FillCellTool(CReportCtrl3* control, const RPTHITTESTINFO& hit, const wchar_t* text, TOOLINFOW* tool) noexcept;
+
 class CReportToolTip {
 public:
     CReportToolTip() noexcept = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/DemoHost.h"
+#include "demo/BatchDownloadDemo.h"
 #include "demo/DownloadWindowDemo.h"
 #include "demo/DrawingDemo.h"
 #include "demo/ListCtrlDemo.h"
@@ -113,6 +114,8 @@ int HostPhase(const std::wstring& phase, const std::wstring& data, const std::ws
         ok = Watch(host, view, [&](const std::vector<demo::TaskView>& tasks) { return AllFinished(tasks, 6); });
     } else if (phase == L"window") {
         ok = demo::RunDownloadWindowDemo(host, FirstRun(), port, host_standins::HostFolder());
+    } else if (phase == L"batch") {
+        ok = demo::RunBatchDownloadDemo(host, port, host_standins::HostFolder(), data + L"\\Downloads");
     }
     host.Stop();
     CoUninitialize();
@@ -213,6 +216,18 @@ int Orchestrate() {
     CloseHandle(pi.hProcess);
     allSame &= code == 0;
     if (code != 0) std::printf("the download window demo FAILED\n");
+
+    std::printf("\n== The batch download dialog: a collection of eight episodes, six of them ticked\n");
+    std::fflush(stdout);
+    const std::wstring batchData = data + L"\\batch";
+    CreateDirectoryW(batchData.c_str(), nullptr);
+    if (!Spawn(L"--host batch \"" + batchData + L"\" " + port, &pi)) return 2;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    allSame &= code == 0;
+    if (code != 0) std::printf("the batch download demo FAILED\n");
 
     std::wstring folder = host_standins::HostFolder();
     std::wstring skin = folder.substr(0, folder.find_last_of(L'\\')) + L"\\skins\\default";

@@ -74,6 +74,24 @@ BOOL CSkinImageCache::GetComponentPath(wchar_t* buffer) noexcept {
     return TRUE;
 }
 
+BOOL CSkinImageCache::SetFoldersFromCurrentSkin() noexcept {
+    CComPtr<ISkinManager> manager;
+    CComPtr<ISkin> skin;
+    CComBSTR folder;
+    if (!GetSkinManager(&manager) || FAILED(manager->GetCurrentSkin(&skin)) || !skin ||
+        FAILED(skin->GetFolder(&folder)) || folder.Length() == 0)
+        return FALSE;
+    try {
+        const std::wstring path(folder, folder.Length());
+        SetSkinPath(path.c_str());
+        const size_t slash = path.find_last_of(L'\\');
+        if (slash != std::wstring::npos) SetCommonPath((path.substr(0, slash) + L"\\common").c_str());
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 BOOL CSkinImageCache::GetSkinManager(ISkinManager** out) noexcept { return ::GetSkinManager(out); }
 
 const GfxImageRef* CSkinImageCache::GetImage(const wchar_t* name) noexcept {

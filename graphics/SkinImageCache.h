@@ -27,6 +27,11 @@ public:
     BOOL GetCommonPath(wchar_t* buffer) noexcept;
     BOOL GetComponentPath(wchar_t* buffer) noexcept;
 
+    // The skin folder from the host's current skin, and the common folder beside it (the skin
+    // folder cut at its last backslash, then "\common"); FALSE and the folders unchanged when
+    // the host names no skin folder.
+    BOOL SetFoldersFromCurrentSkin() noexcept;
+
     BOOL GetSkinManager(ISkinManager** out) noexcept;
     // The skin manager's image for the name, not cached here; null when there is none.
     const GfxImageRef* GetImage(const wchar_t* name) noexcept;

@@ -2,6 +2,7 @@
 
 #include "ReportCtrl_download/KyListCtrl.h"
 #include "download/KyDownloadTaskMgr.h"
+#include "downloadui/BatchDownloadWnd.h"
 #include "downloadui/DownloadHost.h"
 #include "platform/ComObject.h"
 #include "search/QelSearchList.h"
@@ -9,6 +10,7 @@
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_DownloadMgr, CKyDownloadTaskMgr)
 OBJECT_ENTRY(CLSID_DownloadHost, CDownloadHost)
+OBJECT_ENTRY(CLSID_BatchDownloadWnd, CBatchDownloadWnd)
 OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 END_OBJECT_MAP()

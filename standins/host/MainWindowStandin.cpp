@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/ContractId.h"
+#include "standins/host/BatchDialogStandin.h"
 #include "standins/host/HostStandins.h"
 
 namespace host_standins {
@@ -320,6 +321,7 @@ long CMainWindowStandin::RunDialog(const std::wstring& dialog, const MainWindowC
     m_dialogsShown.push_back(dialog);
     auto handler = m_dialogHandlers.find(dialog);
     if (handler != m_dialogHandlers.end()) return handler->second(call);
+    if (dialog == kBatchDialogName) return RunBatchDialog();
     auto result = m_dialogResults.find(dialog);
     return result != m_dialogResults.end() ? result->second : 0;
 }

@@ -6,7 +6,8 @@
 // "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
 // and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
 // test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
-// by OpenWindow, answer as configured.
+// by OpenWindow, answer as configured; "BatchDownload.xml" without a handler of the test's
+// runs the batch dialog stand-in (BatchDialogStandin.h).
 #include <windows.h>
 #include <oaidl.h>
 #include <deque>
@@ -21,6 +22,8 @@
 #include "standins/host/ScriptCall.h"
 
 namespace host_standins {
+
+constexpr wchar_t kBatchDialogName[] = L"BatchDownload.xml";
 
 // One call the main window received.
 struct MainWindowCall {

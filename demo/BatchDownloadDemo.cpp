@@ -1,0 +1,192 @@
+#include "demo/BatchDownloadDemo.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "ReportCtrl_download/ReportCtrlTypes.h"
+#include "host/ContractId.h"
+#include "host/IWidget.h"
+#include "platform/ComBSTR.h"
+#include "standins/host/BatchDialogStandin.h"
+#include "standins/host/BalloonTipStandin.h"
+#include "standins/host/HostStandins.h"
+#include "standins/host/MsgManagerStandin.h"
+#include "standins/host/PassportStandin.h"
+#include "standins/host/SkinManagerStandin.h"
+#include "standins/ubex/Ubex.h"
+#include "tests/support/WindowPicture.h"
+
+namespace demo {
+namespace {
+
+constexpr DWORD kStepTimeoutMs = 60000;
+constexpr long kCollectionId = 900;
+constexpr wchar_t kCollectionName[] = L"Coastlines";
+constexpr int kBatchReportId = 4024;
+constexpr int kHeaderHeight = 27;  // the batch list's header and rows, as it sets them up
+constexpr int kRowHeight = 40;
+constexpr int kComboX = 375 + 14 + 40;  // inside the definition combo box of the second column
+constexpr int kWindowWidth = 820;
+constexpr int kWindowHeight = 440;
+
+struct EpisodeSpec {
+    long channelId;
+    const wchar_t* name;
+    const wchar_t* source;  // file on the loopback server
+    LONGLONG size;
+    long ft;                // offered definitions
+};
+const EpisodeSpec kEpisodes[] = {
+    {101, L"Coastlines 01 Cliffs", L"prog-a.bin", 2500000, 1 | 2 | 4},
+    {102, L"Coastlines 02 Dunes", L"prog-b.bin", 2000000, 1 | 2 | 4 | 8},
+    {103, L"Coastlines 03 Estuaries", L"prog-c.bin", 1500000, 2},
+    {104, L"Coastlines 04 Fjords", L"prog-d.bin", 3000000, 1 | 2 | 4 | 8 | 16},
+    {105, L"Coastlines 05 Lagoons", L"prog-e.bin", 2500000, 1 | 2},
+    {106, L"Coastlines 06 Mangroves", L"prog-f.bin", 2000000, 1 | 4},
+    {107, L"Coastlines 07 Reefs", L"prog-a.bin", 2500000, 2 | 4},
+    {108, L"Coastlines 08 Tides", L"prog-b.bin", 2000000, 1 | 2 | 4},
+};
+constexpr int kUntickedRows[] = {2, 5};  // the third and the sixth episode
+constexpr int kComboRow = 3;             // whose drop-down is pictured open
+
+template <class Done>
+bool PumpUntil(Done done) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStepTimeoutMs) {
+        DemoHost::Pump(50);
+        if (done()) return true;
+    }
+    return false;
+}
+
+void ClickAt(HWND window, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+int RowMiddle(int row) { return kHeaderHeight + row * kRowHeight + kRowHeight / 2; }
+
+// The dialog with its drop-down: the drop-down is a pop-up of its own, so its picture is laid
+// over the dialog's at the place it shows on the screen.
+bool SaveDialogPicture(HWND dialog, HWND dropDown, const std::wstring& path) {
+    testing_support::Picture picture, list;
+    if (FAILED(testing_support::PaintWindowPicture(dialog, &picture))) return false;
+    RECT dialogRect{}, listRect{};
+    if (dropDown && IsWindowVisible(dropDown) && SUCCEEDED(testing_support::PaintWindowPicture(dropDown, &list)) &&
+        GetWindowRect(dialog, &dialogRect) && GetWindowRect(dropDown, &listRect)) {
+        const int left = listRect.left - dialogRect.left, top = listRect.top - dialogRect.top;
+        for (int y = 0; y < list.height; ++y) {
+            for (int x = 0; x < list.width; ++x) {
+                const int px = left + x, py = top + y;
+                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+                picture.argb[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)] =
+                    list.at(x, y);
+            }
+        }
+    }
+    return SUCCEEDED(testing_support::SavePicture(picture, path));
+}
+
+// Runs while the dialog is open: the user's clicks, the picture, then the start.
+long UseDialog(host_standins::BatchDialogSession& session, const std::wstring& pictureFolder,
+               const std::wstring& saveFolder, bool* ok) {
+    HWND report = GetDlgItem(session.list, kBatchReportId);
+    if (!report) return 0;
+    for (int row : kUntickedRows) ClickAt(report, 200, RowMiddle(row));
+    long checked = 0;
+    session.batch->GetSelectedItemCounts(&checked);
+    std::printf("  %ld of %u episodes ticked after two clicks on rows\n", checked,
+                static_cast<unsigned>(sizeof(kEpisodes) / sizeof(kEpisodes[0])));
+    // "高清" for every episode (the dialog's choice for all rows): the better ones need a VIP.
+    session.batch->SelectAllAs(1);
+    ClickAt(report, kComboX, RowMiddle(kComboRow));
+    DemoHost::Pump(200);
+    HWND dropDown = FindWindowExW(nullptr, nullptr, L"TamrelEnhancedList", nullptr);
+    if (dropDown && GetWindow(dropDown, GW_OWNER) != session.dialog) dropDown = nullptr;
+    const std::wstring picture = pictureFolder + L"\\demo-batch-download.png";
+    if (SaveDialogPicture(session.dialog, dropDown, picture)) {
+        std::printf("  the batch dialog with two rows unticked and a drop-down open: %ls\n", picture.c_str());
+    } else {
+        *ok = false;
+    }
+    if (dropDown) ShowWindow(dropDown, SW_HIDE);
+    session.settings->SetAutoBuildFolder(true);
+    long existing = -1;
+    session.batch->TestCoverFiles(CComBSTR(saveFolder.c_str()), &existing);
+    session.batch->SkipExistFileTask();
+    const HRESULT hr = session.batch->StartDownloadCollection(CComBSTR(saveFolder.c_str()), VARIANT_TRUE, VARIANT_FALSE);
+    std::printf("  %ld target files existed; started the ticked episodes into %ls\\%ls (0x%08lX)\n", existing,
+                saveFolder.c_str(), kCollectionName, static_cast<unsigned long>(hr));
+    *ok = *ok && checked == 6 && SUCCEEDED(hr);
+    return 1;
+}
+
+}  // namespace
+
+bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::wstring& pictureFolder,
+                          const std::wstring& saveFolder) {
+    using namespace host_standins;
+    std::wstring skin = HostFolder();
+    skin = skin.substr(0, skin.find_last_of(L'\\')) + L"\\skins\\default";
+    CComPtr<CMsgManagerStandin> messages = InstallMsgManager();
+    CComPtr<CBalloonTipStandin> tips = InstallBalloonTip(kSkinFormServiceName);
+    CComPtr<CPassportStandin> passport = InstallPassport();
+    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str()))) return false;
+    passport->SetLoggedIn(true);
+
+    std::vector<Programme> programmes;
+    for (const EpisodeSpec& e : kEpisodes) programmes.push_back(Programme{e.channelId, e.name, e.source, e.size});
+    DemoHost::Publish(programmes, port);
+    IDownloadMgr* mgr = host.Manager();
+    for (const EpisodeSpec& e : kEpisodes) {
+        if (FAILED(mgr->AddHjTask2(e.channelId, 1, kCollectionId, 0, CComBSTR(e.name), CComBSTR(kCollectionName), 0, e.ft,
+                                   -1, nullptr, nullptr)))
+            return false;
+    }
+    bool ok = true;
+    SetBatchDialogUser([&](BatchDialogSession& session) { return UseDialog(session, pictureFolder, saveFolder, &ok); });
+    ok = SUCCEEDED(mgr->ShowCollectionDlg(-1)) && ok;
+    SetBatchDialogUser(nullptr);
+
+    // The download window over the started episodes, until they are all finished.
+    CComPtr<IHostServiceManager> services;
+    CComPtr<IUnknown> object;
+    if (FAILED(UbexGetServiceManager(&services)) ||
+        FAILED(services->CreateInstance(CComBSTR(HOST_CONTRACT(L"chdownloadwnd_3;1")), &object)) || !object)
+        return false;
+    CComQIPtr<IWidget> widget(object);
+    CComQIPtr<IDownloadHost> downloadHost(object);
+    HWND frame = CreateWindowExW(0, L"STATIC", L"download window", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = widget && downloadHost && frame ? widget->Create(frame, 0) : nullptr;
+    if (!window) return false;
+    SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const size_t started = sizeof(kEpisodes) / sizeof(kEpisodes[0]) - sizeof(kUntickedRows) / sizeof(kUntickedRows[0]);
+    auto finished = [&] {
+        size_t n = 0;
+        for (const TaskView& t : host.Tasks()) n += t.finished ? 1 : 0;
+        return n;
+    };
+    ok = PumpUntil([&] { return finished() == started; }) && ok;
+    downloadHost->SwitchTaskWnd(2);
+    DemoHost::Pump(300);
+    const std::wstring picture = pictureFolder + L"\\demo-batch-download-finished.png";
+    if (SUCCEEDED(testing_support::SaveWindowPicture(window, picture))) {
+        std::printf("  %u of them finished, in the download window: %ls\n", static_cast<unsigned>(finished()),
+                    picture.c_str());
+    } else {
+        ok = false;
+    }
+    for (const EpisodeSpec& e : kEpisodes) {
+        const std::wstring file = saveFolder + L"\\" + kCollectionName + L"\\" + e.name + L".MP4";
+        const bool there = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+        std::printf("  %-40ls %s\n", e.name, there ? "saved in the collection's folder" : "not downloaded");
+    }
+    widget->Destroy();
+    DestroyWindow(frame);
+    return ok;
+}
+
+}  // namespace demo
