@@ -74,6 +74,7 @@ STDMETHODIMP CBatchDownloadWnd::StartDownloadCollection(BSTR bstrSavePath, VARIA
         mgr->setDefaultSavePath(bstrSavePath);
         mgr->SetLockShutDown(1);
     }
+    size_t skipped = 0;
     try {
         // The files were counted with the dialog's own setting (TestCoverFiles); the start
         // builds the same folders, or the counted files would not be the ones written.
@@ -85,23 +86,31 @@ STDMETHODIMP CBatchDownloadWnd::StartDownloadCollection(BSTR bstrSavePath, VARIA
                        autoFolder ? 1 : 0, answer.boolVal == VARIANT_TRUE ? 1 : 0);
             autoFolder = answer.boolVal == VARIANT_TRUE;
         }
-        DownloadCheckedItems(bstrSavePath ? std::wstring(bstrSavePath, SysStringLen(bstrSavePath)) : std::wstring(),
-                             autoFolder, vbCover == VARIANT_TRUE);
+        skipped = DownloadCheckedItems(
+            bstrSavePath ? std::wstring(bstrSavePath, SysStringLen(bstrSavePath)) : std::wstring(), autoFolder,
+            vbCover == VARIANT_TRUE);
     } catch (...) {
         DebugTrace(L"[DownloadHost]batch start cut short: out of memory");
+        ++skipped;
     }
     if (mgr) mgr->SetLockShutDown(0);
     StartNewTasks();
+    // The dialog learns that not every ticked episode was started; the others still run.
+    if (skipped > 0) {
+        DebugTrace(L"[DownloadHost]%d ticked episodes were not started", static_cast<int>(skipped));
+        return S_FALSE;
+    }
     return S_OK;
 }
 
-void CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, bool autoFolder, bool cover) noexcept {
+size_t CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, bool autoFolder, bool cover) noexcept {
+    size_t skipped = 0;
     try {
         m_strSavePath = saveFolder;
         CComPtr<IDownloadMgr> mgr;
         if (FAILED(GetHostService(kDownloadMgrContract, &mgr)) || !mgr) {
             DebugTrace(L"[DownloadHost]Get download mgr fail");
-            return;
+            return 0;
         }
         // Planned from the top down, as TestCoverFiles counted them; made from the bottom up.
         struct Planned {
@@ -119,6 +128,7 @@ void CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, boo
             ITask* task = row->task;
             if (FAILED(row->target.result)) {
                 LogRefused(task, row->target);
+                ++skipped;
                 continue;
             }
             const std::wstring& target = row->target.target;
@@ -131,11 +141,18 @@ void CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, boo
             if (!row->target.folderUsed.empty() && !PathCreateFolders(PathParentFolder(target))) {
                 DebugTrace(L"[DownloadHost]batch row skipped, channelId=%d: folder %s not made",
                            static_cast<int>(TaskNumber(task, &ITask::get_channelId)), PathParentFolder(target).c_str());
+                ++skipped;
                 continue;
             }
             task->put_savePath(CComBSTR(WithServiceExtension(target).c_str()));
             CComPtr<IDownloadingTask> created;
-            if (FAILED(mgr->downloadChannel2(task, &created)) || !created) continue;
+            const HRESULT made = mgr->downloadChannel2(task, &created);
+            if (FAILED(made) || !created) {
+                DebugTrace(L"[DownloadHost]batch row skipped, channelId=%d: the download manager made no task (0x%08lX)",
+                           static_cast<int>(TaskNumber(task, &ITask::get_channelId)), static_cast<unsigned long>(made));
+                ++skipped;
+                continue;
+            }
             long channelId = 0;
             created->get_channelId(&channelId);
             m_vecNewTaskIds.push_back(channelId);
@@ -143,7 +160,9 @@ void CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, boo
         }
     } catch (...) {
         DebugTrace(L"[DownloadHost]batch tasks not all made: out of memory");
+        ++skipped;
     }
+    return skipped;
 }
 
 void CBatchDownloadWnd::StartNewTasks() noexcept {

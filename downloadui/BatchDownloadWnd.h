@@ -206,7 +206,8 @@ private:
 
     // The start (BatchDownloadStart.cpp).
     bool IsAutoBuildFolder() noexcept;
-    void DownloadCheckedItems(const std::wstring& saveFolder, bool autoFolder, bool cover) noexcept;
+    // The number of ticked rows that could not be handed to the download manager.
+    size_t DownloadCheckedItems(const std::wstring& saveFolder, bool autoFolder, bool cover) noexcept;
     void StartNewTasks() noexcept;
 
     std::unique_ptr<CReportCtrl3> m_pReport;             // the list, id 4024: WM_INITDIALOG to WM_DESTROY

@@ -208,7 +208,8 @@ TEST_F(BatchDialog, NamesFromTheCatalogueNeverLeadOutsideTheChosenFolder) {
     BatchSettings()->SetAutoBuildFolder(true);
     TraceLines log;
     ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) {
-        EXPECT_EQ(S_OK, s.batch->StartDownloadCollection(CComBSTR(folder.c_str()), VARIANT_TRUE, VARIANT_TRUE));
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(folder.c_str()), VARIANT_TRUE, VARIANT_TRUE))
+            << "skipped rows reported as a full start";
     }));
     std::set<std::wstring> targets;
     for (const Episode& e : episodes) {
