@@ -49,22 +49,7 @@ const EpisodeSpec kEpisodes[] = {
 constexpr int kUntickedRows[] = {2, 5};  // the third and the sixth episode
 constexpr int kComboRow = 3;             // whose drop-down is pictured open
 
-template <class Done>
-bool PumpUntil(Done done) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kStepTimeoutMs) {
-        DemoHost::Pump(50);
-        if (done()) return true;
-    }
-    return false;
-}
-
-void ClickAt(HWND window, int x, int y) {
-    const LPARAM at = MAKELPARAM(x, y);
-    SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(window, WM_LBUTTONUP, 0, at);
-}
+bool PumpUntil(const std::function<bool()>& done) { return DemoHost::PumpUntil(done, kStepTimeoutMs); }
 
 int RowMiddle(int row) { return kHeaderHeight + row * kRowHeight + kRowHeight / 2; }
 

@@ -161,6 +161,22 @@ void DemoHost::Pump(DWORD ms) {
     } while (GetTickCount() - start < ms);
 }
 
+bool DemoHost::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        Pump(50);
+        if (done()) return true;
+    }
+    return false;
+}
+
+void ClickAt(HWND window, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
 const wchar_t* StepName(long step, bool finished) {
     if (finished) return L"finished";
     switch (step) {

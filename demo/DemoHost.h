@@ -3,6 +3,7 @@
 // stand-in with the host services a download needs, loads tamrel.dll as the client does,
 // and drives downloads through IDownloadMgr while showing their progress.
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     std::vector<TaskView> Tasks() const;
     // Pumps messages for ms milliseconds.
     static void Pump(DWORD ms);
+    // Pumps messages until done answers true (true) or timeoutMs pass (false).
+    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 private:
     CComPtr<IDownloadMgr> m_mgr;
@@ -67,5 +70,8 @@ private:
 };
 
 const wchar_t* StepName(long step, bool finished);
+
+// A left click at a client point, as the mouse gives it: a move, a press and a release.
+void ClickAt(HWND window, int x, int y);
 
 }  // namespace demo

@@ -131,6 +131,18 @@ bool Spawn(const std::wstring& args, PROCESS_INFORMATION* pi) {
     return CreateProcessW(exe, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, pi) != FALSE;
 }
 
+// One window phase of the demo in a host process of its own, its data in folder; code gets
+// the process's exit code. False when the process could not start.
+bool RunPhase(const wchar_t* phase, const std::wstring& folder, const std::wstring& port, DWORD* code) {
+    PROCESS_INFORMATION pi = {};
+    if (!Spawn(L"--host " + std::wstring(phase) + L" \"" + folder + L"\" " + port, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
 bool SameBytes(const std::wstring& a, const std::wstring& b, LONGLONG* size) {
     platform::UniqueFile fa(CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     platform::UniqueFile fb(CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -209,11 +221,7 @@ int Orchestrate() {
     std::fflush(stdout);
     const std::wstring windowData = data + L"\\window";
     CreateDirectoryW(windowData.c_str(), nullptr);
-    if (!Spawn(L"--host window \"" + windowData + L"\" " + port, &pi)) return 2;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (!RunPhase(L"window", windowData, port, &code)) return 2;
     allSame &= code == 0;
     if (code != 0) std::printf("the download window demo FAILED\n");
 
@@ -221,11 +229,7 @@ int Orchestrate() {
     std::fflush(stdout);
     const std::wstring batchData = data + L"\\batch";
     CreateDirectoryW(batchData.c_str(), nullptr);
-    if (!Spawn(L"--host batch \"" + batchData + L"\" " + port, &pi)) return 2;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (!RunPhase(L"batch", batchData, port, &code)) return 2;
     allSame &= code == 0;
     if (code != 0) std::printf("the batch download demo FAILED\n");
 

@@ -57,13 +57,6 @@ private:
 };
 
 // The press and the release of a left click at a point of a window's client area.
-void ClickAt(HWND window, int x, int y) {
-    const LPARAM at = MAKELPARAM(x, y);
-    SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(window, WM_LBUTTONUP, 0, at);
-}
-
 void ClickMiddle(HWND window) {
     RECT r;
     GetClientRect(window, &r);
@@ -75,15 +68,7 @@ HWND ReportOf(HWND window, int list, int report) { return GetDlgItem(GetDlgItem(
 
 void ClickRow(HWND report, int row) { ClickAt(report, 200, kHeaderHeight + row * kRowHeight + kRowHeight / 2); }
 
-template <class Done>
-bool PumpUntil(Done done) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kStepTimeoutMs) {
-        DemoHost::Pump(50);
-        if (done()) return true;
-    }
-    return false;
-}
+bool PumpUntil(const std::function<bool()>& done) { return DemoHost::PumpUntil(done, kStepTimeoutMs); }
 
 size_t Count(const std::vector<TaskView>& tasks, bool finished, long step = 0) {
     size_t n = 0;

@@ -68,17 +68,6 @@ HRESULT STDMETHODCALLTYPE CBatchSettingsStandin::QueryInterface(REFIID iid, void
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CBatchSettingsStandin::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CBatchSettingsStandin::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT STDMETHODCALLTYPE CBatchSettingsStandin::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids || count != 1 || !names[0]) return E_INVALIDARG;
     if (_wcsicmp(names[0], L"ChangeSelectState") == 0) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ComPtr.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/RefCounted.h"
 #include "tamrel.h"
 
@@ -20,14 +21,12 @@ namespace host_standins {
 
 // The dialog's settings object: "ChangeSelectState" (each call counted) and
 // "IsAutoBuildFolder" (the dialog's "build a folder per collection" box, settable).
-class CBatchSettingsStandin : public RefCounted<IDispatch> {
+class CBatchSettingsStandin : public NoTypeInfoDispatch<RefCounted<IDispatch>> {
 public:
     enum : DISPID { kChangeSelectState = 1, kIsAutoBuildFolder };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO*, UINT*) override;
