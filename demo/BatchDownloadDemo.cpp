@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+#include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
 #include "platform/ComBSTR.h"
 #include "standins/host/BatchDialogStandin.h"
-#include "standins/host/BalloonTipStandin.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/MsgManagerStandin.h"
-#include "standins/host/PassportStandin.h"
-#include "standins/host/SkinManagerStandin.h"
 #include "standins/ubex/Ubex.h"
 #include "tests/support/WindowPicture.h"
 
@@ -26,8 +23,6 @@ constexpr int kBatchReportId = 4024;
 constexpr int kHeaderHeight = 27;  // the batch list's header and rows, as it sets them up
 constexpr int kRowHeight = 40;
 constexpr int kComboX = 375 + 14 + 40;  // inside the definition combo box of the second column
-constexpr int kWindowWidth = 820;
-constexpr int kWindowHeight = 440;
 
 struct EpisodeSpec {
     long channelId;
@@ -113,13 +108,8 @@ long UseDialog(host_standins::BatchDialogSession& session, const std::wstring& p
 bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::wstring& pictureFolder,
                           const std::wstring& saveFolder) {
     using namespace host_standins;
-    std::wstring skin = HostFolder();
-    skin = skin.substr(0, skin.find_last_of(L'\\')) + L"\\skins\\default";
-    CComPtr<CMsgManagerStandin> messages = InstallMsgManager();
-    CComPtr<CBalloonTipStandin> tips = InstallBalloonTip(kSkinFormServiceName);
-    CComPtr<CPassportStandin> passport = InstallPassport();
-    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str()))) return false;
-    passport->SetLoggedIn(true);
+    UiServices ui;
+    if (!ui.Install()) return false;
 
     std::vector<Programme> programmes;
     for (const EpisodeSpec& e : kEpisodes) programmes.push_back(Programme{e.channelId, e.name, e.source, e.size});
@@ -136,18 +126,9 @@ bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::w
     SetBatchDialogUser(nullptr);
 
     // The download window over the started episodes, until they are all finished.
-    CComPtr<IHostServiceManager> services;
-    CComPtr<IUnknown> object;
-    if (FAILED(UbexGetServiceManager(&services)) ||
-        FAILED(services->CreateInstance(CComBSTR(HOST_CONTRACT(L"chdownloadwnd_3;1")), &object)) || !object)
-        return false;
-    CComQIPtr<IWidget> widget(object);
-    CComQIPtr<IDownloadHost> downloadHost(object);
-    HWND frame = CreateWindowExW(0, L"STATIC", L"download window", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                 kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HWND window = widget && downloadHost && frame ? widget->Create(frame, 0) : nullptr;
-    if (!window) return false;
-    SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    DownloadWindowFrame frame;
+    if (!frame.Open()) return false;
+    const HWND window = frame.window();
     const size_t started = sizeof(kEpisodes) / sizeof(kEpisodes[0]) - sizeof(kUntickedRows) / sizeof(kUntickedRows[0]);
     auto finished = [&] {
         size_t n = 0;
@@ -155,7 +136,7 @@ bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::w
         return n;
     };
     ok = PumpUntil([&] { return finished() == started; }) && ok;
-    downloadHost->SwitchTaskWnd(2);
+    frame.host()->SwitchTaskWnd(2);
     DemoHost::Pump(300);
     const std::wstring picture = pictureFolder + L"\\demo-batch-download-finished.png";
     if (SUCCEEDED(testing_support::SaveWindowPicture(window, picture))) {
@@ -169,8 +150,6 @@ bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::w
         const bool there = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
         std::printf("  %-40ls %s\n", e.name, there ? "saved in the collection's folder" : "not downloaded");
     }
-    widget->Destroy();
-    DestroyWindow(frame);
     return ok;
 }
 

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
+#include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
 #include "platform/ComBSTR.h"
-#include "standins/host/BalloonTipStandin.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/MsgManagerStandin.h"
-#include "standins/host/PassportStandin.h"
-#include "standins/host/SkinManagerStandin.h"
 #include "standins/host/WebBrowserStandin.h"
 #include "standins/ubex/Ubex.h"
 #include "tests/support/WindowPicture.h"
@@ -18,8 +15,6 @@ namespace demo {
 namespace {
 
 constexpr DWORD kStepTimeoutMs = 30000;
-constexpr int kWindowWidth = 820;
-constexpr int kWindowHeight = 440;
 // Control ids of the window's parts, as its skin and dialog give them.
 constexpr int kBeginButton = 4028;
 constexpr int kPauseButton = 4029;
@@ -32,31 +27,7 @@ constexpr int kFinishedReport = 5013;
 constexpr int kHeaderHeight = 28;
 constexpr int kRowHeight = 48;
 
-// A plain top-level window standing in for the host's frame.
-class Frame {
-public:
-    Frame() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TamrelDemoFrame";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, wc.lpszClassName, L"download window", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                 kWindowWidth, kWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~Frame() {
-        if (m_hwnd) DestroyWindow(m_hwnd);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    HWND hwnd() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd = nullptr;
-};
-
-// The press and the release of a left click at a point of a window's client area.
+// A left click in the middle of a window.
 void ClickMiddle(HWND window) {
     RECT r;
     GetClientRect(window, &r);
@@ -101,27 +72,13 @@ int RowOfChannel(const std::vector<TaskView>& tasks, long channelId) {
 bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& programmes, const std::wstring& port,
                            const std::wstring& pictureFolder) {
     using namespace host_standins;
-    std::wstring skin = HostFolder();
-    skin = skin.substr(0, skin.find_last_of(L'\\')) + L"\\skins\\default";
-    CComPtr<CMsgManagerStandin> messages = InstallMsgManager();
-    CComPtr<CBalloonTipStandin> tips = InstallBalloonTip(kSkinFormServiceName);
-    CComPtr<CPassportStandin> passport = InstallPassport();
-    if (!messages || !tips || !passport || FAILED(RegisterSkinManager(skin.c_str())) ||
-        FAILED(RegisterWebBrowserComponent()))
-        return false;
-    passport->SetLoggedIn(true);
+    UiServices ui;
+    if (!ui.Install() || FAILED(RegisterWebBrowserComponent())) return false;
 
-    CComPtr<IHostServiceManager> services;
-    CComPtr<IUnknown> object;
-    if (FAILED(UbexGetServiceManager(&services)) ||
-        FAILED(services->CreateInstance(CComBSTR(HOST_CONTRACT(L"chdownloadwnd_3;1")), &object)) || !object)
-        return false;
-    CComQIPtr<IWidget> widget(object);
-    CComQIPtr<IDownloadHost> downloadHost(object);
-    Frame frame;
-    HWND window = widget && downloadHost ? widget->Create(frame.hwnd(), 0) : nullptr;
-    if (!window) return false;
-    SetWindowPos(window, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    DownloadWindowFrame frame;
+    if (!frame.Open()) return false;
+    const HWND window = frame.window();
+    IDownloadHost* downloadHost = frame.host();
     const HWND downloading = ReportOf(window, kDownloadingList, kDownloadingReport);
     const HWND finished = ReportOf(window, kFinishedList, kFinishedReport);
 
@@ -173,7 +130,6 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     long rows = -1;
     downloadHost->GetTaskCounts(2, &rows);
     std::printf("  deleted one finished record with the delete button: %ld left in the list\n", rows);
-    widget->Destroy();
     return ok && rows == static_cast<long>(programmes.size() - 1);
 }
 
