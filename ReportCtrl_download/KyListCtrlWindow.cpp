@@ -179,11 +179,8 @@ LRESULT CKyListCtrl::OnDeleteItem(int, NMHDR* header, BOOL&) noexcept {
 }
 
 int CKyListCtrl::OnGetToolTip(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* tool) {
-    if (!control || !context || !tool) return -1;
     RPTHITTESTINFO hit;
-    hit.pt = POINT{x, y};
-    control->HitTest(&hit);
-    if (hit.row < 0 || !control->IsCellToolTipEnabled()) return -1;
+    if (!HitCellForTool(control, context, x, y, tool, &hit)) return -1;
     try {
         return FillCellTool(control, hit, control->GetItemText(hit.row, hit.subitem).c_str(), tool);
     } catch (...) {

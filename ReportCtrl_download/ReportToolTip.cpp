@@ -95,6 +95,14 @@ void CReportToolTip::Destroy() noexcept {
     m_active = false;
 }
 
+bool HitCellForTool(CReportCtrl3* control, const void* context, int x, int y, const TOOLINFOW* tool,
+                    RPTHITTESTINFO* hit) noexcept {
+    if (!control || !context || !tool) return false;
+    hit->pt = POINT{x, y};
+    control->HitTest(hit);
+    return hit->row >= 0 && control->IsCellToolTipEnabled();
+}
+
 int FillCellTool(CReportCtrl3* control, const RPTHITTESTINFO& hit, const wchar_t* text, TOOLINFOW* tool) noexcept {
     wchar_t* copy = text ? _wcsdup(text) : nullptr;
     if (!copy) return -1;

@@ -20,6 +20,11 @@ struct RPTHITTESTINFO;
 // -1 when the copy cannot be made.
 int FillCellTool(CReportCtrl3* control, const RPTHITTESTINFO& hit, const wchar_t* text, TOOLINFOW* tool) noexcept;
 
+// The row under (x, y) for a tool callback: false when the arguments are missing, no row is
+// there or the control's cell tips are off.
+bool HitCellForTool(CReportCtrl3* control, const void* context, int x, int y, const TOOLINFOW* tool,
+                    RPTHITTESTINFO* hit) noexcept;
+
 class CReportToolTip {
 public:
     CReportToolTip() noexcept = default;

@@ -432,11 +432,8 @@ int CALLBACK CBatchDownloadWnd::CompareByDefinition(int row1, int, int row2, int
 }
 
 int CBatchDownloadWnd::OnToolHitTest(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* tool) {
-    if (!control || !context || !tool) return -1;
     RPTHITTESTINFO hit;
-    hit.pt = POINT{x, y};
-    control->HitTest(&hit);
-    if (hit.row < 0 || !control->IsCellToolTipEnabled()) return -1;
+    if (!HitCellForTool(control, context, x, y, tool, &hit)) return -1;
     try {
         if (control->GetItemCheck(hit.row, 0) == -1) return FillCellTool(control, hit, kNoDownloadTip, tool);
         return FillCellTool(control, hit, control->GetItemText(hit.row, 0).c_str(), tool);
