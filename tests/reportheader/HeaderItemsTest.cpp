@@ -192,13 +192,15 @@ TEST_F(HeaderItems, FitModeFollowsTheHeaderWidth) {
          {{300, {134, 133, 133}, {0, 0, 0}},        // the first layout only records the width
           {400, {134, 133, 133}, {100, 200, 100}},  // grown: widths kept, shares as maxima
           {500, {134, 133, 233}, {125, 250, 125}},  // the flex column takes the rest
-          {250, {50, 100, 100}, {62, 125, 62}}}},   // shrunk: minimums, the flex column the rest
+          {250, {85, 115, 50}, {62, 125, 62}},      // shrunk: the flex column to its minimum, the others share the rest
+          {500, {134, 133, 233}, {125, 250, 125}}}},  // grown again: the widths come back
         {"no minimums: equal shares",
          {0, 0, 0},
          0,
          {{300, {134, 133, 133}, {0, 0, 0}},
           {450, {184, 133, 133}, {150, 150, 150}},
-          {150, {150, 0, 0}, {50, 50, 50}}}},
+          {150, {0, 75, 75}, {50, 50, 50}},
+          {450, {184, 133, 133}, {150, 150, 150}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
