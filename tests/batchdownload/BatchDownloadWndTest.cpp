@@ -3,6 +3,7 @@
 #include "tests/batchdownload/BatchDialogFixture.h"
 
 #include <set>
+#include "tests/support/PrintChecks.h"
 
 using testing_support::TraceLines;
 
@@ -337,6 +338,11 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
         ClickColumn(wnd, 0);
         EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "column 0 starts again ascending";
     }));
+}
+
+TEST_F(BatchDialog, HostsPrintingTheListGetItsRows) {
+    Add({{101, L"One", 1 | 8}, {102, L"Two", 2, -1, 1}, {103, L"Three", 0, -1, 0, 50, L"Series", 2}});
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) { testing_support::ExpectPrintsAsPainted(wnd.m_hWnd); }));
 }
 
 }  // namespace

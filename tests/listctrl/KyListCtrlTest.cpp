@@ -18,6 +18,7 @@
 #include "tests/listctrl/ListCtrlFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace listctrl_tests;
 
@@ -414,6 +415,11 @@ TEST_F(KyListCtrl, ACellTipShowsTheCellsTextUnderItsOwnId) {
     EXPECT_STREQ(L"节目 102", buffer);
     EXPECT_EQ(kHeaderHeight + kRowHeight, tool.rect.top);
     EXPECT_EQ(kHeaderHeight + 2 * kRowHeight, tool.rect.bottom);
+}
+
+TEST_F(KyListCtrl, HostsPrintingTheComponentGetItsRows) {
+    Fill({11, 12, 13}, false);
+    testing_support::ExpectPrintsAsPainted(m_dialog);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/WindowPicture.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace host_standins;
 using searchlist_tests::EditText;
@@ -440,6 +441,13 @@ TEST_F(SearchList, PaintsRowsSeparatorsAndTheArrowOfDroppableResults) {
     EXPECT_EQ(0xFFF0F0F0u, p.at(168, 40));
     EXPECT_EQ(0xFF292929u, p.at(165, 40)) << "beside the arrow's tip line";
     EXPECT_EQ(0xFF202020u, p.at(165, 10)) << "row 0 cannot be dropped: no arrow";
+}
+
+TEST_F(SearchList, HostsPrintingTheListGetItsRows) {
+    AddChannels(L"剧集", 4);
+    Embed();
+    SearchAndWait(L"剧集", 4);
+    testing_support::ExpectPrintsAsPainted(m_hwnd);
 }
 
 }  // namespace
