@@ -2,6 +2,7 @@
 // width from the name column first, and the columns come back as they were when it goes.
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "tests/downloadui/TaskFixtures.h"
+#include "tests/support/PrintChecks.h"
 
 namespace {
 
@@ -73,12 +74,14 @@ TEST_F(ListColumns, TheDownloadingListKeepsTheSkinsWidthsAsItsScrollBarComesAndG
         EXPECT_EQ(Expected(Downloading(), kDownloadingWidths), Widths(Downloading())) << id << " rows";
     }
     ASSERT_LT(ClientWidth(Downloading()), wide) << "a vertical bar took its width";
+    testing_support::ExpectScreenShowsWindow(Report(Downloading()).m_hWnd, "downloading-list-with-bar");
     m_tasks.push_back(CComQIPtr<ITask>(AddTaskInStep(++id, 7)).p);
     kyvod_test::PumpPending();
     EXPECT_EQ(Expected(Downloading(), kDownloadingWidths), Widths(Downloading())) << "one more row";
     RemoveTasks();
     ASSERT_EQ(wide, ClientWidth(Downloading())) << "the bar went";
     EXPECT_EQ(Expected(Downloading(), kDownloadingWidths), Widths(Downloading())) << "the columns came back";
+    testing_support::ExpectScreenShowsWindow(Report(Downloading()).m_hWnd, "downloading-list-bar-gone");
 }
 
 TEST_F(ListColumns, ListsOpenedOverRowsShowTheSkinsWidths) {
@@ -100,9 +103,11 @@ TEST_F(ListColumns, TheFinishedListKeepsTheSkinsWidthsAsItsScrollBarComesAndGoes
     AddFinishedRows(101, 130);
     ASSERT_LT(ClientWidth(Finished()), wide) << "a vertical bar took its width";
     EXPECT_EQ(Expected(Finished(), kFinishedWidths), Widths(Finished()));
+    testing_support::ExpectScreenShowsWindow(Report(Finished()).m_hWnd, "finished-list-with-bar");
     RemoveTasks();
     ASSERT_EQ(wide, ClientWidth(Finished())) << "the bar went";
     EXPECT_EQ(Expected(Finished(), kFinishedWidths), Widths(Finished())) << "the columns came back";
+    testing_support::ExpectScreenShowsWindow(Report(Finished()).m_hWnd, "finished-list-bar-gone");
 }
 
 }  // namespace

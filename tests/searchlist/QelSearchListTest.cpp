@@ -463,6 +463,7 @@ TEST_F(SearchList, AResizeByTheHostPaintsTheWholeListAgain) {
         GetClientRect(m_hwnd, &client);
         ASSERT_TRUE(GetUpdateRect(m_hwnd, &update, FALSE));
         EXPECT_TRUE(EqualRect(&client, &update)) << "frame lines and rows move with the edges";
+        testing_support::ExpectScreenShowsWindow(m_hwnd, "search-list-resized");
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/support/PrintedPicture.h"
+#include "tests/support/ScreenPicture.h"
 
 namespace testing_support {
 
@@ -23,6 +26,23 @@ std::string ClassOf(HWND window) {
 
 }  // namespace
 
+bool ShowsOnScreen() {
+    const char* flag = getenv("TAMREL_SCREEN_TEST");
+    return flag && *flag;
+}
+
+void ExpectScreenShowsWindow(HWND window, const char* stem) {
+    if (!ShowsOnScreen()) return;
+    PictureDifference difference;
+    Picture screen, own;
+    const HRESULT hr = WaitScreenShowsWindow(window, 0, 3000, &difference, &screen, &own);
+    EXPECT_EQ(S_OK, hr) << difference.Describe();
+    if (hr != S_OK) {
+        const std::string name(stem);
+        SaveComparison(own, screen, 0, std::wstring(name.begin(), name.end()));
+    }
+}
+
 void ExpectPrintsAsPainted(HWND window) {
     Picture painted;
     ASSERT_EQ(S_OK, PaintWindowPicture(window, &painted));
@@ -35,6 +55,7 @@ void ExpectPrintsAsPainted(HWND window) {
         ASSERT_EQ(S_OK, PrintedWindowPicture(window, request, &printed));
         EXPECT_EQ(0u, DifferingPixels(painted, printed)) << "pixels " << PrintRequestName(request) << " drew otherwise";
     }
+    ExpectScreenShowsWindow(window, "printed-window");
     std::vector<HWND> tree = {window};
     EnumChildWindows(window, &CollectVisible, reinterpret_cast<LPARAM>(&tree));
     for (HWND each : tree) {

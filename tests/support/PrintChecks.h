@@ -6,6 +6,13 @@
 
 namespace testing_support {
 
+// On a real display (a SCREEN test program) the display must show the same picture too.
 void ExpectPrintsAsPainted(HWND window);
+
+// True in a SCREEN test program: the windows show on a real display.
+bool ShowsOnScreen();
+// On a real display: the display shows over window's client area what its own picture shows
+// (a failed comparison is saved beside the test as stem-*.png). Nothing off the screen.
+void ExpectScreenShowsWindow(HWND window, const char* stem);
 
 }  // namespace testing_support
