@@ -69,8 +69,11 @@ LRESULT CFlatHeaderCtrl3::OnLayout(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&
         for (int i = 0; i < count; ++i) {
             if (i != flex) others += ItemWidth(i);
         }
-        FlatHeaderItemInfo info;
-        const int minWidth = GetItemEx(flex, &info) ? info.minWidth : 0;
+        // A fixed item reports its current width as its minimum; the flex item's floor is the
+        // width its owner gave it, or it could never narrow again once it had widened.
+        const FlatHeaderItemInfo* record = Record(flex);
+        int minWidth = record ? record->minWidth : 0;
+        if (record && (record->flags & kFlatItemFixedWidth)) minWidth = m_items[static_cast<size_t>(flex)].preferredWidth;
         const int width = FlexItemWidth(WidthOf(*prc), others, minWidth);
         if (width != ItemWidth(flex)) SetItemWidth(flex, width);
         m_bFollowingLayout = FALSE;
