@@ -37,7 +37,7 @@ TEST_F(AddDownload, DuplicateQuestionsRemoveNothingUntilEveryAnswerIsYes) {
         DownloadMgrWndDialogs().clear();
         m_window->SetDialogResult(kTipDialog, dc.firstAnswer);
         SetDownloadMgrWndAnswer(dc.secondAnswer);
-        const int opened = NewDownloadLog().opened;
+        const int opened = NewDownloadLog().opened, answered = NewDownloadLog().answered;
 
         // Another catalogue id: the channel alone makes the duplicate.
         EXPECT_EQ(dc.expected, m_mgr->downloadChannel(c.channelId, c.catalogId + 5, CComBSTR(c.name.c_str()), 0,
@@ -48,11 +48,19 @@ TEST_F(AddDownload, DuplicateQuestionsRemoveNothingUntilEveryAnswerIsYes) {
             EXPECT_EQ(kTaskStepBegun, Step(running)) << "the running task was touched";
             EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
         }
-        if (dc.finishedToo) {
-            CComPtr<ITask> finished;
-            EXPECT_EQ(dc.removed ? S_FALSE : S_OK, m_finished->GetItemByChannelId(c.channelId, &finished));
-        }
         EXPECT_EQ(opened + (dc.removed ? 1 : 0), NewDownloadLog().opened) << "new-download dialog";
+        if (dc.finishedToo) {
+            // The finished task stays until the dialog's confirmation made the new download.
+            CComPtr<ITask> finished;
+            EXPECT_EQ(S_OK, m_finished->GetItemByChannelId(c.channelId, &finished));
+            if (dc.removed) {
+                ASSERT_TRUE(PumpUntil([&] { return NewDownloadLog().answered == answered + 1; }));
+                finished.Release();
+                EXPECT_EQ(S_FALSE, m_finished->GetItemByChannelId(c.channelId, &finished));
+                EXPECT_TRUE(Downloading(c.channelId));
+                m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE);  // its download slot is for the next case
+            }
+        }
     }
 }
 
