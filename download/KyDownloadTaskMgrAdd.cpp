@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "download/PathUtil.h"
 #include "download/StatisticsReports.h"
 #include "download/TaskStep.h"
 #include "host/IFilePath.h"
@@ -207,6 +208,12 @@ STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask* pTask, IDownloadingTask
         pTask->get_ClientType(&info.clientType);
         pTask->get_VVId(&info.vvid);
         pTask->get_openEpg(&openEpg);
+        // Refused before anyone is asked: the downloader could not make its working files.
+        if (info.savePath.Length() > kMaxTargetPathLength) {
+            DebugTrace(L"[DownloadMgr]hj task refused: its save path of %d characters is too long, channelId=%d",
+                       static_cast<int>(info.savePath.Length()), info.channelId);
+            return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        }
         const HRESULT confirmed =
             ConfirmReplaceDuplicate(info.channelId, info.origName, true, &info.replacesFinishedTaskId);
         if (confirmed != S_OK) return confirmed;
@@ -262,11 +269,10 @@ HRESULT CKyDownloadTaskMgr::ConfirmNewDownload(long channelId, BSTR savePath, lo
     if (it == m_mapPreDownloadInfo.end()) return S_OK;
     if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
 
-    // The folder is worked out in a path buffer: a save path that does not fit it is
-    // refused rather than cut.
+    // A save path whose working files would not fit the path limit is refused rather than cut.
     const std::wstring path = Text(savePath);
     const size_t slash = path.find_last_of(L"\\/");
-    if (path.size() >= MAX_PATH) {
+    if (path.size() > kMaxTargetPathLength) {
         DebugTrace(L"[DownloadMgr]NewDialog save path refused, channelId=%d", channelId);
         return E_INVALIDARG;
     }

@@ -129,6 +129,39 @@ struct UpLimitCase {
     long expected;
 };
 
+TEST_F(AddDownload, ASavePathWithoutRoomForTheWorkingFilesIsRefused) {
+    // "<save path>.kyd.cfg" must fit 259 characters: save paths stop at 251.
+    const auto pathOf = [&](size_t length) {
+        std::wstring path = m_data.path() + L"\\";
+        path += std::wstring(length - path.size() - 4, L'n');
+        return path + L".MP4";
+    };
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);  // the test answers for the dialog
+    const struct {
+        size_t length;
+        bool made;
+    } cases[] = {{251, true}, {252, false}, {259, false}};
+    long channelId = 640;
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.length);
+        const CatalogueChannel c = Channel(++channelId, L"small.bin");
+        ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+        EXPECT_EQ(pc.made ? S_OK : E_INVALIDARG, m_mgr->newDownloadCallBack(c.channelId, VARIANT_TRUE,
+                                                                            CComBSTR(pathOf(pc.length).c_str()), -1,
+                                                                            VARIANT_FALSE));
+        EXPECT_EQ(pc.made, Downloading(c.channelId) != nullptr) << "the new-download dialog's path";
+
+        const CatalogueChannel e = Channel(++channelId, L"small.bin");
+        const size_t questions = Questions();
+        CComPtr<IDownloadingTask> made;
+        EXPECT_EQ(pc.made ? S_OK : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE),
+                  m_mgr->downloadChannel2(PreparedEpisode(e, pathOf(pc.length)), &made));
+        EXPECT_EQ(pc.made, made != nullptr) << "a prepared task's path";
+        EXPECT_EQ(questions, Questions());
+    }
+}
+
 TEST_F(AddDownload, TheLimitOfParallelDownloadsFollowsUplimit) {
     const UpLimitCase cases[] = {
         {"0", REG_DWORD, 0, 1},          {"2", REG_DWORD, 2, 2},          {"7", REG_DWORD, 7, 5},

@@ -48,18 +48,6 @@ protected:
         CComPtr<ITask> item;
         return m_finished->GetItemByChannelId(channelId, &item) == S_OK;
     }
-    // A collection episode as the batch dialog hands it over, saved at path.
-    CComPtr<IDownloadingTask> Episode(const CatalogueChannel& c, const std::wstring& path) {
-        CComObject<CDownloadingTask>* object = nullptr;
-        EXPECT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&object));
-        CComPtr<IDownloadingTask> task(object);
-        task->put_channelId(c.channelId);
-        task->put_catalogId(c.catalogId);
-        task->put_origName(CComBSTR(c.name.c_str()));
-        task->put_savePath(CComBSTR(path.c_str()));
-        task->put_hjId(9);
-        return task;
-    }
     // A peer connection that holds the store's write lock while it lives.
     std::unique_ptr<SqliteDb> HoldWriteLock() {
         auto peer = std::make_unique<SqliteDb>();
@@ -157,7 +145,7 @@ TEST_F(RemoveAgain, AFinishedEpisodeGivesWayOnlyToADownloadThatExists) {
         const CatalogueChannel c = Channel(++channelId, L"small.bin");
         const std::wstring file = m_data.File(L"episode" + std::to_wstring(c.channelId) + L".MP4");
         Finished(c, file);
-        CComPtr<IDownloadingTask> episode = Episode(c, m_data.File(L"again.MP4"));
+        CComPtr<IDownloadingTask> episode = PreparedEpisode(c, m_data.File(L"again.MP4"));
         {
             std::unique_ptr<SqliteDb> peer;
             if (rc.refusal == StoreRefusal::PeerHoldsTheLock) peer = HoldWriteLock();
