@@ -118,6 +118,7 @@ long long TaskInfoStore::QueryNumber(Id id, SqliteQuery& query, long long fallba
 
 bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kInsert);
     if (!query) return false;
     SqliteQueryReset reset(query);
@@ -133,6 +134,7 @@ bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
 
 bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     if (!m_db.Exec(nullptr, "BEGIN IMMEDIATE")) {
         m_lastWriteError = m_db.ErrorCode();
         m_statements.ReportOnce(L"replacing a task row", m_db.ErrorCode(), m_db.ErrorMessage());
@@ -176,6 +178,7 @@ HRESULT TaskInfoStore::LastWriteFailure() const noexcept {
 
 bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kUpdate);
     if (!query) return false;
     SqliteQueryReset reset(query);
@@ -195,6 +198,7 @@ bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
 
 bool TaskInfoStore::Delete(int taskId) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kDelete);
     if (!query) return false;
     SqliteQueryReset reset(query);

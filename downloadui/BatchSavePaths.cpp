@@ -93,8 +93,8 @@ std::wstring CleanName(const std::wstring& name, bool* changed) {
     return clean;
 }
 
-// A component the file system would turn into something else: a device name ("CON",
-// "nul.txt"), say. Worked out on a folder of no meaning: GetFullPathNameW reads no disk.
+// Whether the file system takes component as it is: a device name ("CON", "nul.txt") it
+// does not. Worked out on a folder of no meaning: GetFullPathNameW reads no disk.
 bool IsTakenLiterally(const std::wstring& component) {
     const std::wstring folder = L"C:\\folder";
     const std::wstring path = folder + L'\\' + component;
@@ -103,7 +103,7 @@ bool IsTakenLiterally(const std::wstring& component) {
 }
 
 void LogRenamed(const std::wstring& name, const std::wstring& made, const wchar_t* what) {
-    DebugTrace(L"[DownloadHost]batch %s \"%s\" is saved as \"%s\": characters no file name may hold were replaced",
+    DebugTrace(L"[DownloadHost]batch %s \"%s\" is saved as \"%s\": characters a file name cannot hold were replaced or dropped",
                what, name.c_str(), made.c_str());
 }
 
