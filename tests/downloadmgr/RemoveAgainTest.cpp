@@ -214,6 +214,28 @@ TEST_F(RemoveAgain, AFinishedProgrammeGivesWayOnlyToTheDownloadTheDialogConfirme
     EXPECT_FALSE(testing_support::FileExists(file));
 }
 
+TEST_F(RemoveAgain, ARunningTaskThatCannotBeRemovedStopsTheNewDownload) {
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    const CatalogueChannel c = Channel(1499, L"small.bin");
+    CComPtr<IDownloadingTask> running = AddTask(c);
+    ASSERT_EQ(S_OK, running->BeginDownload());
+    CComPtr<IFinishTask> finished = Finished(c, m_data.File(L"done1499.MP4"));
+    m_window->SetDialogResult(kTipDialog, 1);  // yes: start it again
+    SetDownloadMgrWndAnswer(1);
+    const int opened = NewDownloadLog().opened;
+    {
+        std::unique_ptr<SqliteDb> peer = HoldWriteLock();
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION),
+                  m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+        ASSERT_EQ(S_OK, finished->ReDownload());
+    }
+    EXPECT_EQ(opened, NewDownloadLog().opened) << "a dialog opened beside the task it was to replace";
+    EXPECT_EQ(running.p, Downloading(c.channelId).p);
+    EXPECT_EQ(kTaskStepBegun, Step(running));
+    EXPECT_TRUE(InFinishFolder(c.channelId));
+}
+
 TEST_F(RemoveAgain, RemovingATaskStopsItsDownloaderAndKeepsOrDeletesItsFiles) {
     const CatalogueChannel c = Channel(1411, L"medium.bin");
     const CatalogueChannel p = Channel(1412, L"medium.bin");
