@@ -120,7 +120,11 @@ void CReportCtrl3::Sink::UpdateNow() {
 }
 
 void CReportCtrl3::Sink::SetRedraw(bool on) {
-    if (m_control.m_hWnd) ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
+    if (!m_control.m_hWnd) return;
+    ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
+    // Turning redraw off dropped the header's pending paints with the control's: a header laid
+    // out again meanwhile would go on showing its old picture.
+    if (on) InvalidateHeader();
 }
 
 void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int maximum) {
