@@ -266,6 +266,9 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
         if (check == -1) return 0;
         report->SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
         report->RedrawItems(click->row, click->row);
+        // The tick shows before the host hears of it and before the rest of the mouse
+        // handling, either of which may keep the thread from painting for a while.
+        report->UpdateWindow();
         InvalidateRect(nullptr, FALSE);
         CComVariant ignored;
         CallSettings(L"ChangeSelectState", &ignored);

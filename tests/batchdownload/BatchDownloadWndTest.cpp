@@ -94,6 +94,42 @@ TEST_F(BatchDialog, ClicksAndSelectOptTickRowsAndTellTheDialog) {
     }));
 }
 
+// Whether the row's check box still waits for WM_PAINT each time the dialog hears a count.
+class PaintAtClick : public ClickCounts {
+public:
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* info, UINT* arg) override {
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(report, pending, FALSE);
+        boxPending.push_back(RectInRegion(pending, &box) != FALSE);
+        DeleteObject(pending);
+        return ClickCounts::Invoke(id, iid, lcid, flags, params, result, info, arg);
+    }
+    HWND report = nullptr;
+    RECT box = {};
+    std::vector<bool> boxPending;
+};
+
+TEST_F(BatchDialog, AClickedTickIsPaintedBeforeTheDialogHearsOfIt) {
+    Add({{141, L"First"}, {142, L"Second"}});
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        PaintAtClick sink;
+        ASSERT_TRUE(sink.Advise(s.component));
+        sink.report = report->m_hWnd;
+        RECT cell{};
+        report->GetItemRect(report->FindIndexByKey(142), 0, &cell, 0);
+        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->GetItemHeight() / 2;
+        sink.box = RECT{boxX - 4, middle - 4, boxX + 4, middle + 4};
+        report->UpdateWindow();
+        ClickRow(report, 142);
+        ClickRow(report, 142);
+        EXPECT_EQ((std::vector<long>{1, 2}), sink.counts);
+        EXPECT_EQ((std::vector<bool>{false, false}), sink.boxPending) << "the tick waited for the next paint";
+        sink.Unadvise();
+    }));
+}
+
 TEST_F(BatchDialog, AnEpisodeThatMayNotBeDownloadedIsNeverTickedNorStarted) {
     for (long id : {131, 132}) Channel(id, L"small.bin");
     Add({{131, L"Allowed"}, {132, L"Forbidden", 2, -1, 1}});
