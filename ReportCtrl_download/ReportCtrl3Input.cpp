@@ -220,10 +220,13 @@ LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 LRESULT CReportCtrl3::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    const ReportWheelScroll scroll = WheelScrollCommand(GET_WHEEL_DELTA_WPARAM(wParam), GetWheelScrollLines());
-    // More steps than rows scroll no further; a huge line count must not flood the queue.
-    const int count = std::min(scroll.count, std::max(GetShownCount(), 1));
-    for (int i = 0; i < count; ++i) PostMessage(WM_VSCROLL, static_cast<WPARAM>(scroll.code), 0);
+    // One computed position however many lines a notch is set to: a line count from the
+    // registry can be huge, and one message per line would freeze the window for seconds.
+    const int target = WheelScrollTarget(GET_WHEEL_DELTA_WPARAM(wParam), GetWheelScrollLines());
+    if (target != GetScrollPixelPos(SB_VERT)) {
+        SetScrollPixelPos(SB_VERT, target);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
     return DefWindowProc();
 }
 

@@ -153,6 +153,22 @@ TEST_F(ReportWindowTest, WheelNotchesScrollLinesBothWays) {
     EXPECT_EQ(40 - 8, m_control->GetScrollPos(SB_VERT));
 }
 
+TEST_F(ReportWindowTest, AHugeWheelLineCountScrollsOnceWithoutFloodingTheQueue) {
+    MakeControl();
+    AddRows(5000);
+    m_control->SetWheelScrollLines(0x7FFFFFFF);
+    m_owner->Clear();
+    const DWORD start = GetTickCount();
+    SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(50, 50));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, *m_control, WM_VSCROLL, WM_VSCROLL, PM_NOREMOVE)) << "nothing left to do later";
+    EXPECT_EQ(5000 - 8, m_control->GetScrollPos(SB_VERT)) << "at the end at once";
+    EXPECT_EQ(1, m_owner->Count(RPTN_SCROLL));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
+    EXPECT_EQ(0, m_control->GetScrollPos(SB_VERT));
+}
+
 TEST_F(ReportWindowTest, ScrollCodesMoveByRowsPagesAndTheThumb) {
     MakeControl();
     AddRows(40);
