@@ -319,6 +319,14 @@ LRESULT CReportCtrl3::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
         case HDN_DIVIDERDBLCLICKW: return OnHeaderDividerDblClick(item);
         }
     }
+    if (header->code == TTN_SHOW && m_toolTip.Window() && header->hwndFrom == m_toolTip.Window()) {
+        // Beside the pointer, not under it: below it the tip would hide the next row's boxes.
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(m_hWnd, &cursor);
+        const RPTHITTESTINFO hit = HitTestAt(cursor.x, cursor.y);
+        return m_toolTip.PlaceOutside(HoverBand(hit.row)) ? TRUE : FALSE;
+    }
     if (header->code == RPTN_CHILDNOTIFY && header->hwndFrom && ::IsChild(m_hWnd, header->hwndFrom)) {
         return OnChildNotify(header);
     }
