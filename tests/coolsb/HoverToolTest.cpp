@@ -131,6 +131,15 @@ TEST_F(HoverToolTest, OnTheSameRowTheToolFollowsOnlyOnceTheCursorMovedFarEnough)
     EXPECT_EQ(kCursor.x + 21, ToolRect().left);
 }
 
+TEST_F(HoverToolTest, RowsAskedForAgainArePaintedAgainThoughTheSizeStays) {
+    ShowFor(5, kCursor);
+    ValidateRect(m_tool.m_hWnd, nullptr);
+    // The owner refreshes a shown tool; its texts may change without changing its size.
+    m_tool.RequestData();
+    EXPECT_EQ((std::vector<long>{5, 5}), m_requests);
+    EXPECT_TRUE(GetUpdateRect(m_tool.m_hWnd, nullptr, FALSE));
+}
+
 TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
     ShowFor(5, kCursor);
     m_tool.OnOwnerMouseMove(1, 6);
