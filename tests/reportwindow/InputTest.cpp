@@ -399,6 +399,7 @@ TEST_F(HoverToolOverRows, AfterAWheelScrollTheHotRowAndTheToolAreThoseOfTheRowNo
     POINT screen = CellPoint(1, 0);
     ClientToScreen(*m_control, &screen);
     m_owner->Clear();
+    SetCursorPos(screen.x, screen.y);
     SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
     ASSERT_EQ(3, m_control->GetScrollPos(SB_VERT));
     PumpPosted();

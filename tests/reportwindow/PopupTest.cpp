@@ -101,11 +101,18 @@ TEST_F(ReportWindowTest, ATipShowsBesideThePointerWithoutHidingItsRowOrTheNext) 
         const POINT cell = CellPoint(position, 1);
         POINT screen = cell;
         ClientToScreen(*m_control, &screen);
-        SetCursorPos(screen.x, screen.y);
-        Click(WM_MOUSEMOVE, cell);
-        ASSERT_TRUE(m_control->ToolTip().IsActive());
+        // The tip shows once its delay has passed with the cursor still on the cell; another
+        // program on the desktop may move the cursor meanwhile, so the rest is tried again.
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            SetCursorPos(screen.x, screen.y);
+            Click(WM_MOUSEMOVE, cell);
+            ASSERT_TRUE(m_control->ToolTip().IsActive());
+            SendMessageW(m_control->ToolTip().Window(), TTM_SETDELAYTIME, TTDT_INITIAL, 50);
+            shown = testing_support::PumpUntil([&] { return IsWindowVisible(m_control->ToolTip().Window()) != FALSE; }, 1500);
+        }
         HWND tip = m_control->ToolTip().Window();
-        ASSERT_TRUE(testing_support::PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
+        ASSERT_TRUE(shown);
         RECT r, rows, row, next, overlap;
         GetWindowRect(tip, &r);
         m_control->GetItemRect(position, -1, &row, 0);
