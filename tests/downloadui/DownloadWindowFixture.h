@@ -112,11 +112,20 @@ inline std::wstring DefaultSkinFolder() {
 // The default skin's file with its text changed by edit, written into folder.
 inline std::wstring SkinVariant(const TempDir& folder, const std::function<std::string(std::string)>& edit) {
     std::string text;
-    EXPECT_TRUE(ReadFileBytes(DefaultSkinFolder() + L"\\download\\dtconfig_3.xml", &text));
-    // The images stay the default skin's: the names become absolute paths there.
-    const std::string defaultFolder = Utf8(DefaultSkinFolder());
-    text = std::regex_replace(text, std::regex("\"download\\\\"), "\"" + defaultFolder + "\\download\\");
+    const std::wstring from = DefaultSkinFolder() + L"\\download\\";
+    EXPECT_TRUE(ReadFileBytes(from + L"dtconfig_3.xml", &text));
+    // The images are the default skin's, copied: a skin names only files of its own folder.
     CreateDirectoryW(folder.File(L"download").c_str(), nullptr);
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = FindFirstFileW((from + L"*.png").c_str(), &found);
+    EXPECT_NE(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            CopyFileW((from + found.cFileName).c_str(), folder.File(std::wstring(L"download\\") + found.cFileName).c_str(),
+                      FALSE);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
     EXPECT_TRUE(testing_support::WriteFileBytes(folder.File(L"download\\dtconfig_3.xml"), edit(text)));
     return folder.path();
 }
