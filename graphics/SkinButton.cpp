@@ -158,7 +158,7 @@ void CSkinButton::LoadCursorByName(const std::wstring& name) noexcept {
     if (!cache || !cache->GetSkinPath(path) || !PathAppendW(path, name.c_str())) return;
     m_hCursor = LoadCursorFromFileW(path);
     m_bOwnsCursor = m_hCursor != nullptr;
-    if (!m_hCursor) DebugTrace(L"skin button cursor %ls does not load: error %lu", path, GetLastError());
+    if (!m_hCursor) SkinTrace(L"skin button cursor %ls does not load: error %lu", path, GetLastError());
 }
 
 void CSkinButton::ReleaseCursor() noexcept {

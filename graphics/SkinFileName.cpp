@@ -1,6 +1,6 @@
 #include "graphics/SkinFileName.h"
 
-#include "platform/DebugTrace.h"
+#include "graphics/SkinXml.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool SkinFileNameIsInside(const wchar_t* name) noexcept {
 
 bool SkinFileNameCheck(const wchar_t* name, const wchar_t* what) noexcept {
     if (SkinFileNameIsInside(name)) return true;
-    DebugTrace(L"%ls \"%ls\" is not a file of the skin folder: refused", what ? what : L"skin file",
+    SkinTrace(L"%ls \"%ls\" is not a file of the skin folder: refused", what ? what : L"skin file",
                name ? name : L"");
     return false;
 }

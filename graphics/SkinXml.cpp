@@ -1,15 +1,26 @@
 #include "graphics/SkinXml.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
+#include <set>
+#include <string>
 
 #include "graphics/ParseColor.h"
 #include "platform/DebugTrace.h"
 
 namespace {
+
+// The lines a thread's open SkinLoadLog has written, and the repeats it dropped.
+struct SkinLines {
+    std::set<std::wstring> written;
+    int repeats = 0;
+};
+thread_local SkinLines* t_skinLines = nullptr;  // owned by the outermost SkinLoadLog, null when none is open
 
 // The first occurrence of token at or after p, or end.
 const char* Find(const char* p, const char* end, const char* token) {
@@ -138,6 +149,37 @@ std::wstring SkinText(const char* utf8) {
     return out;
 }
 
+SkinLoadLog::SkinLoadLog() noexcept : m_outermost(t_skinLines == nullptr) {
+    if (m_outermost) t_skinLines = new (std::nothrow) SkinLines();  // without memory: every line is written
+}
+
+SkinLoadLog::~SkinLoadLog() {
+    if (!m_outermost || !t_skinLines) return;
+    SkinLines* lines = t_skinLines;
+    t_skinLines = nullptr;
+    if (lines->repeats > 0) DebugTrace(L"skin: %d repeated lines not written again", lines->repeats);
+    delete lines;
+}
+
+void SkinTrace(const wchar_t* format, ...) noexcept {
+    wchar_t line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = _vsnwprintf(line, _countof(line) - 1, format, args);
+    va_end(args);
+    line[n < 0 ? _countof(line) - 1 : n] = L'\0';
+    if (SkinLines* lines = t_skinLines) {
+        try {
+            if (!lines->written.insert(line).second) {
+                ++lines->repeats;
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    DebugTrace(L"%ls", line);
+}
+
 bool SkinAttributeText(const TiXmlElement* element, const char* name, std::wstring* out) {
     const char* value = element ? element->Attribute(name) : nullptr;
     if (!value) return false;
@@ -153,7 +195,7 @@ int SkinAttributeInt(const TiXmlElement* element, const char* name, int fallback
     const long n = strtol(value, &end, 10);
     if (end == value) return fallback;
     if (errno == ERANGE || n > kMaxSkinCoordinate || n < -kMaxSkinCoordinate) {
-        DebugTrace(L"skin attribute %hs=\"%hs\" out of range: ignored", name, value);
+        SkinTrace(L"skin attribute %hs=\"%hs\" out of range: ignored", name, value);
         return fallback;
     }
     return static_cast<int>(n);
