@@ -7,6 +7,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/RenderPicture.h"
 #include "graphics/RenderText.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/Barrier.h"
 #include "platform/DebugTrace.h"

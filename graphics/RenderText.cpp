@@ -9,6 +9,7 @@
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxOps.h"
 #include "graphics/ParseColor.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/DebugTrace.h"
 

@@ -7,6 +7,7 @@
 #include "graphics/GfxOps.h"
 #include "graphics/SkinFileName.h"
 #include "graphics/SkinImageCache.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/DebugTrace.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/SkinFileName.h"
 
-#include "graphics/SkinXml.h"
+#include "graphics/SkinLoadLog.h"
 
 namespace {
 

@@ -16,23 +16,6 @@ constexpr int kMaxSkinCoordinate = 100000;
 // largest window of the default skin has about fifty.
 constexpr int kMaxSkinElements = 4096;
 
-// While one is open on a thread, the skin lines logged there through SkinTrace are written
-// once each: a hostile skin repeats one fault in every element. Scopes nest; the outermost
-// one counts, and says at its end how many repeats it did not write.
-class SkinLoadLog {
-public:
-    SkinLoadLog() noexcept;
-    ~SkinLoadLog();
-    SkinLoadLog(const SkinLoadLog&) = delete;
-    SkinLoadLog& operator=(const SkinLoadLog&) = delete;
-
-private:
-    bool m_outermost;  // this scope opened the thread's log and closes it
-};
-
-// A log line about what a skin gives, printf-style; repeats are dropped inside a SkinLoadLog.
-void SkinTrace(const wchar_t* format, ...) noexcept;
-
 // Parses UTF-8 text (null-terminated) into doc; false and a log line naming source when it
 // is nested too deeply or does not parse.
 bool SkinXmlParse(TiXmlDocument& doc, const char* text, const wchar_t* source) noexcept;
