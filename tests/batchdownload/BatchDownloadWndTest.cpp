@@ -3,6 +3,7 @@
 #include "tests/batchdownload/BatchDialogFixture.h"
 
 #include <set>
+#include "tests/support/PrintChecks.h"
 
 using testing_support::TraceLines;
 
@@ -414,6 +415,51 @@ TEST_F(BatchDialog, TheSkinsIniNamesOnlyImagesOfTheSkinFolderAndAFileOfNoUseIsLo
         EXPECT_FALSE(log.Has({L"not a file of the skin folder"}) && !c.log) << "the skin's own image was refused";
         EXPECT_FALSE(log.Has({L"bat_check.png", L"does not load"})) << "the skin's own image did not load";
     }
+}
+
+TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
+    std::vector<Episode> many;
+    for (long id = 1; id <= 30; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
+    Add(many);
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_TRUE(report);
+        CReportHeaderCtrl3* header = report->GetHeaderCtrl();
+        auto widths = [&] {
+            std::vector<int> w;
+            for (int i = 0; i < header->GetItemCount(); ++i) {
+                HDITEMW item{};
+                item.mask = HDI_WIDTH;
+                header->GetItem(i, &item);
+                w.push_back(item.cxy);
+            }
+            return w;
+        };
+        auto clientWidth = [&] {
+            RECT client = {};
+            GetClientRect(report->m_hWnd, &client);
+            return static_cast<int>(client.right);
+        };
+        RECT shown = {};
+        GetWindowRect(wnd.m_hWnd, &shown);
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        const int narrow = clientWidth();
+        const std::vector<int> opened = widths();
+        // Tall enough for every row: the bar goes and the first column takes its width.
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h + 30 * 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_GT(clientWidth(), narrow) << "the bar went";
+        const std::vector<int> tall = widths();
+        EXPECT_EQ(opened[1], tall[1]) << "the definition column keeps its width";
+        EXPECT_EQ(clientWidth() - tall[1], tall[0]) << "the name column fills the list";
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(narrow, clientWidth()) << "the bar came back";
+        EXPECT_EQ(opened, widths()) << "as the dialog opened";
+    }));
+}
+
+TEST_F(BatchDialog, HostsPrintingTheListGetItsRows) {
+    Add({{101, L"One", 1 | 8}, {102, L"Two", 2, -1, 1}, {103, L"Three", 0, -1, 0, 50, L"Series", 2}});
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) { testing_support::ExpectPrintsAsPainted(wnd.m_hWnd); }));
 }
 
 }  // namespace
