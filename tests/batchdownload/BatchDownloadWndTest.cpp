@@ -437,6 +437,50 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
     }));
 }
 
+// The dialog's look comes from the skin's "common\tamrel.ini": its image names reach files of
+// the skin folder only, and a file that gives nothing is said so.
+TEST_F(BatchDialog, TheSkinsIniNamesOnlyImagesOfTheSkinFolderAndAFileOfNoUseIsLogged) {
+    TempDir root;
+    const std::wstring skin = root.File(L"skins\\hostile");
+    for (const wchar_t* folder : {L"skins", L"skins\\hostile", L"skins\\hostile\\batdownload", L"skins\\common", L"outside"})
+        CreateDirectoryW(root.File(folder).c_str(), nullptr);
+    const std::wstring image = SkinFolder() + L"\\batdownload\\bat_check.png";
+    ASSERT_TRUE(CopyFileW(image.c_str(), root.File(L"outside\\x.png").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(image.c_str(), (skin + L"\\batdownload\\bat_check.png").c_str(), FALSE));
+    std::string outside;
+    for (wchar_t c : root.File(L"outside\\x.png")) outside += static_cast<char>(c);  // the temporary folder is ASCII
+    const struct {
+        const char* name;
+        std::string ini;
+        const wchar_t* log;  // part of a line expected, null none
+    } cases[] = {
+        {"an image of the skin", "[BatDownload]\r\nvolumeCheck=batdownload\\bat_check.png\r\n", nullptr},
+        {"a name that climbs out", "[BatDownload]\r\nvolumeCheck=..\\..\\outside\\x.png\r\n",
+         L"not a file of the skin folder"},
+        {"a name that climbs out through a folder", "[BatDownload]\r\nvolumeCheck=batdownload\\..\\..\\..\\outside\\x.png\r\n",
+         L"not a file of the skin folder"},
+        {"an absolute name", "[BatDownload]\r\nvolumeCheck=" + outside + "\r\n", L"not a file of the skin folder"},
+        {"no section", "volumeCheck=batdownload\\bat_check.png\r\n", L"names no image"},
+        {"binary junk", std::string("\x01\xFF\x00\x7F[[=\x02", 9), L"names no image"},
+        {"big-endian text", std::string("\xFE\xFF\x00[\x00" "B", 6), L"does not parse"},
+    };
+    ASSERT_EQ(S_OK, RegisterSkinManager(skin.c_str()));
+    long channelId = 140;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add({{++channelId, L"Episode " + std::to_wstring(channelId)}});  // each dialog shows the episodes added last
+        ASSERT_TRUE(testing_support::WriteFileBytes(root.File(L"skins\\common\\tamrel.ini"), c.ini));
+        CSkinImageCache::GetInstance()->ClearCache();
+        TraceLines log;
+        ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd&) {}));
+        if (c.log) {
+            EXPECT_TRUE(log.Has({c.log})) << log.lines().size() << " lines";
+        }
+        EXPECT_FALSE(log.Has({L"not a file of the skin folder"}) && !c.log) << "the skin's own image was refused";
+        EXPECT_FALSE(log.Has({L"bat_check.png", L"does not load"})) << "the skin's own image did not load";
+    }
+}
+
 TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
     std::vector<Episode> many;
     for (long id = 1; id <= 30; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
