@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -390,6 +391,21 @@ TEST_F(DownloadHost, CtrlASelectsEveryRowOfTheListShownAndPlainAIsLeftAlone) {
     EXPECT_FALSE(m_messages->PreTranslate(&msg)) << "a key outside the window was taken";
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
+}
+
+// Every open and close of the window under one frame gives back what it made: its lists and
+// their bars' tooltips, fonts and images, its skin and manager registrations, and the memory
+// behind them.
+TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    AddTaskInStep(2, 10);
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(Open());
+            Close();
+        },
+        3, 50);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace
