@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "tests/support/ResourceCounters.h"
+
 using testing_support::TraceLines;
 
 namespace {
@@ -337,6 +339,46 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
         ClickColumn(wnd, 0);
         EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "column 0 starts again ascending";
     }));
+}
+
+// The list made, filled and destroyed again and again inside one dialog, and the whole dialog
+// opened and closed again and again, give back their windows (the bars' tooltips among them),
+// fonts, images and memory.
+TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const std::vector<Episode> episodes = {{281, L"One"}, {282, L"Two", 2, -1, 1}, {283, L"Three"}};
+    Add(episodes);
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CComQIPtr<IWidget> widget(s.component);
+        CComPtr<ICollectionFolder> folder;
+        ASSERT_EQ(S_OK, m_mgr->GetCollectionFolder(&folder));
+        long count = 0;
+        folder->get_length(&count);
+        ASSERT_EQ(3, count);
+        const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+            [&] {
+                EXPECT_TRUE(widget->Destroy());
+                ASSERT_TRUE(widget->Create(s.dialog, 0));
+                SetWindowPos(widget->GetHwnd(), nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+                s.batch->BeginAddTask();
+                for (long i = 0; i < count; ++i) {
+                    CComPtr<IDispatch> item;
+                    if (SUCCEEDED(folder->get_item(i, &item))) s.batch->AddHjTaskToWnd(item);
+                }
+                s.batch->EndAddTask();
+                ASSERT_EQ(3, wnd.GetReport()->GetItemCount());
+                UpdateWindow(s.dialog);
+            },
+            3, 100);
+        EXPECT_EQ("", growth.Leaks()) << "inside one dialog";
+    }));
+    const testing_support::ResourceGrowth dialogs = testing_support::MeasureCycles(
+        [&] {
+            Add(episodes);
+            ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) { UpdateWindow(s.dialog); }));
+            m_window->ClearCalls();  // the stand-in's record of the windows opened
+        },
+        3, 50);
+    EXPECT_EQ("", dialogs.Leaks()) << "one dialog each";
 }
 
 }  // namespace
