@@ -341,11 +341,11 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
     }));
 }
 
-// The list made, filled and destroyed again and again inside one dialog, and the whole dialog
-// opened and closed again and again, give back their windows (the bars' tooltips among them),
-// fonts, images and memory.
+// The list made, filled, its drop-down opened and destroyed again and again inside one dialog,
+// and the whole dialog opened and closed again and again, give back their windows (the bars'
+// tooltips among them), fonts, images and memory.
 TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
-    const std::vector<Episode> episodes = {{281, L"One"}, {282, L"Two", 2, -1, 1}, {283, L"Three"}};
+    const std::vector<Episode> episodes = {{281, L"One", 1 | 4 | 16}, {282, L"Two", 2, -1, 1}, {283, L"Three"}};
     Add(episodes);
     ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
         CComQIPtr<IWidget> widget(s.component);
@@ -366,6 +366,8 @@ TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
                 }
                 s.batch->EndAddTask();
                 ASSERT_EQ(3, wnd.GetReport()->GetItemCount());
+                ClickRow(wnd.GetReport(), 281, 1);  // its definitions' drop-down
+                ASSERT_TRUE(wnd.GetDefinitionList() && wnd.GetDefinitionList()->IsWindowVisible());
                 UpdateWindow(s.dialog);
             },
             3, 100);

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "ReportCtrl_download/HoverTool3.h"
 #include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
@@ -402,6 +403,16 @@ TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
     const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
         [&] {
             ASSERT_TRUE(Open());
+            // The mouse on a row: its cell tip, and its hover card shown at once.
+            CReportCtrl3& report = Report(Downloading());
+            RECT cell = {};
+            report.GetItemRect(0, 1, &cell, 0);
+            SendMessageW(report.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2));
+            ASSERT_TRUE(report.GetHoverTool());
+            SendMessageW(report.GetHoverTool()->m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+            UpdateWindow(m_window);
+            EXPECT_EQ(S_OK, m_host->SwitchTaskWnd(kListTypeFinished));
+            UpdateWindow(m_window);
             Close();
         },
         3, 50);
