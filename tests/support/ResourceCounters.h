@@ -1,8 +1,9 @@
 #pragma once
 // What the process holds of the things a window makes, counted the slow way because Wine's
 // GetGuiResources, GetProcessHandleCount and GetProcessMemoryInfo answer 0: windows of the
-// process (top-level, message-only and every descendant), GDI objects by type, and committed
-// private memory. A leak shows as growth per create and destroy cycle under one frame.
+// process (top-level, message-only and every descendant), GDI objects by type, committed
+// private memory and the bytes in use in the process's heaps. A leak shows as growth per
+// create and destroy cycle under one frame.
 #include <windows.h>
 #include <cstddef>
 #include <functional>
