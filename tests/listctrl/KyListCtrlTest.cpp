@@ -19,6 +19,7 @@
 #include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace listctrl_tests;
 
@@ -437,6 +438,50 @@ TEST_F(KyListCtrl, MakingAndDestroyingTheListLeavesNothingBehind) {
         },
         3, 100);
     EXPECT_EQ("", growth.Leaks());
+}
+
+TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {
+    Fill({11, 12, 13, 14, 15, 16}, false);
+    HWND header = FindWindowExW(m_report, nullptr, L"TamrelFlatHeaderCtrl3", nullptr);
+    ASSERT_NE(nullptr, header);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int i = 0; i < 2; ++i) {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            w.push_back(item.cxy);
+        }
+        return w;
+    };
+    auto clientWidth = [&] {
+        RECT client = {};
+        GetClientRect(m_report, &client);
+        return static_cast<int>(client.right);
+    };
+    RECT dialog = {};
+    GetWindowRect(m_dialog, &dialog);
+    // A first layout by the host, with room for every row.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int wide = clientWidth();
+    const std::vector<int> before = widths();
+    ASSERT_EQ((std::vector<int>{wide - kFormatWidth, kFormatWidth}), before) << "the first column fills the list";
+    // The host makes the list lower than its rows: a vertical bar takes its width.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, kHeaderHeight + 3 * kRowHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_LT(clientWidth(), wide);
+    EXPECT_EQ((std::vector<int>{clientWidth() - kFormatWidth, kFormatWidth}), widths()) << "only the first gives way";
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(wide, clientWidth()) << "the bar went";
+    EXPECT_EQ(before, widths()) << "the columns came back";
+    testing_support::ExpectScreenShowsWindow(m_report, "list-control-bar-gone");
+}
+
+TEST_F(KyListCtrl, HostsPrintingTheComponentGetItsRows) {
+    Fill({11, 12, 13}, false);
+    testing_support::ExpectPrintsAsPainted(m_dialog);
 }
 
 }  // namespace
