@@ -419,4 +419,33 @@ TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
     EXPECT_EQ("", growth.Leaks());
 }
 
+// Skins changed back and forth under an open window: each change gives back the images,
+// fonts and nodes of the skin before.
+TEST_F(DownloadHost, ChangingTheSkinAgainAndAgainLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    ASSERT_TRUE(Open());
+    TempDir other;
+    const std::wstring folder = SkinVariant(other, [](std::string text) {
+        return std::regex_replace(text, std::regex("id=\"dtBeginBtn\" left=\"10\""), "id=\"dtBeginBtn\" left=\"30\"");
+    });
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            const struct {
+                std::wstring folder;
+                int buttonLeft;
+            } skins[] = {{folder, 30}, {DefaultSkinFolder(), 10}};
+            for (const auto& skin : skins) {
+                ASSERT_EQ(S_OK, ChangeSkin(skin.folder.c_str()));
+                kyvod_test::PumpPending();
+                RECT r = {};
+                GetWindowRect(ButtonWindow(kBtnBegin), &r);
+                MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&r), 2);
+                ASSERT_EQ(skin.buttonLeft, r.left) << "the skin did not change";
+                UpdateWindow(m_window);
+            }
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
+}
+
 }  // namespace
