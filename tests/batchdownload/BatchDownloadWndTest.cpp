@@ -97,6 +97,70 @@ TEST_F(BatchDialog, ClicksAndSelectOptTickRowsAndTellTheDialog) {
     }));
 }
 
+// Whether the row's check box still waits for WM_PAINT each time the dialog hears a count.
+class PaintAtClick : public ClickCounts {
+public:
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* info, UINT* arg) override {
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(report, pending, FALSE);
+        boxPending.push_back(RectInRegion(pending, &box) != FALSE);
+        DeleteObject(pending);
+        return ClickCounts::Invoke(id, iid, lcid, flags, params, result, info, arg);
+    }
+    HWND report = nullptr;
+    RECT box = {};
+    std::vector<bool> boxPending;
+};
+
+TEST_F(BatchDialog, AClickedTickIsPaintedBeforeTheDialogHearsOfIt) {
+    Add({{141, L"First"}, {142, L"Second"}});
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        PaintAtClick sink;
+        ASSERT_TRUE(sink.Advise(s.component));
+        sink.report = report->m_hWnd;
+        RECT cell{};
+        report->GetItemRect(report->FindIndexByKey(142), 0, &cell, 0);
+        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->GetItemHeight() / 2;
+        sink.box = RECT{boxX - 4, middle - 4, boxX + 4, middle + 4};
+        report->UpdateWindow();
+        ClickRow(report, 142);
+        ClickRow(report, 142);
+        EXPECT_EQ((std::vector<long>{1, 2}), sink.counts);
+        EXPECT_EQ((std::vector<bool>{false, false}), sink.boxPending) << "the tick waited for the next paint";
+        sink.Unadvise();
+    }));
+}
+
+TEST_F(BatchDialog, AnEpisodeThatMayNotBeDownloadedIsNeverTickedNorStarted) {
+    for (long id : {131, 132}) Channel(id, L"small.bin");
+    Add({{131, L"Allowed"}, {132, L"Forbidden", 2, -1, 1}});
+    TraceLines log;
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_EQ(-1, Check(report, 132));
+        EXPECT_EQ(S_FALSE, s.batch->SetItemCheck(132, VARIANT_TRUE)) << "the script cannot tick it";
+        EXPECT_EQ(-1, Check(report, 132));
+        // The dialog's skip of existing files unticks rows through the same method: an empty
+        // box given there would be ticked by the next click.
+        RowTask(report, 132)->put_FileExist(VARIANT_FALSE);
+        EXPECT_EQ(S_OK, s.batch->SkipExistFileTask());
+        EXPECT_EQ(-1, Check(report, 132));
+        ClickRow(report, 132);
+        EXPECT_EQ(-1, Check(report, 132));
+        EXPECT_TRUE(log.Has({L"channelId=132 has no check box"}));
+
+        // Ticked by any other way, the start still asks the episode.
+        report->SetItemCheck(report->FindIndexByKey(132), 0, 1);
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_FALSE, VARIANT_FALSE))
+            << "a ticked row not started";
+    }));
+    EXPECT_TRUE(Made(131));
+    EXPECT_FALSE(Made(132));
+    EXPECT_TRUE(log.Has({L"batch row skipped", L"channelId=132", L"download not allowed"}));
+}
+
 TEST_F(BatchDialog, TheDropDownOffersOnlyTheRowsDefinitions) {
     Add({{121, L"Multi", 1 | 4 | 16}, {122, L"Single", 2}});
     ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {

@@ -227,6 +227,23 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
 }
 
+TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
+    Fill({25, 26});
+    UpdateWindow(m_report);
+    for (int row : {1, 0, 1}) {
+        SCOPED_TRACE(row);
+        Click(CheckBoxPoint(row));
+        // Nothing has pumped messages since the click: a tick that waits for WM_PAINT is
+        // still in the update region.
+        const POINT box = CheckBoxPoint(row);
+        const RECT around{box.x - 4, box.y - 4, box.x + 4, box.y + 4};
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(m_report, pending, FALSE);
+        EXPECT_FALSE(RectInRegion(pending, &around));
+        DeleteObject(pending);
+    }
+}
+
 TEST_F(KyListCtrl, SelectOptChecksAllOrInvertsAndTwiceGivesTheStatesBack) {
     Fill({31, 32, 33, 34});
     Advise();
