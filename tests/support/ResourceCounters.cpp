@@ -49,10 +49,21 @@ int CountProcessWindows(int* tooltips) {
     WindowTally tally{GetCurrentProcessId()};
     // Every thread's top-level windows, owned pop-ups such as tooltips among them ...
     EnumWindows(TallyTopLevel, reinterpret_cast<LPARAM>(&tally));
-    // ... and the message-only windows, which no enumeration of the desktop reaches.
-    for (HWND hwnd = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hwnd;
-         hwnd = FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) {
-        TallyTree(hwnd, &tally);
+    // ... and the message-only windows, which no enumeration of the desktop reaches. Stepping
+    // with FindWindowEx ends early when another process destroys the window the walk stands on,
+    // so a walk that ends on a window that is gone starts again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        WindowTally messageOnly{tally.process};
+        HWND last = nullptr;
+        for (HWND hwnd = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hwnd;
+             hwnd = FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) {
+            TallyTree(hwnd, &messageOnly);
+            last = hwnd;
+        }
+        if (last && !IsWindow(last)) continue;
+        tally.windows += messageOnly.windows;
+        tally.tooltips += messageOnly.tooltips;
+        break;
     }
     if (tooltips) *tooltips = tally.tooltips;
     return tally.windows;
