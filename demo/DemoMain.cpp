@@ -242,15 +242,15 @@ int Orchestrate() {
     std::wstring listControl = folder + L"\\demo-list-control.png";
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
-            std::printf("drawing sample saved as %ls\n", picture.c_str());
+            std::printf("drawing sample saved as %ls\n", demo::ShownPath(picture).c_str());
         if (SUCCEEDED(DrawRenderTreePicture(skin.c_str(), tree.c_str())))
-            std::printf("render-tree window saved as %ls\n", tree.c_str());
+            std::printf("render-tree window saved as %ls\n", demo::ShownPath(tree).c_str());
         if (SUCCEEDED(DrawReportControlPicture(skin.c_str(), report.c_str())))
-            std::printf("report control saved as %ls\n", report.c_str());
+            std::printf("report control saved as %ls\n", demo::ShownPath(report).c_str());
         if (SUCCEEDED(DrawSearchListPicture(searchList.c_str())))
-            std::printf("search list saved as %ls\n", searchList.c_str());
+            std::printf("search list saved as %ls\n", demo::ShownPath(searchList).c_str());
         if (SUCCEEDED(DrawListControlPicture(skin.c_str(), listControl.c_str())))
-            std::printf("list control saved as %ls\n", listControl.c_str());
+            std::printf("list control saved as %ls\n", demo::ShownPath(listControl).c_str());
         UbexShutdown();
     }
     return allSame ? 0 : 1;

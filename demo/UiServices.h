@@ -3,6 +3,8 @@
 // the message manager, the balloon tips of the skin form, a logged-in passport and the skin
 // manager over the default skin beside the host.
 #include <windows.h>
+#include <initializer_list>
+#include <string>
 
 #include "platform/ComPtr.h"
 #include "standins/host/BalloonTipStandin.h"
@@ -47,5 +49,15 @@ private:
     CComPtr<IWidget> m_widget;
     CComPtr<IDownloadHost> m_host;
 };
+
+// Rests the mouse off every window (the screen's bottom-right corner), where no list takes it
+// for a user pointing at a row.
+void ParkMouse();
+
+// Saves what the display shows over the visible windows given (the smallest rectangle
+// holding them all), once it shows their latest paint: a picture as the user sees them,
+// pop-ups included. what names the picture in the line printed with its path; false when
+// there was nothing to read or the file could not be written.
+bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& path, const char* what);
 
 }  // namespace demo
