@@ -18,6 +18,7 @@
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
 #include "demo/SearchListDemo.h"
+#include "demo/UiServices.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
@@ -240,6 +241,7 @@ int Orchestrate() {
     std::wstring report = folder + L"\\demo-report-control.png";
     std::wstring searchList = folder + L"\\demo-search-list.png";
     std::wstring listControl = folder + L"\\demo-list-control.png";
+    demo::ParkMouse();
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
             std::printf("drawing sample saved as %ls\n", demo::ShownPath(picture).c_str());

@@ -56,7 +56,7 @@ bool DownloadWindowFrame::Open() {
 
 void ParkMouse() { SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1); }
 
-bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& path, const char* what) {
+HRESULT SaveScreenPictureOf(std::initializer_list<HWND> windows, const std::wstring& path) {
     RECT area = {};
     for (HWND window : windows) {
         if (!window || !IsWindowVisible(window)) continue;
@@ -64,10 +64,16 @@ bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& 
         UnionRect(&area, &area, &r);
         RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+    if (IsRectEmpty(&area)) return E_INVALIDARG;
     testing_support::Picture shown;
     // A picture still changing after the wait (a progress bar moving) is as good as any.
-    const HRESULT hr = IsRectEmpty(&area) ? E_INVALIDARG : testing_support::ReadScreenSettled(area, &shown, 2000);
-    if ((FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_TIMEOUT)) || FAILED(testing_support::SavePicture(shown, path))) {
+    const HRESULT hr = testing_support::ReadScreenSettled(area, &shown, 2000);
+    if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_TIMEOUT)) return hr;
+    return testing_support::SavePicture(shown, path);
+}
+
+bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& path, const char* what) {
+    if (FAILED(SaveScreenPictureOf(windows, path))) {
         std::printf("  the picture of %s was not saved\n", what);
         return false;
     }

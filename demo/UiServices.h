@@ -54,10 +54,12 @@ private:
 // for a user pointing at a row.
 void ParkMouse();
 
-// Saves what the display shows over the visible windows given (the smallest rectangle
-// holding them all), once it shows their latest paint: a picture as the user sees them,
-// pop-ups included. what names the picture in the line printed with its path; false when
-// there was nothing to read or the file could not be written.
+// What the display shows over the visible windows given (the smallest rectangle holding them
+// all), once it shows their latest paint, saved as a PNG file: a picture as the user sees
+// them, pop-ups included.
+HRESULT SaveScreenPictureOf(std::initializer_list<HWND> windows, const std::wstring& path);
+// SaveScreenPictureOf, then a line with what the picture shows and its path as the user names
+// it; false when there was nothing to read or the file could not be written.
 bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& path, const char* what);
 
 }  // namespace demo
