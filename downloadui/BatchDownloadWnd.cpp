@@ -5,6 +5,7 @@
 #include <new>
 
 #include "downloadui/BatchDefinitions.h"
+#include "downloadui/BatchSavePaths.h"
 #include "downloadui/DownloadUiIds.h"
 #include "module/HostServices.h"
 #include "module/NaturalCompare.h"
@@ -103,11 +104,17 @@ void CBatchDownloadWnd::InsertTask2(CReportCtrl3* report, ITask* task, HRPTITEM 
         task->put_selFtName(CComBSTR(definition));
         task->put_selFt(index);
 
-        if (name.Length() > m_bstrLongestName.Length()) m_bstrLongestName = name;
-        if (folder.Length() > 0) {
-            const std::wstring key(folder, folder.Length());
-            std::wstring& longest = m_mapFolderLongestName[key];
-            if (longest.size() < name.Length()) longest.assign(name, name.Length());
+        // The longest names are counted as the files are named, and a row whose names refuse
+        // it is never saved: it is nobody's longest name.
+        std::wstring file, folderName;
+        bool renamed = false;
+        if (BatchEpisodeFileName(std::wstring(name, name.Length()), &file, &renamed)) {
+            if (file.size() > m_bstrLongestName.Length()) m_bstrLongestName = file.c_str();
+            if (folder.Length() > 0 &&
+                BatchCollectionFolderName(std::wstring(folder, folder.Length()), &folderName, &renamed)) {
+                std::wstring& longest = m_mapFolderLongestName[folderName];
+                if (longest.size() < file.size()) longest = file;
+            }
         }
         CComBSTR sortKey;
         if (MakeNameSortKey(name, &sortKey) && sortKey) task->put_QuanPin(sortKey);

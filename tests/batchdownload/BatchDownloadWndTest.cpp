@@ -198,7 +198,7 @@ TEST_F(BatchDialog, NamesFromTheCatalogueNeverLeadOutsideTheChosenFolder) {
     ASSERT_EQ(S_OK, UnregisterStandin(kFilePathContract));
     const std::wstring folder = m_folder->path() + L"\\save";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    const size_t room = kBatchPathLimit - folder.size() - 1 - 4;  // for a name that makes 259 characters
+    const size_t room = kBatchTargetLimit - folder.size() - 1 - 4;  // for the longest target allowed
     std::vector<Episode> episodes = {
         {231, L".."}, {232, L"..\\x"}, {233, L"a/b"}, {234, L"Same"}, {235, L"Same"}, {236, L"Ep", 2, -1, 0, 60, L".."},
         {237, L"Ep", 2, -1, 0, 61, L"..\\up"}, {238, std::wstring(room, L'n'), 2, -1, 0, 0, L""},
@@ -232,8 +232,41 @@ TEST_F(BatchDialog, NamesFromTheCatalogueNeverLeadOutsideTheChosenFolder) {
         }
     }
     EXPECT_EQ(folder + L"\\Series\\Same (2).MP4", SavePathOf(235)) << "the same name twice in one folder";
-    EXPECT_EQ(kBatchPathLimit, SavePathOf(238).size());
+    EXPECT_EQ(kBatchTargetLimit, SavePathOf(238).size());
     EXPECT_EQ(folder + L"\\Shows\\Fine.MP4", SavePathOf(241));
+}
+
+TEST_F(BatchDialog, NamesNoFileMayHoldAreMadeLegalAndTheFilesArrive) {
+    // Without the file-name service the names reach the dialog as the catalogue has them.
+    ASSERT_EQ(S_OK, UnregisterStandin(kFilePathContract));
+    for (long id : {261, 262}) Channel(id, L"small.bin");
+    const std::wstring spoofed = std::wstring(L"gpj.") + wchar_t(0x202E) + L"exe";
+    Add({{261, L"Ep *1?", 2, -1, 0, 70, L"Show. "},
+         {262, spoofed, 2, -1, 0, 70, L"Show. "},
+         {263, std::wstring(200, L'z') + L"\\x", 2, -1, 0, 70, L"Show. "}});
+    BatchSettings()->SetAutoBuildFolder(true);
+    TraceLines log;
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) {
+        // The refused row is nobody's longest name; the others count as their files are named.
+        CComBSTR name;
+        EXPECT_EQ(S_OK, s.batch->GetMaxLengthName(VARIANT_FALSE, &name));
+        EXPECT_EQ(L"gpj.exe.MP4", Text(name));
+        name.Empty();
+        EXPECT_EQ(S_OK, s.batch->GetMaxLengthName(VARIANT_TRUE, &name));
+        EXPECT_EQ(L"Show\\gpj.exe.MP4", Text(name));
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_TRUE, VARIANT_TRUE));
+    }));
+    EXPECT_EQ(m_folder->File(L"Show\\Ep _1_.MP4"), SavePathOf(261));
+    EXPECT_EQ(m_folder->File(L"Show\\gpj.exe.MP4"), SavePathOf(262));
+    EXPECT_FALSE(Made(263));
+    EXPECT_TRUE(log.Has({L"batch episode", L"Ep _1_"}));
+    EXPECT_TRUE(log.Has({L"batch collection folder", L"\"Show\""}));
+    for (long id : {261L, 262L}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(WaitForFinish(id)) << "the download failed";
+    }
+    EXPECT_TRUE(testing_support::FileExists(m_folder->File(L"Show\\Ep _1_.MP4")));
+    EXPECT_TRUE(testing_support::FileExists(m_folder->File(L"Show\\gpj.exe.MP4")));
 }
 
 TEST_F(BatchDialog, NothingOfOneDialogIsAnsweredInTheNext) {
