@@ -41,7 +41,7 @@ cat "$log"
 if [ -n "${TAMREL_GTEST_PROGRAM:-}" ]; then
     if ! grep -qE '^\[==========\] [0-9]+ tests? from [0-9]+ test (suites?|cases?) ran\.' "$log"; then
         echo "FAIL: the test program ended before its closing summary (exit code $rc): it crashed" \
-             "(a stack overflow ends a program with exit code 0 under Wine) or ended its process" \
+             "(a stack overflow may end a program with exit code 0 under Wine) or ended its process" \
              "in the middle of a test; the last test it started is the last '[ RUN      ]' line above"
         [ $rc -ne 0 ] || rc=1
     elif [ $rc -eq 0 ] && ! grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$log"; then
