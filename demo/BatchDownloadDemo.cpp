@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+#include "demo/DemoPictures.h"
 #include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"

@@ -18,7 +18,7 @@
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
 #include "demo/SearchListDemo.h"
-#include "demo/UiServices.h"
+#include "demo/DemoPictures.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"

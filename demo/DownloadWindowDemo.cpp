@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "demo/DemoPictures.h"
 #include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"

@@ -10,7 +10,7 @@
 #include "standins/host/SkinManagerStandin.h"
 #include "tamrel.h"
 #include "tests/support/MessageRecorder.h"
-#include "demo/UiServices.h"
+#include "demo/DemoPictures.h"
 
 namespace {
 

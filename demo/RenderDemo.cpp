@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "demo/UiServices.h"
+#include "demo/DemoPictures.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/support/SkinHostWindow.h"

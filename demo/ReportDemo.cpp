@@ -10,7 +10,7 @@
 #include <olectl.h>
 
 #include "ReportCtrl_download/ReportCtrl3.h"
-#include "demo/UiServices.h"
+#include "demo/DemoPictures.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "demo/DemoHost.h"
-#include "demo/UiServices.h"
+#include "demo/DemoPictures.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
 #include "module/HostServices.h"

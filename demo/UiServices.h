@@ -3,8 +3,6 @@
 // the message manager, the balloon tips of the skin form, a logged-in passport and the skin
 // manager over the default skin beside the host.
 #include <windows.h>
-#include <initializer_list>
-#include <string>
 
 #include "platform/ComPtr.h"
 #include "standins/host/BalloonTipStandin.h"
@@ -49,17 +47,5 @@ private:
     CComPtr<IWidget> m_widget;
     CComPtr<IDownloadHost> m_host;
 };
-
-// Rests the mouse off every window (the screen's bottom-right corner), where no list takes it
-// for a user pointing at a row.
-void ParkMouse();
-
-// What the display shows over the visible windows given (the smallest rectangle holding them
-// all), once it shows their latest paint, saved as a PNG file: a picture as the user sees
-// them, pop-ups included.
-HRESULT SaveScreenPictureOf(std::initializer_list<HWND> windows, const std::wstring& path);
-// SaveScreenPictureOf, then a line with what the picture shows and its path as the user names
-// it; false when there was nothing to read or the file could not be written.
-bool SaveScreenPicture(std::initializer_list<HWND> windows, const std::wstring& path, const char* what);
 
 }  // namespace demo
