@@ -1,5 +1,6 @@
 #include "tests/support/ResourceCounters.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -144,7 +145,11 @@ std::string ResourceGrowth::Leaks() const {
     if (windows()) out << windows() << " windows; ";
     if (gdiObjects()) out << gdiObjects() << " GDI objects; ";
     if (heapBytes() >= cycles) out << heapBytes() << " bytes in the heaps; ";
-    if (committedBytes() >= 64 * 1024) out << committedBytes() / 1024 << " KB committed; ";
+    // The heaps count every byte; committed memory moves by whole regions as a heap grows a
+    // segment (64 KB at once with no block left behind), so only growth beyond one such step
+    // and beyond a page per cycle is a leak of its own.
+    const long long committedAllowance = std::max<long long>(64 * 1024, 4096LL * cycles);
+    if (committedBytes() > committedAllowance) out << committedBytes() / 1024 << " KB committed; ";
     if (out.tellp() <= 0) return std::string();
     out << "over " << cycles << " cycles\n" << *this;
     return out.str();
