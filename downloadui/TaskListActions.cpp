@@ -93,9 +93,8 @@ void CBaseTaskWnd::RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bo
     ShowDeleteFileFailTip();
 }
 
-long CBaseTaskWnd::AskDelete(long confirmType, const wchar_t* question) noexcept {
+long CBaseTaskWnd::AskDelete(const AliveGuard& alive, long confirmType, const wchar_t* question) noexcept {
     if (!question) return kAnswerRecordsOnly;
-    AliveGuard alive(*this);
     const long answer = ShowTipDlg(confirmType, 2, question);
     if (alive) return answer;
     // What the user confirmed was the selection of a window that is gone: nothing is deleted.
@@ -109,7 +108,8 @@ void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question)
     GetSelectedTask(&task);
     CComPtr<IDownloadMgr> mgr;
     if (!task || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer == kAnswerCancel) return;
     mgr->RemoveTask(CComQIPtr<IDispatch>(task), answer == kAnswerWithFiles ? VARIANT_TRUE : VARIANT_FALSE);
     if (answer == kAnswerWithFiles) ShowDeleteFileFailTip();
@@ -118,14 +118,16 @@ void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question)
 void CBaseTaskWnd::DeleteSelectedTasks(long confirmType, const wchar_t* question) noexcept {
     CComPtr<IDownloadMgr> mgr;
     if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer != kAnswerCancel) RemoveSelectedTasks(*m_report, mgr, answer == kAnswerWithFiles);
 }
 
 void CBaseTaskWnd::DeleteAllTasks(long confirmType, const wchar_t* question, bool filesAllowed) noexcept {
     CComPtr<IDownloadMgr> mgr;
     if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer == kAnswerCancel) return;
     m_report->DeleteAllItems();
     RemoveAllTasks(*m_report, mgr, filesAllowed && answer == kAnswerWithFiles);
