@@ -7,6 +7,7 @@
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "tests/downloadui/TaskFixtures.h"
 #include "tests/kyvod/KyVodTestSupport.h"
+#include "tests/support/TraceLines.h"
 
 namespace {
 
@@ -99,28 +100,31 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         long answer;         // what the question answers (DestroyIn::Question)
         std::function<void()> act;
         long downloadingAfter, finishedAfter;  // tasks the manager still has
+        const wchar_t* logged;      // a line the list logs when it finds its window gone; null none
+        const wchar_t* notLogged;   // a line of the action the answer would have started; null none
     };
+    constexpr const wchar_t* kNothingDeleted = L"went while the delete question was open: nothing deleted";
     const Case cases[] = {
         {"the downloading list's context menu", 1, false, DestroyIn::Event, kDispidOnContextMenu, 0,
-         [this] { RightClick(Downloading()); }, 2, 1},
+         [this] { RightClick(Downloading()); }, 2, 1, nullptr, nullptr},
         {"the finished list's context menu", 2, true, DestroyIn::Event, kDispidOnContextMenu, 0,
-         [this] { RightClick(Finished()); }, 2, 1},
+         [this] { RightClick(Finished()); }, 2, 1, nullptr, nullptr},
         {"the shut-down state the window reports", 1, false, DestroyIn::Event, kDispidOnSetShutDownState, 0,
-         [this] { m_host->SetCheckShutDown(1); }, 2, 1},
+         [this] { m_host->SetCheckShutDown(1); }, 2, 1, nullptr, nullptr},
         {"the list change a new task brings", 2, true, DestroyIn::Event, kDispidOnChangeWnd, 0,
-         [this] { AddTaskInStep(30, 7); }, 3, 1},
+         [this] { AddTaskInStep(30, 7); }, 3, 1, nullptr, nullptr},
         {"the delete button's question", 1, true, DestroyIn::Question, 0, 1,
-         [this] { Click(ButtonWindow(kBtnDelete1)); }, 2, 1},
+         [this] { Click(ButtonWindow(kBtnDelete1)); }, 2, 1, kNothingDeleted, nullptr},
         {"the host menu's delete-selected question", 1, false, DestroyIn::Question, 0, 2,
-         [this] { m_host->OnCommandHandler(1, 22); }, 2, 1},
+         [this] { m_host->OnCommandHandler(1, 22); }, 2, 1, kNothingDeleted, nullptr},
         {"the host menu's delete-all question", 1, false, DestroyIn::Question, 0, 2,
-         [this] { m_host->OnCommandHandler(1, 43); }, 2, 1},
+         [this] { m_host->OnCommandHandler(1, 43); }, 2, 1, kNothingDeleted, nullptr},
         {"the finished list's record-and-file question", 2, true, DestroyIn::Question, 0, 2,
-         [this] { m_host->OnCommandHandler(2, 3); }, 2, 1},
+         [this] { m_host->OnCommandHandler(2, 3); }, 2, 1, kNothingDeleted, nullptr},
         {"the finished list's re-download question", 2, true, DestroyIn::Question, 0, 1,
-         [this] { m_host->OnCommandHandler(2, 4); }, 2, 1},
+         [this] { m_host->OnCommandHandler(2, 4); }, 2, 1, nullptr, L"user select to re-download"},
         {"the question over a finished file that is missing", 2, true, DestroyIn::Question, 0, 0,
-         [this] { m_host->OnCommandHandler(2, 0); }, 2, 1},
+         [this] { m_host->OnCommandHandler(2, 0); }, 2, 1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +147,12 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
             auto destroy = Destroyer();
             SetDownloadMgrWndWhileOpen([destroy](const ShownDialog&) { destroy(); });
         }
-        c.act();
+        {
+            testing_support::TraceLines log;
+            c.act();
+            EXPECT_TRUE(!c.logged || log.Has({c.logged})) << "the list did not find its window gone";
+            EXPECT_TRUE(!c.notLogged || !log.Has({c.notLogged})) << "the answer was acted on";
+        }
         SetDownloadMgrWndWhileOpen(nullptr);
         kyvod_test::PumpPending();
         EXPECT_TRUE(m_destroyed) << "the host never got to destroy the window";
