@@ -219,7 +219,10 @@ protected:
 
     // Outside every handler: the handle goes and the final hook runs, then an owed deletion.
     void RunIdleWork() noexcept override {
+        // Taken once: a destructor that destroys its window brings this back, and must not
+        // delete the object a second time.
         const bool deleteOwed = (m_dwState & kStateDeleteOwed) != 0;
+        m_dwState &= ~kStateDeleteOwed;
         if (m_dwState & kStateDestroyed) {
             m_dwState &= ~(kStateDestroyed | kStateDying);
             HWND hwnd = this->m_hWnd;

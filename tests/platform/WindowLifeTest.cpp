@@ -29,7 +29,11 @@ struct AfterCallOut {
 class LifeWindow : public CWindowImpl<LifeWindow> {
 public:
     DECLARE_WND_CLASS_EX(L"TamrelTestLifeWindow", 0, COLOR_WINDOW)
-    ~LifeWindow() override { ++g_destroyed; }
+    ~LifeWindow() override {
+        ++g_destroyed;
+        // As controls do that must not outlive their window: its last messages still reach us.
+        if (m_destroyOwnWindow && m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    }
 
     BEGIN_MSG_MAP(LifeWindow)
         MESSAGE_HANDLER(kMsgCallOut, OnCallOut)
@@ -52,6 +56,7 @@ public:
     std::function<void()> m_callOut;  // what the handler calls out to
     AfterCallOut* m_after = nullptr;  // borrowed, the test's record
     int* m_finals = nullptr;          // borrowed, the test's count of final messages
+    bool m_destroyOwnWindow = false;  // the destructor destroys the window itself
 };
 
 // A window that owns itself (deleted by its final message) and owns a child window by value,
@@ -115,6 +120,30 @@ TEST_F(WindowLife, AnObjectLetGoInsideItsOwnHandlerGoesOnlyAfterTheHandlerReturn
             owned.reset();
             EXPECT_EQ(1, g_destroyed) << "let go outside every handler: deleted at once";
         }
+    }
+}
+
+TEST_F(WindowLife, AnObjectWhoseDestructorDestroysItsWindowIsDeletedOnce) {
+    for (bool insideHandler : {false, true}) {
+        SCOPED_TRACE(insideHandler ? "let go inside its handler" : "let go outside every handler");
+        g_destroyed = 0;
+        int finals = 0;
+        AfterCallOut after;
+        platform::WindowPtr<LifeWindow> owned(new LifeWindow());
+        owned->m_after = &after;
+        owned->m_finals = &finals;
+        owned->m_destroyOwnWindow = true;
+        HWND hwnd = owned->Create(m_parent.hwnd());
+        ASSERT_NE(nullptr, hwnd);
+        if (insideHandler) {
+            owned->m_callOut = [&] { owned.reset(); };
+            ::SendMessageW(hwnd, kMsgCallOut, 0, 0);
+            EXPECT_EQ(0, after.destroyedSoFar);
+        } else {
+            owned.reset();
+        }
+        EXPECT_EQ(1, g_destroyed);
+        EXPECT_FALSE(::IsWindow(hwnd));
     }
 }
 
