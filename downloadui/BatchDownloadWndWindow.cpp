@@ -76,7 +76,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_mapSortClicks[1] = 0;
     m_nComboRow = -1;
     if (CSkinImageCache* cache = CSkinImageCache::GetInstance()) cache->SetFoldersFromCurrentSkin();
-    std::unique_ptr<CReportCtrl3> report(new (std::nothrow) CReportCtrl3());
+    platform::WindowPtr<CReportCtrl3> report(new (std::nothrow) CReportCtrl3());
     const RECT empty{0, 0, 0, 0};
     if (!report || !report->Create(kReportStyle, kReportListPlain, &empty, m_hWnd, kBatchReportId)) {
         DebugTrace(L"[DownloadHost]batch list not created");
@@ -267,8 +267,10 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
         report->SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
         report->RedrawItems(click->row, click->row);
         InvalidateRect(nullptr, FALSE);
+        AliveGuard alive(*this);
         CComVariant ignored;
         CallSettings(L"ChangeSelectState", &ignored);
+        if (!alive) return 0;
     }
     FireCheckedCount();
     return 0;
