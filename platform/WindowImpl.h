@@ -157,14 +157,18 @@ public:
     // thread) in place until the guard ends, and tells whether the window still stands.
     class AliveGuard {
     public:
-        explicit AliveGuard(const CWindowImplRoot& root) noexcept : m_root(root) {}
+        explicit AliveGuard(const CWindowImplRoot& root) noexcept : m_root(root), m_stoodAtStart(root.IsAlive()) {}
         AliveGuard(const AliveGuard&) = delete;
         AliveGuard& operator=(const AliveGuard&) = delete;
         explicit operator bool() const noexcept { return m_root.IsAlive(); }
+        // The window stood when the guard was taken and is gone now (code that also runs
+        // without a window asks this).
+        bool Lost() const noexcept { return m_stoodAtStart && !m_root.IsAlive(); }
 
     private:
         platform::HandlerScope m_running;
         const CWindowImplRoot& m_root;
+        const bool m_stoodAtStart;  // IsAlive when the guard was taken
     };
 
 protected:
