@@ -31,7 +31,7 @@ public:
 };
 
 // Where the host destroys the window.
-enum class DestroyIn { Event, Question };
+enum class DestroyIn { Event, Question, Script };
 
 class DestroyFromInside : public DownloadWindow {
 protected:
@@ -48,6 +48,7 @@ protected:
     }
     void TearDown() override {
         SetDownloadMgrWndWhileOpen(nullptr);
+        if (m_mainWindow) m_mainWindow->SetMemberHandler(nullptr);
         m_sink.Unadvise();
         DownloadWindow::TearDown();
     }
@@ -97,6 +98,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         bool oneRow;         // one row selected (else both downloading rows, or the finished one)
         DestroyIn where;
         DISPID event;        // the event that destroys it (DestroyIn::Event)
+        const wchar_t* member;  // the main window's member it is destroyed in (DestroyIn::Script)
         long answer;         // what the question answers (DestroyIn::Question)
         std::function<void()> act;
         long downloadingAfter, finishedAfter;  // tasks the manager still has
@@ -105,26 +107,30 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
     };
     constexpr const wchar_t* kNothingDeleted = L"went while the delete question was open: nothing deleted";
     const Case cases[] = {
-        {"the downloading list's context menu", 1, false, DestroyIn::Event, kDispidOnContextMenu, 0,
+        {"the downloading list's context menu", 1, false, DestroyIn::Event, kDispidOnContextMenu, nullptr, 0,
          [this] { RightClick(Downloading()); }, 2, 1, nullptr, nullptr},
-        {"the finished list's context menu", 2, true, DestroyIn::Event, kDispidOnContextMenu, 0,
+        {"the finished list's context menu", 2, true, DestroyIn::Event, kDispidOnContextMenu, nullptr, 0,
          [this] { RightClick(Finished()); }, 2, 1, nullptr, nullptr},
-        {"the shut-down state the window reports", 1, false, DestroyIn::Event, kDispidOnSetShutDownState, 0,
+        {"the shut-down state the window reports", 1, false, DestroyIn::Event, kDispidOnSetShutDownState, nullptr, 0,
          [this] { m_host->SetCheckShutDown(1); }, 2, 1, nullptr, nullptr},
-        {"the list change a new task brings", 2, true, DestroyIn::Event, kDispidOnChangeWnd, 0,
+        {"the list change a new task brings", 2, true, DestroyIn::Event, kDispidOnChangeWnd, nullptr, 0,
          [this] { AddTaskInStep(30, 7); }, 3, 1, nullptr, nullptr},
-        {"the delete button's question", 1, true, DestroyIn::Question, 0, 1,
+        {"the delete button's question", 1, true, DestroyIn::Question, 0, nullptr, 1,
          [this] { Click(ButtonWindow(kBtnDelete1)); }, 2, 1, kNothingDeleted, nullptr},
-        {"the host menu's delete-selected question", 1, false, DestroyIn::Question, 0, 2,
+        {"the host menu's delete-selected question", 1, false, DestroyIn::Question, 0, nullptr, 2,
          [this] { m_host->OnCommandHandler(1, 22); }, 2, 1, kNothingDeleted, nullptr},
-        {"the host menu's delete-all question", 1, false, DestroyIn::Question, 0, 2,
+        {"the host menu's delete-all question", 1, false, DestroyIn::Question, 0, nullptr, 2,
          [this] { m_host->OnCommandHandler(1, 43); }, 2, 1, kNothingDeleted, nullptr},
-        {"the finished list's record-and-file question", 2, true, DestroyIn::Question, 0, 2,
+        {"the finished list's record-and-file question", 2, true, DestroyIn::Question, 0, nullptr, 2,
          [this] { m_host->OnCommandHandler(2, 3); }, 2, 1, kNothingDeleted, nullptr},
-        {"the finished list's re-download question", 2, true, DestroyIn::Question, 0, 1,
+        {"the finished list's re-download question", 2, true, DestroyIn::Question, 0, nullptr, 1,
          [this] { m_host->OnCommandHandler(2, 4); }, 2, 1, nullptr, L"user select to re-download"},
-        {"the question over a finished file that is missing", 2, true, DestroyIn::Question, 0, 0,
+        {"the question over a finished file that is missing", 2, true, DestroyIn::Question, 0, nullptr, 0,
          [this] { m_host->OnCommandHandler(2, 0); }, 2, 1, nullptr, nullptr},
+        {"the task attributes the main window shows", 1, true, DestroyIn::Script, 0, L"ShowDownloadTask", 0,
+         [this] { m_host->OnCommandHandler(1, 8); }, 2, 1, nullptr, nullptr},
+        {"the main window's tip over a finished download", 2, true, DestroyIn::Script, 0, L"DownloadFinishTip", 0,
+         [this] { Finish(40, false); }, 2, 2, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +153,13 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
             auto destroy = Destroyer();
             SetDownloadMgrWndWhileOpen([destroy](const ShownDialog&) { destroy(); });
         }
+        if (c.where == DestroyIn::Script) {
+            auto destroy = Destroyer();
+            const std::wstring member = c.member;
+            m_mainWindow->SetMemberHandler([destroy, member](const host_standins::MainWindowCall& call) {
+                if (call.member == member) destroy();
+            });
+        }
         {
             testing_support::TraceLines log;
             c.act();
@@ -154,6 +167,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
             EXPECT_TRUE(!c.notLogged || !log.Has({c.notLogged})) << "the answer was acted on";
         }
         SetDownloadMgrWndWhileOpen(nullptr);
+        m_mainWindow->SetMemberHandler(nullptr);
         kyvod_test::PumpPending();
         EXPECT_TRUE(m_destroyed) << "the host never got to destroy the window";
         EXPECT_FALSE(IsWindow(m_window));
