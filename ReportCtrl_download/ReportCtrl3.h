@@ -25,6 +25,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
 #include "platform/WindowImpl.h"
+#include "platform/PrintChildren.h"
 
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
 constexpr UINT kReportListPlain = 1;     // batch dialog, playlist, list control component
@@ -111,9 +112,11 @@ public:
     void OnPopupTimer() noexcept { m_popup.OnTimer(m_hWnd); }
 
     BEGIN_MSG_MAP(CReportCtrl3)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_NCPAINT, OnNcPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)

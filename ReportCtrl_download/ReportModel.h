@@ -270,11 +270,12 @@ public:
     // Repaint requests: by item indices (-2 as last: the first row alone) and by positions.
     void RedrawItems(int first, int last) noexcept;
     void InvalidateRows(int firstPosition, int lastPosition, BOOL update) noexcept;
+    // A row's height without the spacing below it, within 0 and kMaxRowHeight.
+    int DrawnHeight(int row) const noexcept;
 
 private:
     bool IsTree() const noexcept { return (m_style & (RPTS_TREE | RPTS_EDITTREE)) != 0; }
     bool CanEditTree() const noexcept { return (m_style & RPTS_EDITTREE) != 0; }
-    int DrawnHeight(int row) const noexcept;
     int SlotOfRow(int row) const noexcept;
     int RowOfSlot(int slot) const noexcept { return slot > CReportItemTree::kRoot ? m_tree[slot].index : -2; }
     // The row's state as owners see it: stored bits plus selection, focus and expansion.

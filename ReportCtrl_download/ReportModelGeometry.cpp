@@ -457,7 +457,7 @@ int CReportModel::HitTest(RPTHITTESTINFO* info) noexcept {
             info->flags = RPTHT_ONEXTRA;
             info->rect = RECT{rowRect.left, rowRect.top + base, rowRect.right, rowRect.top + DrawnHeight(row)};
         } else {
-            RECT cell{0, rowRect.top, 0, rowRect.top + base + r.extraHeight};
+            RECT cell{0, rowRect.top, 0, rowRect.top + static_cast<int>(std::min<long long>(static_cast<long long>(base) + std::max(r.extraHeight, 0), DrawnHeight(row)))};
             if (slot > 0 && m_tree[slot].spanSubitem >= 0) {
                 info->subitem = m_tree[slot].spanSubitem;
                 info->headerPos = 0;

@@ -218,14 +218,26 @@ private:
     // what its kind of row writes. May throw bad_alloc.
     static TaskInfoRecord ReadTaskRecord(ITask* task);
     bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
+    // Deletes the task's row (type 1 or 2); false, logged, when the store kept it or is closed.
+    bool DeleteTaskRow(ITask* task) noexcept;
+    // The task's row first, then its downloader, files and folder entry: a row the store keeps
+    // would bring the task back at the next start with its file gone, so then nothing else is
+    // touched and the store's failure is the answer.
+    HRESULT RemoveTaskFromFolder(ITask* task, VARIANT_BOOL deleteFiles) noexcept;
     bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
     static std::wstring FormatLocalTime();
 
     // Adding downloads and downloading a finished task again.
     HRESULT RequestNewDownload(const NewDownloadRequest& request) noexcept;
-    // Asks about a channel that is downloading or finished; removes the old tasks only when
-    // every question was answered yes. False when the person refused.
-    bool ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection) noexcept;
+    // Asks about a channel that is downloading or finished. Only when every question was
+    // answered yes is the downloading task removed; a finished task stays until the new
+    // download exists, and its task id is handed out in *replacesFinishedTaskId (-1 none) for
+    // the new row to take its place. S_FALSE when the person refused; the store's failure
+    // when the downloading task could not be removed.
+    HRESULT ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection, long* replacesFinishedTaskId) noexcept;
+    // Stores the row of a new download (InsertPreDownloadRecord): S_OK; S_FALSE for a channel
+    // already queued (the person was told); the store's failure otherwise.
+    HRESULT StorePreDownloadRecord(PreDownloadInfo* info) noexcept;
     HRESULT ConfirmNewDownload(long channelId, BSTR savePath, long selFt, VARIANT_BOOL autoCreateFolder);
     void DownloadAgainBody(IFinishTask* task);
     // Takes the finished task that the new download of info replaces out of the finish folder

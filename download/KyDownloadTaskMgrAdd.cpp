@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "download/PathUtil.h"
 #include "download/StatisticsReports.h"
 #include "download/TaskStep.h"
 #include "host/IFilePath.h"
@@ -43,7 +44,9 @@ void OpenNewDownloadDialog(IDispatch* window, CComVariant (&args)[kAddDownloadTa
 
 }  // namespace
 
-bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection) noexcept {
+HRESULT CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool collection,
+                                                    long* replacesFinishedTaskId) noexcept {
+    *replacesFinishedTaskId = -1;
     const bool downloading = m_setDownloading.count(channelId) != 0;
     const bool finished = m_setFinish.count(channelId) != 0;
     if (downloading) {
@@ -51,7 +54,7 @@ bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool
                    channelId);
         long answer = 0;
         ShowTipDialog(1, 0, CComBSTR(kReplaceDownloadingQuestion), name, &answer);
-        if (answer == 0) return false;
+        if (answer == 0) return S_FALSE;
     }
     if (finished) {
         DebugTrace(collection ? L"[DownloadMgr]当前合集节目已在完成列表中...channelId=%d"
@@ -59,7 +62,7 @@ bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool
                    channelId);
         long answer = 0;
         showTipDlg(1, 0, CComBSTR(kReplaceFinishedQuestion), &answer);
-        if (answer == 0) return false;
+        if (answer == 0) return S_FALSE;
     }
     // Every question was answered yes: only now is anything removed, so a refusal of the
     // second question leaves the running task as it was.
@@ -67,18 +70,32 @@ bool CKyDownloadTaskMgr::ConfirmReplaceDuplicate(long channelId, BSTR name, bool
         m_bReDownload = true;
         DebugTrace(collection ? L"[DownloadMgr]用户选择重新下载该合集节目，先停止下载,删除记录和文件,然后重新开始下载"
                               : L"[DownloadMgr]用户选择重新下载，先停止下载,删除记录和文件,然后重新开始下载");
-        RemoveTaskByChannelId(channelId, VARIANT_TRUE);
+        const HRESULT removed = RemoveTaskByChannelId(channelId, VARIANT_TRUE);
+        if (FAILED(removed)) {
+            m_bReDownload = false;  // the running task stays, and no dialog opens
+            return removed;
+        }
     }
     if (finished) {
         DebugTrace(L"[DownloadMgr]用户选择重新下载已完成的该节目，删除记录和文件后重新开始下载");
-        RemoveTaskByChannelId(channelId, VARIANT_TRUE);
+        // The new row replaces the finished one in the store, and the finished task and its
+        // file go once the new task exists (DropReplacedFinishedTask): a store that refuses
+        // the row or a cancelled dialog loses nothing.
+        CComPtr<ITask> item;
+        if (m_pFinishFolder && m_pFinishFolder->GetItemByChannelId(channelId, &item) == S_OK && item) {
+            long taskId = -1;
+            item->get_taskIdInDb(&taskId);
+            *replacesFinishedTaskId = taskId;
+        }
     }
-    return true;
+    return S_OK;
 }
 
 HRESULT CKyDownloadTaskMgr::RequestNewDownload(const NewDownloadRequest& r) noexcept {
     if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
-    if (!ConfirmReplaceDuplicate(r.channelId, r.name, false)) return S_FALSE;
+    long replacesFinishedTaskId = -1;
+    const HRESULT confirmed = ConfirmReplaceDuplicate(r.channelId, r.name, false, &replacesFinishedTaskId);
+    if (confirmed != S_OK) return confirmed;
     CComPtr<IDispatch> window;
     if (FAILED(GetMainWindow(&window)) || !window) return S_OK;
 
@@ -98,6 +115,7 @@ HRESULT CKyDownloadTaskMgr::RequestNewDownload(const NewDownloadRequest& r) noex
     info.openEpg = r.openEpg;
     info.clientType = clientType;
     info.vvid = vvid;
+    info.replacesFinishedTaskId = replacesFinishedTaskId;
     if (r.extended) {
         info.ft = r.ft;
         info.selFt = r.selFt;
@@ -190,18 +208,32 @@ STDMETHODIMP CKyDownloadTaskMgr::downloadChannel2(ITask* pTask, IDownloadingTask
         pTask->get_ClientType(&info.clientType);
         pTask->get_VVId(&info.vvid);
         pTask->get_openEpg(&openEpg);
-        if (!ConfirmReplaceDuplicate(info.channelId, info.origName, true)) return S_FALSE;
+        // Refused before anyone is asked: the downloader could not make its working files.
+        if (info.savePath.Length() > kMaxTargetPathLength) {
+            DebugTrace(L"[DownloadMgr]hj task refused: its save path of %d characters is too long, channelId=%d",
+                       static_cast<int>(info.savePath.Length()), info.channelId);
+            return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        }
+        const HRESULT confirmed =
+            ConfirmReplaceDuplicate(info.channelId, info.origName, true, &info.replacesFinishedTaskId);
+        if (confirmed != S_OK) return confirmed;
 
         info.userName = info.origName;
         info.userName.Append(kFileExtension);
         info.openEpg = openEpg == VARIANT_TRUE ? 1 : 0;
-        if (!InsertPreDownloadRecord(&info)) return S_OK;
+        const HRESULT stored = StorePreDownloadRecord(&info);
+        if (stored != S_OK) {
+            DebugTrace(L"[DownloadMgr]hj task not stored, channelId=%d (0x%08X)", info.channelId,
+                       static_cast<unsigned>(stored));
+            return stored;
+        }
         CComPtr<IDownloadingTask> task;
         if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
             DebugTrace(L"[DownloadMgr]generate hj downloadingtask failed.");
-            return S_OK;
+            return E_OUTOFMEMORY;
         }
         task.CopyTo(pDownloadingTask);
+        DropReplacedFinishedTask(info);
         DebugTrace(L"[DownloadMgr]AddTask and StartDwonload if dt, drag was setted.");
         m_pDownloadingFolder->AddTask(task);
         task->SetDownloadingStep(kTaskStepPaused);
@@ -237,11 +269,10 @@ HRESULT CKyDownloadTaskMgr::ConfirmNewDownload(long channelId, BSTR savePath, lo
     if (it == m_mapPreDownloadInfo.end()) return S_OK;
     if (!m_pDownloadingFolder) return S_FALSE;  // ReleaseDownloadMgr ended the manager's work
 
-    // The folder is worked out in a path buffer: a save path that does not fit it is
-    // refused rather than cut.
+    // A save path whose working files would not fit the path limit is refused rather than cut.
     const std::wstring path = Text(savePath);
     const size_t slash = path.find_last_of(L"\\/");
-    if (path.size() >= MAX_PATH) {
+    if (path.size() > kMaxTargetPathLength) {
         DebugTrace(L"[DownloadMgr]NewDialog save path refused, channelId=%d", channelId);
         return E_INVALIDARG;
     }
@@ -271,14 +302,20 @@ HRESULT CKyDownloadTaskMgr::ConfirmNewDownload(long channelId, BSTR savePath, lo
         info.infoValid = true;
         info.errorCode = 0;
     }
-    if (!InsertPreDownloadRecord(&info)) {
-        DebugTrace(L"[DownloadMgr]Add task to Sqlite failed.");
-        return S_OK;
+    const HRESULT stored = StorePreDownloadRecord(&info);
+    if (stored != S_OK) {
+        DebugTrace(L"[DownloadMgr]Add task to Sqlite failed. (0x%08X)", static_cast<unsigned>(stored));
+        // As for a cancelled dialog: the request and the record go, a finished task stays.
+        if (FAILED(stored)) {
+            ReleaseKyPDownloadInfo(channelId);
+            m_mapPreDownloadInfo.erase(channelId);
+        }
+        return stored;
     }
     CComPtr<IDownloadingTask> task;
     if (!CreateTaskFromPreDownloadInfo(&info, &task) || !task) {
         DebugTrace(L"[DownloadMgr]generate downloadingtask failed.");
-        return S_OK;
+        return E_OUTOFMEMORY;
     }
     m_mapPreDownloadInfo.erase(channelId);
     DropReplacedFinishedTask(info);

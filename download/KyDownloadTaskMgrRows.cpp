@@ -39,13 +39,18 @@ bool CKyDownloadTaskMgr::IsDuplicateDownloading(long channelId, long catalogId) 
 }
 
 bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept {
-    if (!m_bStoreOpen || !info) return false;
+    return StorePreDownloadRecord(info) == S_OK;
+}
+
+HRESULT CKyDownloadTaskMgr::StorePreDownloadRecord(PreDownloadInfo* info) noexcept {
+    if (!info) return E_POINTER;
+    if (!m_bStoreOpen) return E_UNEXPECTED;
     try {
-        if (IsDuplicateDownloading(info->channelId, info->catalogId)) return false;
+        if (IsDuplicateDownloading(info->channelId, info->catalogId)) return S_FALSE;
         const int id = m_taskStore.NextTaskId();
         if (id <= 0) {
             DebugTrace(L"[DownloadMgr]new task id <0, add to sqlite fail.");
-            return false;
+            return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
         }
         info->taskIdInDb = id;
         info->createTime = FormatLocalTime();
@@ -90,10 +95,11 @@ bool CKyDownloadTaskMgr::InsertPreDownloadRecord(PreDownloadInfo* info) noexcept
         // A download of a finished programme again takes the place of its finished row.
         const bool stored = info->replacesFinishedTaskId >= 0 ? m_taskStore.ReplaceRow(info->replacesFinishedTaskId, row)
                                                               : m_taskStore.Insert(row);
-        if (stored) m_setDownloading.insert(info->channelId);
-        return stored;
+        if (!stored) return m_taskStore.LastWriteFailure();
+        m_setDownloading.insert(info->channelId);
+        return S_OK;
     } catch (...) {
-        return false;
+        return E_OUTOFMEMORY;
     }
 }
 

@@ -147,18 +147,25 @@ void CKyDownloadTaskMgr::BroadcastEvent(TaskEventCode code, TaskEventData* data)
 
 bool CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
     if (!task) return false;
-    long type = 0, taskId = -1, channelId = 0;
+    long type = 0, channelId = 0;
     task->get_taskType(&type);
+    task->get_channelId(&channelId);
     DebugTrace(L"[DownloadMgr]try to Remove from Sqlite");
     if (type != 1 && type != 2) {
         DebugTrace(L"[DownloadMgr]Remove from Sqlite fail");
         return false;
     }
-    task->get_taskIdInDb(&taskId);
-    task->get_channelId(&channelId);
     // The channel leaves its set in any case: the task leaves its folder. The answer tells
     // whether the row is gone too.
     (type == 1 ? m_setDownloading : m_setFinish).erase(channelId);
+    return DeleteTaskRow(task);
+}
+
+bool CKyDownloadTaskMgr::DeleteTaskRow(ITask* task) noexcept {
+    long type = 0, taskId = -1, channelId = 0;
+    task->get_taskType(&type);
+    task->get_taskIdInDb(&taskId);
+    task->get_channelId(&channelId);
     const bool deleted = m_bStoreOpen && m_taskStore.Delete(taskId);
     if (type == 1 && deleted)
         DebugTrace(L"[DownloadMgr]succeed delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);

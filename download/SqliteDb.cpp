@@ -137,6 +137,10 @@ int SqliteDb::Prepare(SqliteQuery& query, const char* sql) noexcept {
     return 0;
 }
 
+bool SqliteDb::SetBusyTimeout(int milliseconds) noexcept {
+    return m_db && sqlite3_busy_timeout(m_db, milliseconds) == SQLITE_OK;
+}
+
 int SqliteDb::ErrorCode() const noexcept { return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE; }
 
 const char* SqliteDb::ErrorMessage() const noexcept { return m_db ? sqlite3_errmsg(m_db) : "no connection"; }

@@ -31,6 +31,8 @@ public:
     // SQLite's extended result code and message of the connection's last failure.
     int ErrorCode() const noexcept;
     const char* ErrorMessage() const noexcept;
+    // How long a statement waits for a lock another connection holds before it fails busy.
+    bool SetBusyTimeout(int milliseconds) noexcept;
     // Logs the connection's last error message, then sql.
     void LogFailure(const char* sql) noexcept;
     void LogLine(const char* text) noexcept;

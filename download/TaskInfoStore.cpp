@@ -59,6 +59,7 @@ bool TaskInfoStore::Open(const std::wstring& path) noexcept {
             VYRO_LOG(2, L"[DownloadMgr]TaskInfo store: cannot open %ls; downloads are not kept", path.c_str());
             return false;
         }
+        m_db.SetBusyTimeout(kBusyWaitMs);
         if (!CreateTable(existed)) {
             // Damaged or not a database at all: the file stays as it is, for the person who
             // wants to recover it, and this run keeps no downloads.
@@ -103,6 +104,7 @@ void TaskInfoStore::UseWriteAheadLog() noexcept {
 
 bool TaskInfoStore::StepWrite(Id id, SqliteQuery& query) noexcept {
     if (query.Step() == -1) return true;
+    m_lastWriteError = m_db.ErrorCode();
     m_statements.ReportFailure(id);
     return false;
 }
@@ -116,6 +118,7 @@ long long TaskInfoStore::QueryNumber(Id id, SqliteQuery& query, long long fallba
 
 bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kInsert);
     if (!query) return false;
     SqliteQueryReset reset(query);
@@ -131,7 +134,9 @@ bool TaskInfoStore::Insert(const TaskInfoRecord& r) noexcept {
 
 bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     if (!m_db.Exec(nullptr, "BEGIN IMMEDIATE")) {
+        m_lastWriteError = m_db.ErrorCode();
         m_statements.ReportOnce(L"replacing a task row", m_db.ErrorCode(), m_db.ErrorMessage());
         return false;
     }
@@ -149,7 +154,9 @@ bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noex
     } catch (...) {
         done = false;
     }
-    if (done && m_db.Exec(nullptr, "COMMIT")) {
+    const bool committed = done && m_db.Exec(nullptr, "COMMIT");
+    if (done && !committed) m_lastWriteError = m_db.ErrorCode();
+    if (committed) {
         m_nextTaskId = 0;
         try {
             m_kept.AfterSave(oldTaskId, record);
@@ -162,8 +169,16 @@ bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noex
     return false;
 }
 
+HRESULT TaskInfoStore::LastWriteFailure() const noexcept {
+    if (!m_open) return E_UNEXPECTED;
+    const int primary = m_lastWriteError & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION)
+                                                              : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+}
+
 bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kUpdate);
     if (!query) return false;
     SqliteQueryReset reset(query);
@@ -183,6 +198,7 @@ bool TaskInfoStore::Update(const TaskInfoRecord& r) noexcept {
 
 bool TaskInfoStore::Delete(int taskId) noexcept {
     if (!m_open) return false;
+    m_lastWriteError = SQLITE_ERROR;  // until a step tells the real cause
     SqliteQuery* query = m_statements.Get(TaskInfoStatements::kDelete);
     if (!query) return false;
     SqliteQueryReset reset(query);

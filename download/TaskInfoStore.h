@@ -21,6 +21,11 @@ public:
     // Kinds of Load.
     static constexpr int kDownloading = 0;
     static constexpr int kFinished = 1;
+    // How long a write waits for a peer connection (another instance of the host) to finish
+    // its transaction. Every write runs on the user-interface thread, so the wait is kept to
+    // what a person does not notice as a stall, yet long enough for a peer's single-row write
+    // or a log checkpoint to commit.
+    static constexpr int kBusyWaitMs = 100;
 
     TaskInfoStore() noexcept : m_statements(m_db) {}
     ~TaskInfoStore() noexcept;
@@ -52,6 +57,11 @@ public:
     // Fills record from the channel's finished row and returns its TaskId; -1 (record unchanged) for none.
     int GetFinishedRecord(int channelId, int catalogId, TaskInfoRecord& record) noexcept;
 
+    // What the last write that failed ran into: HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION) while
+    // a peer held the file past kBusyWaitMs, ERROR_WRITE_FAULT for any other cause, and
+    // E_UNEXPECTED when the store is closed.
+    HRESULT LastWriteFailure() const noexcept;
+
     // What the connection really runs with, as SQLite answers: "wal", "delete", ...; and
     // 0 (off), 1 (normal), 2 (full), 3 (extra). Empty / -1 when closed.
     std::string JournalMode() noexcept;
@@ -74,4 +84,5 @@ private:
     bool m_open = false;                // true once Open succeeded
     long long m_nextTaskId = 0;         // one more than the largest TaskId; 0 not known
     long long m_nextTaskIdVersion = -1; // data_version when m_nextTaskId was read
+    int m_lastWriteError = 0;           // SQLite's extended code that failed the last write; read only after a failure
 };

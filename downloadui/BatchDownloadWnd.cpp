@@ -5,6 +5,7 @@
 #include <new>
 
 #include "downloadui/BatchDefinitions.h"
+#include "downloadui/BatchSavePaths.h"
 #include "downloadui/DownloadUiIds.h"
 #include "module/HostServices.h"
 #include "module/NaturalCompare.h"
@@ -103,11 +104,17 @@ void CBatchDownloadWnd::InsertTask2(CReportCtrl3* report, ITask* task, HRPTITEM 
         task->put_selFtName(CComBSTR(definition));
         task->put_selFt(index);
 
-        if (name.Length() > m_bstrLongestName.Length()) m_bstrLongestName = name;
-        if (folder.Length() > 0) {
-            const std::wstring key(folder, folder.Length());
-            std::wstring& longest = m_mapFolderLongestName[key];
-            if (longest.size() < name.Length()) longest.assign(name, name.Length());
+        // The longest names are counted as the files are named, and a row whose names refuse
+        // it is never saved: it is nobody's longest name.
+        std::wstring file, folderName;
+        bool renamed = false;
+        if (BatchEpisodeFileName(std::wstring(name, name.Length()), &file, &renamed)) {
+            if (file.size() > m_bstrLongestName.Length()) m_bstrLongestName = file.c_str();
+            if (folder.Length() > 0 &&
+                BatchCollectionFolderName(std::wstring(folder, folder.Length()), &folderName, &renamed)) {
+                std::wstring& longest = m_mapFolderLongestName[folderName];
+                if (longest.size() < file.size()) longest = file;
+            }
         }
         CComBSTR sortKey;
         if (MakeNameSortKey(name, &sortKey) && sortKey) task->put_QuanPin(sortKey);
@@ -278,6 +285,13 @@ STDMETHODIMP CBatchDownloadWnd::SetItemCheck(long lChannelId, VARIANT_BOOL vbChe
             const CComBSTR name = TaskText(RowTask(row), &ITask::get_origName);
             DebugTrace(L"[DownloadHost]SetBatItemUnCheck, channelId=%d, name=%s", static_cast<int>(lChannelId),
                        name ? static_cast<const wchar_t*>(name) : L"");
+            // An episode that may not be downloaded has no box: giving it one, even an empty
+            // one, would let the next click tick it.
+            if (report->GetItemCheck(row, 0) == kNoCheckBox) {
+                DebugTrace(L"[DownloadHost]batch row of channelId=%d has no check box: left as it is",
+                           static_cast<int>(lChannelId));
+                return S_FALSE;
+            }
             report->SetItemCheck(row, 0, vbCheck == VARIANT_TRUE ? kChecked : kUnchecked);
             return S_OK;
         }

@@ -266,6 +266,9 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
         if (check == -1) return 0;
         report->SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
         report->RedrawItems(click->row, click->row);
+        // The tick shows before the host hears of it and before the rest of the mouse
+        // handling, either of which may keep the thread from painting for a while.
+        report->UpdateWindow();
         InvalidateRect(nullptr, FALSE);
         AliveGuard alive(*this);
         CComVariant ignored;
@@ -482,6 +485,12 @@ void CBatchDownloadWnd::ShowDefinitionList(int row, const RECT& cell) noexcept {
     }
     list.AdjustSize();
     list.SetHotItem(hot);
+    // The row's tip, waiting to come up under the pointer, would cover the options: the list
+    // holds the mouse from now on, so the tip is told the pointer left every cell.
+    if (HWND tip = m_pReport->ToolTip().Window()) {
+        MSG away{m_pReport->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1), static_cast<DWORD>(GetMessageTime()), {-1, -1}};
+        ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&away));
+    }
     POINT corner{drop.left, drop.top};
     ClientToScreen(&corner);
     list.SetWindowPos(HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -3,6 +3,7 @@
 #include "tests/batchdownload/BatchDialogFixture.h"
 
 #include <set>
+#include "tests/support/PrintChecks.h"
 
 using testing_support::TraceLines;
 
@@ -92,6 +93,70 @@ TEST_F(BatchDialog, ClicksAndSelectOptTickRowsAndTellTheDialog) {
         EXPECT_EQ(S_FALSE, s.batch->SetItemCheck(999, VARIANT_TRUE)) << "an unknown channel";
         m_clicks.Unadvise();
     }));
+}
+
+// Whether the row's check box still waits for WM_PAINT each time the dialog hears a count.
+class PaintAtClick : public ClickCounts {
+public:
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* info, UINT* arg) override {
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(report, pending, FALSE);
+        boxPending.push_back(RectInRegion(pending, &box) != FALSE);
+        DeleteObject(pending);
+        return ClickCounts::Invoke(id, iid, lcid, flags, params, result, info, arg);
+    }
+    HWND report = nullptr;
+    RECT box = {};
+    std::vector<bool> boxPending;
+};
+
+TEST_F(BatchDialog, AClickedTickIsPaintedBeforeTheDialogHearsOfIt) {
+    Add({{141, L"First"}, {142, L"Second"}});
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        PaintAtClick sink;
+        ASSERT_TRUE(sink.Advise(s.component));
+        sink.report = report->m_hWnd;
+        RECT cell{};
+        report->GetItemRect(report->FindIndexByKey(142), 0, &cell, 0);
+        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->GetItemHeight() / 2;
+        sink.box = RECT{boxX - 4, middle - 4, boxX + 4, middle + 4};
+        report->UpdateWindow();
+        ClickRow(report, 142);
+        ClickRow(report, 142);
+        EXPECT_EQ((std::vector<long>{1, 2}), sink.counts);
+        EXPECT_EQ((std::vector<bool>{false, false}), sink.boxPending) << "the tick waited for the next paint";
+        sink.Unadvise();
+    }));
+}
+
+TEST_F(BatchDialog, AnEpisodeThatMayNotBeDownloadedIsNeverTickedNorStarted) {
+    for (long id : {131, 132}) Channel(id, L"small.bin");
+    Add({{131, L"Allowed"}, {132, L"Forbidden", 2, -1, 1}});
+    TraceLines log;
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_EQ(-1, Check(report, 132));
+        EXPECT_EQ(S_FALSE, s.batch->SetItemCheck(132, VARIANT_TRUE)) << "the script cannot tick it";
+        EXPECT_EQ(-1, Check(report, 132));
+        // The dialog's skip of existing files unticks rows through the same method: an empty
+        // box given there would be ticked by the next click.
+        RowTask(report, 132)->put_FileExist(VARIANT_FALSE);
+        EXPECT_EQ(S_OK, s.batch->SkipExistFileTask());
+        EXPECT_EQ(-1, Check(report, 132));
+        ClickRow(report, 132);
+        EXPECT_EQ(-1, Check(report, 132));
+        EXPECT_TRUE(log.Has({L"channelId=132 has no check box"}));
+
+        // Ticked by any other way, the start still asks the episode.
+        report->SetItemCheck(report->FindIndexByKey(132), 0, 1);
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_FALSE, VARIANT_FALSE))
+            << "a ticked row not started";
+    }));
+    EXPECT_TRUE(Made(131));
+    EXPECT_FALSE(Made(132));
+    EXPECT_TRUE(log.Has({L"batch row skipped", L"channelId=132", L"download not allowed"}));
 }
 
 TEST_F(BatchDialog, TheDropDownOffersOnlyTheRowsDefinitions) {
@@ -198,7 +263,7 @@ TEST_F(BatchDialog, NamesFromTheCatalogueNeverLeadOutsideTheChosenFolder) {
     ASSERT_EQ(S_OK, UnregisterStandin(kFilePathContract));
     const std::wstring folder = m_folder->path() + L"\\save";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    const size_t room = kBatchPathLimit - folder.size() - 1 - 4;  // for a name that makes 259 characters
+    const size_t room = kBatchTargetLimit - folder.size() - 1 - 4;  // for the longest target allowed
     std::vector<Episode> episodes = {
         {231, L".."}, {232, L"..\\x"}, {233, L"a/b"}, {234, L"Same"}, {235, L"Same"}, {236, L"Ep", 2, -1, 0, 60, L".."},
         {237, L"Ep", 2, -1, 0, 61, L"..\\up"}, {238, std::wstring(room, L'n'), 2, -1, 0, 0, L""},
@@ -232,8 +297,41 @@ TEST_F(BatchDialog, NamesFromTheCatalogueNeverLeadOutsideTheChosenFolder) {
         }
     }
     EXPECT_EQ(folder + L"\\Series\\Same (2).MP4", SavePathOf(235)) << "the same name twice in one folder";
-    EXPECT_EQ(kBatchPathLimit, SavePathOf(238).size());
+    EXPECT_EQ(kBatchTargetLimit, SavePathOf(238).size());
     EXPECT_EQ(folder + L"\\Shows\\Fine.MP4", SavePathOf(241));
+}
+
+TEST_F(BatchDialog, NamesNoFileMayHoldAreMadeLegalAndTheFilesArrive) {
+    // Without the file-name service the names reach the dialog as the catalogue has them.
+    ASSERT_EQ(S_OK, UnregisterStandin(kFilePathContract));
+    for (long id : {261, 262}) Channel(id, L"small.bin");
+    const std::wstring spoofed = std::wstring(L"gpj.") + wchar_t(0x202E) + L"exe";
+    Add({{261, L"Ep *1?", 2, -1, 0, 70, L"Show. "},
+         {262, spoofed, 2, -1, 0, 70, L"Show. "},
+         {263, std::wstring(200, L'z') + L"\\x", 2, -1, 0, 70, L"Show. "}});
+    BatchSettings()->SetAutoBuildFolder(true);
+    TraceLines log;
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) {
+        // The refused row is nobody's longest name; the others count as their files are named.
+        CComBSTR name;
+        EXPECT_EQ(S_OK, s.batch->GetMaxLengthName(VARIANT_FALSE, &name));
+        EXPECT_EQ(L"gpj.exe.MP4", Text(name));
+        name.Empty();
+        EXPECT_EQ(S_OK, s.batch->GetMaxLengthName(VARIANT_TRUE, &name));
+        EXPECT_EQ(L"Show\\gpj.exe.MP4", Text(name));
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_TRUE, VARIANT_TRUE));
+    }));
+    EXPECT_EQ(m_folder->File(L"Show\\Ep _1_.MP4"), SavePathOf(261));
+    EXPECT_EQ(m_folder->File(L"Show\\gpj.exe.MP4"), SavePathOf(262));
+    EXPECT_FALSE(Made(263));
+    EXPECT_TRUE(log.Has({L"batch episode", L"Ep _1_"}));
+    EXPECT_TRUE(log.Has({L"batch collection folder", L"\"Show\""}));
+    for (long id : {261L, 262L}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(WaitForFinish(id)) << "the download failed";
+    }
+    EXPECT_TRUE(testing_support::FileExists(m_folder->File(L"Show\\Ep _1_.MP4")));
+    EXPECT_TRUE(testing_support::FileExists(m_folder->File(L"Show\\gpj.exe.MP4")));
 }
 
 TEST_F(BatchDialog, NothingOfOneDialogIsAnsweredInTheNext) {
@@ -337,6 +435,51 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
         ClickColumn(wnd, 0);
         EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "column 0 starts again ascending";
     }));
+}
+
+TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
+    std::vector<Episode> many;
+    for (long id = 1; id <= 30; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
+    Add(many);
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_TRUE(report);
+        CReportHeaderCtrl3* header = report->GetHeaderCtrl();
+        auto widths = [&] {
+            std::vector<int> w;
+            for (int i = 0; i < header->GetItemCount(); ++i) {
+                HDITEMW item{};
+                item.mask = HDI_WIDTH;
+                header->GetItem(i, &item);
+                w.push_back(item.cxy);
+            }
+            return w;
+        };
+        auto clientWidth = [&] {
+            RECT client = {};
+            GetClientRect(report->m_hWnd, &client);
+            return static_cast<int>(client.right);
+        };
+        RECT shown = {};
+        GetWindowRect(wnd.m_hWnd, &shown);
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        const int narrow = clientWidth();
+        const std::vector<int> opened = widths();
+        // Tall enough for every row: the bar goes and the first column takes its width.
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h + 30 * 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_GT(clientWidth(), narrow) << "the bar went";
+        const std::vector<int> tall = widths();
+        EXPECT_EQ(opened[1], tall[1]) << "the definition column keeps its width";
+        EXPECT_EQ(clientWidth() - tall[1], tall[0]) << "the name column fills the list";
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(narrow, clientWidth()) << "the bar came back";
+        EXPECT_EQ(opened, widths()) << "as the dialog opened";
+    }));
+}
+
+TEST_F(BatchDialog, HostsPrintingTheListGetItsRows) {
+    Add({{101, L"One", 1 | 8}, {102, L"Two", 2, -1, 1}, {103, L"Three", 0, -1, 0, 50, L"Series", 2}});
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) { testing_support::ExpectPrintsAsPainted(wnd.m_hWnd); }));
 }
 
 }  // namespace

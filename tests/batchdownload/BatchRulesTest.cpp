@@ -107,10 +107,11 @@ TEST_F(BatchPaths, NamesFromTheCatalogueStayInsideTheSaveFolder) {
 }
 
 TEST_F(BatchPaths, TargetsPastThePathLimitAreRefusedNotCut) {
+    // The downloader's "<target>.kyd.cfg" must fit 259 characters too: targets stop at 251.
     const struct {
         size_t total;
         bool refused;
-    } cases[] = {{258, false}, {259, false}, {260, true}, {300, true}};
+    } cases[] = {{250, false}, {251, false}, {252, true}, {259, true}, {260, true}, {300, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         CBatchPathPlanner planner(m_root, false, &m_longest);
@@ -169,6 +170,85 @@ TEST_F(BatchPaths, WithoutTheAutomaticFolderEpisodesGoToTheSaveFolderItself) {
     BatchRowNames row;
     row.name = L"Ep";
     EXPECT_TRUE(FAILED(unusable.Plan(row).result)) << "no save folder";
+}
+
+struct NameCase {
+    const char* why;
+    std::wstring folderName;
+    std::wstring name;
+    std::wstring expected;  // relative to the save folder; empty: refused
+};
+
+TEST_F(BatchPaths, NamesTheFileSystemCannotMakeAreMadeLegalOrRefused) {
+    const std::wstring rlo(1, wchar_t(0x202E));
+    const NameCase cases[] = {
+        {"characters no file name may hold", L"Series", L"Ep *1?<a>|\"b\"", L"Series\\Ep _1__a___b_.MP4"},
+        {"control characters", L"Series", L"Ep\t1\x7F", L"Series\\Ep_1_.MP4"},
+        {"a right-to-left override shows another extension", L"Series", L"gpj." + rlo + L"exe",
+         L"Series\\gpj.exe.MP4"},
+        {"zero-width and other format characters", L"Series", std::wstring(L"E\x200Bp\xFEFF") + L"\x2066" + L"1",
+         L"Series\\Ep1.MP4"},
+        {"a tag character beyond the first plane", L"Series", L"Ep\xDB40\xDC41", L"Series\\Ep.MP4"},
+        {"a lone surrogate", L"Series", L"Ep\xD800", L"Series\\Ep_.MP4"},
+        {"a collection ending in a blank", L"Series ", L"Ep", L"Series\\Ep.MP4"},
+        {"a collection ending in dots and blanks", L"Series. .", L"Ep", L"Series\\Ep.MP4"},
+        {"a collection with forbidden characters", L"Who? \"Me\"", L"Ep", L"Who_ _Me_\\Ep.MP4"},
+        {"an episode of format characters alone", L"Series", rlo + L"\x200B", L""},
+        {"a collection of blanks and dots alone", L" . ", L"Ep", L""},
+        {"a device name after cleaning", L"Series", L"C\x200BON", L""},
+        {"a collection named like a device", L"nul", L"Ep", L""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        CBatchPathPlanner planner(m_root, true, &m_longest);
+        BatchRowNames row;
+        row.hjId = 5;
+        row.folderName = c.folderName;
+        row.name = c.name;
+        const BatchTarget target = planner.Plan(row);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(FAILED(target.result)) << target.target.size();
+            EXPECT_TRUE(target.target.empty());
+            continue;
+        }
+        ASSERT_EQ(S_OK, target.result) << target.why;
+        EXPECT_EQ(m_root + L"\\" + c.expected, target.target);
+        EXPECT_TRUE(target.renamed) << "the change was not told";
+    }
+    // Names the file system takes as they are stay so, even a trailing dot before ".MP4".
+    for (const wchar_t* name : {L"Ep (1) - a.b", L"Ep.", L"第1集 [高清]"}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(wcslen(name)));
+        CBatchPathPlanner planner(m_root, true, &m_longest);
+        BatchRowNames plain;
+        plain.hjId = 5;
+        plain.folderName = L"Series";
+        plain.name = name;
+        const BatchTarget target = planner.Plan(plain);
+        EXPECT_EQ(m_root + L"\\Series\\" + name + L".MP4", target.target);
+        EXPECT_FALSE(target.renamed);
+    }
+}
+
+TEST_F(BatchPaths, TheLongestNameIsLookedUpUnderTheFolderAsItIsMade) {
+    // 230 + 1 + 6 + 1 + 15 + 12 = 265: the longest episode of "Show." does not fit unshortened.
+    const std::wstring save = Folder(230);
+    std::wstring folder, file;
+    bool changed = false;
+    ASSERT_TRUE(BatchCollectionFolderName(L"Show. ", &folder, &changed));
+    EXPECT_EQ(L"Show", folder);
+    EXPECT_TRUE(changed);
+    ASSERT_TRUE(BatchEpisodeFileName(std::wstring(15, L'e'), &file, &changed));
+    EXPECT_FALSE(changed);
+    m_longest[folder] = file;
+    CBatchPathPlanner planner(save, true, &m_longest);
+    BatchRowNames row;
+    row.hjId = 9;
+    row.folderName = L"Show. ";
+    row.name = L"Ep";
+    const BatchTarget target = planner.Plan(row);
+    ASSERT_EQ(S_OK, target.result) << target.why;
+    EXPECT_EQ(save + L"\\Sho~1\\Ep.MP4", target.target);
+    EXPECT_FALSE(BatchEpisodeFileName(L"..", &file, &changed)) << "a refused name counts for nothing";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceLines.h"
+#include "tests/support/PrintedPicture.h"
 #include "tests/support/WindowPicture.h"
 
 using testing_support::PumpUntil;
@@ -356,6 +357,9 @@ TEST_F(HoverToolTest, ItPaintsItsFrameBackgroundAndRows) {
     EXPECT_GT(inked(10, 31, blue), 0) << "text of row 0";
     EXPECT_GT(inked(41, 62, blue), 0) << "first line of row 1";
     EXPECT_GT(inked(66, 83, blue), 0) << "second line of row 1";
+    testing_support::Picture answered;
+    ASSERT_EQ(S_OK, testing_support::PrintedWindowPicture(m_tool.m_hWnd, testing_support::PrintRequest::kPrintClient, &answered));
+    EXPECT_EQ(0u, testing_support::DifferingPixels(picture, answered)) << "pixels a host's WM_PRINTCLIENT got otherwise";
 }
 
 TEST_F(HoverToolTest, DestroyingTheWindowFreesFontAndRowsAndLeavesACalmTool) {

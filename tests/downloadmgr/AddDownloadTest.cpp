@@ -37,7 +37,7 @@ TEST_F(AddDownload, DuplicateQuestionsRemoveNothingUntilEveryAnswerIsYes) {
         DownloadMgrWndDialogs().clear();
         m_window->SetDialogResult(kTipDialog, dc.firstAnswer);
         SetDownloadMgrWndAnswer(dc.secondAnswer);
-        const int opened = NewDownloadLog().opened;
+        const int opened = NewDownloadLog().opened, answered = NewDownloadLog().answered;
 
         // Another catalogue id: the channel alone makes the duplicate.
         EXPECT_EQ(dc.expected, m_mgr->downloadChannel(c.channelId, c.catalogId + 5, CComBSTR(c.name.c_str()), 0,
@@ -48,11 +48,19 @@ TEST_F(AddDownload, DuplicateQuestionsRemoveNothingUntilEveryAnswerIsYes) {
             EXPECT_EQ(kTaskStepBegun, Step(running)) << "the running task was touched";
             EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
         }
-        if (dc.finishedToo) {
-            CComPtr<ITask> finished;
-            EXPECT_EQ(dc.removed ? S_FALSE : S_OK, m_finished->GetItemByChannelId(c.channelId, &finished));
-        }
         EXPECT_EQ(opened + (dc.removed ? 1 : 0), NewDownloadLog().opened) << "new-download dialog";
+        if (dc.finishedToo) {
+            // The finished task stays until the dialog's confirmation made the new download.
+            CComPtr<ITask> finished;
+            EXPECT_EQ(S_OK, m_finished->GetItemByChannelId(c.channelId, &finished));
+            if (dc.removed) {
+                ASSERT_TRUE(PumpUntil([&] { return NewDownloadLog().answered == answered + 1; }));
+                finished.Release();
+                EXPECT_EQ(S_FALSE, m_finished->GetItemByChannelId(c.channelId, &finished));
+                EXPECT_TRUE(Downloading(c.channelId));
+                m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE);  // its download slot is for the next case
+            }
+        }
     }
 }
 
@@ -120,6 +128,39 @@ struct UpLimitCase {
     DWORD value;
     long expected;
 };
+
+TEST_F(AddDownload, ASavePathWithoutRoomForTheWorkingFilesIsRefused) {
+    // "<save path>.kyd.cfg" must fit 259 characters: save paths stop at 251.
+    const auto pathOf = [&](size_t length) {
+        std::wstring path = m_data.path() + L"\\";
+        path += std::wstring(length - path.size() - 4, L'n');
+        return path + L".MP4";
+    };
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);  // the test answers for the dialog
+    const struct {
+        size_t length;
+        bool made;
+    } cases[] = {{251, true}, {252, false}, {259, false}};
+    long channelId = 640;
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.length);
+        const CatalogueChannel c = Channel(++channelId, L"small.bin");
+        ASSERT_EQ(S_OK, m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+        EXPECT_EQ(pc.made ? S_OK : E_INVALIDARG, m_mgr->newDownloadCallBack(c.channelId, VARIANT_TRUE,
+                                                                            CComBSTR(pathOf(pc.length).c_str()), -1,
+                                                                            VARIANT_FALSE));
+        EXPECT_EQ(pc.made, Downloading(c.channelId) != nullptr) << "the new-download dialog's path";
+
+        const CatalogueChannel e = Channel(++channelId, L"small.bin");
+        const size_t questions = Questions();
+        CComPtr<IDownloadingTask> made;
+        EXPECT_EQ(pc.made ? S_OK : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE),
+                  m_mgr->downloadChannel2(PreparedEpisode(e, pathOf(pc.length)), &made));
+        EXPECT_EQ(pc.made, made != nullptr) << "a prepared task's path";
+        EXPECT_EQ(questions, Questions());
+    }
+}
 
 TEST_F(AddDownload, TheLimitOfParallelDownloadsFollowsUplimit) {
     const UpLimitCase cases[] = {

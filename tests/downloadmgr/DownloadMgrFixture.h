@@ -352,6 +352,18 @@ protected:
         ASSERT_EQ(S_OK, m_finished->AddTask(task));
     }
 
+    // A collection episode as the batch dialog hands it over, saved at path.
+    CComPtr<IDownloadingTask> PreparedEpisode(const CatalogueChannel& c, const std::wstring& path) {
+        CComObject<CDownloadingTask>* object = nullptr;
+        EXPECT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&object));
+        CComPtr<IDownloadingTask> task(object);
+        task->put_channelId(c.channelId);
+        task->put_catalogId(c.catalogId);
+        task->put_origName(CComBSTR(c.name.c_str()));
+        task->put_savePath(CComBSTR(path.c_str()));
+        task->put_hjId(9);
+        return task;
+    }
     size_t Questions() const { return m_window->DialogsShown().size() + DownloadMgrWndDialogs().size(); }
 
     CComPtr<IDownloadingTask> Downloading(long channelId) {

@@ -48,6 +48,20 @@ protected:
         CComPtr<ITask> item;
         return m_finished->GetItemByChannelId(channelId, &item) == S_OK;
     }
+    // A peer connection that holds the store's write lock while it lives.
+    std::unique_ptr<SqliteDb> HoldWriteLock() {
+        auto peer = std::make_unique<SqliteDb>();
+        EXPECT_TRUE(peer->Open(Utf8(StorePath()).c_str()));
+        EXPECT_TRUE(peer->Exec(nullptr, "BEGIN EXCLUSIVE"));
+        return peer;
+    }
+    void RefuseNewDownloadingRows(bool refuse) {
+        SqliteDb db;
+        ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+        ASSERT_TRUE(db.Exec(nullptr, refuse ? "CREATE TRIGGER refuse_insert BEFORE INSERT ON TaskInfo "
+                                              "WHEN NEW.IsCompleted = 0 BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                                            : "DROP TRIGGER IF EXISTS refuse_insert"));
+    }
     void RefuseDeletes() {
         SqliteDb db;
         ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
@@ -63,6 +77,163 @@ TEST_F(RemoveAgain, ARowTheStoreCannotDeleteIsReportedButTheChannelIsFree) {
     EXPECT_FALSE(m_impl->RemoveFromSqlite(task)) << "a row that stayed was reported deleted";
     EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
     EXPECT_EQ(S_FALSE, m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE)) << "the channel left its set";
+}
+
+TEST_F(RemoveAgain, ARowTheStoreKeepsKeepsItsTaskAndItsFile) {
+    const struct {
+        const char* why;
+        bool lock;  // a peer holds the write lock; otherwise the store refuses deletes
+        HRESULT expected;
+    } cases[] = {
+        {"a peer holds the write lock", true, HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION)},
+        {"the store refuses the delete", false, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)},
+    };
+    long channelId = 1400;
+    for (const auto& rc : cases) {
+        SCOPED_TRACE(rc.why);
+        const CatalogueChannel f = Channel(++channelId, L"small.bin");
+        const CatalogueChannel d = Channel(++channelId, L"small.bin");
+        const std::wstring file = m_data.File(L"kept" + std::to_wstring(f.channelId) + L".MP4");
+        CComPtr<IFinishTask> finished = Finished(f, file);
+        CComPtr<IDownloadingTask> downloading = AddTask(d);
+        ASSERT_TRUE(testing_support::WriteFileBytes(SavePath(d), "part"));
+        {
+            std::unique_ptr<SqliteDb> peer = rc.lock ? HoldWriteLock() : nullptr;
+            if (!rc.lock) RefuseDeletes();
+            EXPECT_EQ(rc.expected, m_mgr->RemoveTask(finished, VARIANT_TRUE));
+            EXPECT_EQ(rc.expected, m_mgr->RemoveTaskByChannelId(d.channelId, VARIANT_TRUE));
+            if (!rc.lock) {
+                ASSERT_TRUE(peer == nullptr);
+                SqliteDb db;
+                ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+                ASSERT_TRUE(db.Exec(nullptr, "DROP TRIGGER refuse_delete"));
+            }
+        }
+        EXPECT_TRUE(InFinishFolder(f.channelId));
+        EXPECT_TRUE(testing_support::FileExists(file)) << "the file went while its row stayed";
+        EXPECT_EQ(downloading.p, Downloading(d.channelId).p);
+        EXPECT_TRUE(testing_support::FileExists(SavePath(d)));
+        EXPECT_EQ(kTaskStepPaused, Step(downloading));
+
+        // The channels are still known: with the store free again the removal goes through.
+        EXPECT_EQ(S_OK, m_mgr->RemoveTaskByChannelId(f.channelId, VARIANT_TRUE));
+        EXPECT_EQ(S_OK, m_mgr->RemoveTaskByChannelId(d.channelId, VARIANT_TRUE));
+        EXPECT_FALSE(testing_support::FileExists(file));
+        EXPECT_FALSE(InFinishFolder(f.channelId));
+        EXPECT_FALSE(Downloading(d.channelId));
+        EXPECT_EQ(S_FALSE, m_mgr->GetVideoDownloadState(VARIANT_FALSE, f.channelId, f.catalogId + 1)) << "row stayed";
+    }
+}
+
+// What keeps a new downloading row out of the store.
+enum class StoreRefusal { PeerHoldsTheLock, NewRowsRefused };
+
+TEST_F(RemoveAgain, AFinishedEpisodeGivesWayOnlyToADownloadThatExists) {
+    const struct {
+        const char* why;
+        StoreRefusal refusal;
+        HRESULT expected;
+    } cases[] = {
+        {"a peer holds the write lock", StoreRefusal::PeerHoldsTheLock, HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION)},
+        {"the store refuses the new row", StoreRefusal::NewRowsRefused, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)},
+    };
+    SetPlayerHoldAnswers(true);
+    SetDownloadMgrWndAnswer(1);  // yes: download it again
+    long channelId = 1490;
+    for (const auto& rc : cases) {
+        SCOPED_TRACE(rc.why);
+        const CatalogueChannel c = Channel(++channelId, L"small.bin");
+        const std::wstring file = m_data.File(L"episode" + std::to_wstring(c.channelId) + L".MP4");
+        Finished(c, file);
+        CComPtr<IDownloadingTask> episode = PreparedEpisode(c, m_data.File(L"again.MP4"));
+        {
+            std::unique_ptr<SqliteDb> peer;
+            if (rc.refusal == StoreRefusal::PeerHoldsTheLock) peer = HoldWriteLock();
+            else RefuseNewDownloadingRows(true);
+            CComPtr<IDownloadingTask> made;
+            EXPECT_EQ(rc.expected, m_mgr->downloadChannel2(episode, &made));
+            EXPECT_FALSE(made);
+            EXPECT_FALSE(Downloading(c.channelId));
+            EXPECT_TRUE(InFinishFolder(c.channelId)) << "the finished task went without a new one";
+            EXPECT_TRUE(testing_support::FileExists(file));
+        }
+        RefuseNewDownloadingRows(false);
+        NewManager();
+        ASSERT_TRUE(InFinishFolder(c.channelId)) << "after a restart";
+        EXPECT_TRUE(testing_support::FileExists(file));
+
+        CComPtr<IDownloadingTask> made;
+        ASSERT_EQ(S_OK, m_mgr->downloadChannel2(episode, &made));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made.p, Downloading(c.channelId).p);
+        EXPECT_FALSE(InFinishFolder(c.channelId));
+        EXPECT_FALSE(testing_support::FileExists(file)) << "the replaced file stayed";
+        NewManager();
+        EXPECT_TRUE(Downloading(c.channelId)) << "after a restart";
+        EXPECT_FALSE(InFinishFolder(c.channelId));
+    }
+}
+
+TEST_F(RemoveAgain, AFinishedProgrammeGivesWayOnlyToTheDownloadTheDialogConfirmed) {
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);  // the test answers for the dialog
+    const CatalogueChannel c = Channel(1495, L"small.bin");
+    const std::wstring file = m_data.File(L"programme.MP4");
+    Finished(c, file);
+    SetDownloadMgrWndAnswer(1);
+    const CComBSTR target(m_data.File(L"new.MP4").c_str());
+    const auto request = [&] {
+        return m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr);
+    };
+
+    ASSERT_EQ(S_OK, request());
+    EXPECT_TRUE(InFinishFolder(c.channelId)) << "gone before the dialog answered";
+    EXPECT_EQ(S_OK, m_mgr->newDownloadCallBack(c.channelId, VARIANT_FALSE, nullptr, -1, VARIANT_FALSE));
+    EXPECT_TRUE(InFinishFolder(c.channelId)) << "a cancelled dialog removed the finished task";
+    EXPECT_TRUE(testing_support::FileExists(file));
+
+    ASSERT_EQ(S_OK, request());
+    {
+        std::unique_ptr<SqliteDb> peer = HoldWriteLock();
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION),
+                  m_mgr->newDownloadCallBack(c.channelId, VARIANT_TRUE, target, -1, VARIANT_FALSE));
+    }
+    EXPECT_FALSE(Downloading(c.channelId));
+    EXPECT_TRUE(InFinishFolder(c.channelId)) << "a download the store refused removed the finished task";
+    EXPECT_TRUE(testing_support::FileExists(file));
+    EXPECT_EQ(S_FALSE, m_mgr->GetTaskPlayInfo(c.channelId, nullptr)) << "the refused request lingers";
+    NewManager();
+    ASSERT_TRUE(InFinishFolder(c.channelId)) << "after a restart";
+    EXPECT_TRUE(testing_support::FileExists(file));
+
+    SetDownloadMgrWndAnswer(1);
+    ASSERT_EQ(S_OK, request());
+    EXPECT_EQ(S_OK, m_mgr->newDownloadCallBack(c.channelId, VARIANT_TRUE, target, -1, VARIANT_FALSE));
+    EXPECT_TRUE(Downloading(c.channelId));
+    EXPECT_FALSE(InFinishFolder(c.channelId));
+    EXPECT_FALSE(testing_support::FileExists(file));
+}
+
+TEST_F(RemoveAgain, ARunningTaskThatCannotBeRemovedStopsTheNewDownload) {
+    SetPlayerHoldAnswers(true);
+    SetNewDownloadHold(true);
+    const CatalogueChannel c = Channel(1499, L"small.bin");
+    CComPtr<IDownloadingTask> running = AddTask(c);
+    ASSERT_EQ(S_OK, running->BeginDownload());
+    CComPtr<IFinishTask> finished = Finished(c, m_data.File(L"done1499.MP4"));
+    m_window->SetDialogResult(kTipDialog, 1);  // yes: start it again
+    SetDownloadMgrWndAnswer(1);
+    const int opened = NewDownloadLog().opened;
+    {
+        std::unique_ptr<SqliteDb> peer = HoldWriteLock();
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION),
+                  m_mgr->downloadChannel(c.channelId, c.catalogId, CComBSTR(c.name.c_str()), 0, nullptr));
+        ASSERT_EQ(S_OK, finished->ReDownload());
+    }
+    EXPECT_EQ(opened, NewDownloadLog().opened) << "a dialog opened beside the task it was to replace";
+    EXPECT_EQ(running.p, Downloading(c.channelId).p);
+    EXPECT_EQ(kTaskStepBegun, Step(running));
+    EXPECT_TRUE(InFinishFolder(c.channelId));
 }
 
 TEST_F(RemoveAgain, RemovingATaskStopsItsDownloaderAndKeepsOrDeletesItsFiles) {

@@ -271,3 +271,26 @@ TEST_F(AdPaneWithoutBrowser, RequestsFailAndTheStripStaysClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdPane, TheWholePageIsRepaintedWhenTheFrameGrows) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(LoadAd(kyvod_test::LoopbackUrl(L"ad.html")));
+    HWND page = LastWebBrowser()->GetHwnd();
+    ASSERT_TRUE(page && IsWindowVisible(page));
+    // Everything painted, then the frame grows as a user drags its corner.
+    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT before = {};
+    GetClientRect(page, &before);
+    SetWindowPos(m_window, nullptr, 0, 0, 860, 440, SWP_NOZORDER | SWP_NOMOVE);
+    RECT after = {}, update = {};
+    GetClientRect(page, &after);
+    ASSERT_GT(after.right, before.right) << "the page follows the frame";
+    // The title is centred: the part that was shown moves too, so all of it is painted again.
+    ASSERT_TRUE(GetUpdateRect(page, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&after, &update)) << update.left << "," << update.top << "-" << update.right << ","
+                                             << update.bottom;
+}
+
+}  // namespace

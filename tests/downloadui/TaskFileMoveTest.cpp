@@ -1,5 +1,9 @@
 // Moving a finished task's file: to a new name, to itself under another case, onto an
 // existing file, and with the source or the destination held by another program.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "downloadui/TaskFileMove.h"
@@ -79,6 +83,60 @@ TEST(TaskFileMove, HeldFilesChangeNothing) {
     EXPECT_TRUE(IsSameFile(from.c_str(), from.c_str()));
     EXPECT_FALSE(IsSameFile(from.c_str(), locked.c_str()));
     EXPECT_FALSE(IsSameFile(from.c_str(), to.c_str())) << "a missing file is no file";
+}
+
+// The names in a folder, to see that a move that did not complete left nothing of its own.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    platform::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find.get(), &data));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(TaskFileMove, AMoveThatCannotCompleteLeavesTheDestinationAsItWas) {
+    const struct {
+        const char* why;
+        bool destinationExists;
+        bool holdSource;       // another program reads the source and does not let it be deleted
+        bool holdDestination;  // another program holds the destination without sharing
+        TaskFileMoveResult result;
+    } cases[] = {
+        {"the source in use, onto an existing file", true, true, false, TaskFileMoveResult::SourceInUse},
+        {"the source in use, to a new name", false, true, false, TaskFileMoveResult::SourceInUse},
+        {"the destination held", true, false, true, TaskFileMoveResult::CopyFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir dir;
+        const std::wstring from = dir.File(L"new.mp4"), to = dir.File(L"old.mp4");
+        ASSERT_TRUE(WriteFileBytes(from, "new programme"));
+        if (c.destinationExists) {
+            ASSERT_TRUE(WriteFileBytes(to, "someone's old programme"));
+        }
+        const std::vector<std::wstring> before = FilesIn(dir.path());
+        {
+            platform::UniqueFile source, destination;
+            if (c.holdSource)
+                source.reset(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            if (c.holdDestination)
+                destination.reset(CreateFileW(to.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_EQ(c.holdSource, static_cast<bool>(source));
+            ASSERT_EQ(c.holdDestination, static_cast<bool>(destination));
+            EXPECT_EQ(c.result, MoveTaskFile(from, to));
+        }
+        EXPECT_EQ("new programme", Bytes(from));
+        if (c.destinationExists) {
+            EXPECT_EQ("someone's old programme", Bytes(to)) << "the existing file was lost";
+        } else {
+            EXPECT_FALSE(FileExists(to));
+        }
+        EXPECT_EQ(before, FilesIn(dir.path())) << "the move left a file behind";
+    }
 }
 
 }  // namespace

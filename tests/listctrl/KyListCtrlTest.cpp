@@ -18,6 +18,7 @@
 #include "tests/listctrl/ListCtrlFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace listctrl_tests;
 
@@ -225,6 +226,23 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
 }
 
+TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
+    Fill({25, 26});
+    UpdateWindow(m_report);
+    for (int row : {1, 0, 1}) {
+        SCOPED_TRACE(row);
+        Click(CheckBoxPoint(row));
+        // Nothing has pumped messages since the click: a tick that waits for WM_PAINT is
+        // still in the update region.
+        const POINT box = CheckBoxPoint(row);
+        const RECT around{box.x - 4, box.y - 4, box.x + 4, box.y + 4};
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(m_report, pending, FALSE);
+        EXPECT_FALSE(RectInRegion(pending, &around));
+        DeleteObject(pending);
+    }
+}
+
 TEST_F(KyListCtrl, SelectOptChecksAllOrInvertsAndTwiceGivesTheStatesBack) {
     Fill({31, 32, 33, 34});
     Advise();
@@ -414,6 +432,50 @@ TEST_F(KyListCtrl, ACellTipShowsTheCellsTextUnderItsOwnId) {
     EXPECT_STREQ(L"节目 102", buffer);
     EXPECT_EQ(kHeaderHeight + kRowHeight, tool.rect.top);
     EXPECT_EQ(kHeaderHeight + 2 * kRowHeight, tool.rect.bottom);
+}
+
+TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {
+    Fill({11, 12, 13, 14, 15, 16}, false);
+    HWND header = FindWindowExW(m_report, nullptr, L"TamrelFlatHeaderCtrl3", nullptr);
+    ASSERT_NE(nullptr, header);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int i = 0; i < 2; ++i) {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            w.push_back(item.cxy);
+        }
+        return w;
+    };
+    auto clientWidth = [&] {
+        RECT client = {};
+        GetClientRect(m_report, &client);
+        return static_cast<int>(client.right);
+    };
+    RECT dialog = {};
+    GetWindowRect(m_dialog, &dialog);
+    // A first layout by the host, with room for every row.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int wide = clientWidth();
+    const std::vector<int> before = widths();
+    ASSERT_EQ((std::vector<int>{wide - kFormatWidth, kFormatWidth}), before) << "the first column fills the list";
+    // The host makes the list lower than its rows: a vertical bar takes its width.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, kHeaderHeight + 3 * kRowHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_LT(clientWidth(), wide);
+    EXPECT_EQ((std::vector<int>{clientWidth() - kFormatWidth, kFormatWidth}), widths()) << "only the first gives way";
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(wide, clientWidth()) << "the bar went";
+    EXPECT_EQ(before, widths()) << "the columns came back";
+    testing_support::ExpectScreenShowsWindow(m_report, "list-control-bar-gone");
+}
+
+TEST_F(KyListCtrl, HostsPrintingTheComponentGetItsRows) {
+    Fill({11, 12, 13}, false);
+    testing_support::ExpectPrintsAsPainted(m_dialog);
 }
 
 }  // namespace

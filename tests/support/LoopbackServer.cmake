@@ -18,6 +18,6 @@ set_tests_properties(loopback-stop PROPERTIES FIXTURES_CLEANUP loopback)
 
 # Makes test NAME wait for the server; it finds the folder in TAMREL_LOOPBACK_DIR.
 function(tamrel_use_loopback NAME)
-    set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED loopback
-                         ENVIRONMENT "TAMREL_LOOPBACK_DIR=${TAMREL_LOOPBACK_DIR_WIN}")
+    set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED loopback)
+    set_property(TEST ${NAME} APPEND PROPERTY ENVIRONMENT "TAMREL_LOOPBACK_DIR=${TAMREL_LOOPBACK_DIR_WIN}")
 endfunction()

@@ -11,6 +11,7 @@
 #include "download/SqliteDb.h"
 #include "download/SqliteQuery.h"
 #include "download/TaskInfoStore.h"
+#include "platform/UniqueHandle.h"
 #include "tests/support/TestSupport.h"
 #include "tests/taskstore/RawConnection.h"
 
@@ -265,6 +266,85 @@ TEST_F(StoreFile, SavesThatCannotBeWrittenAreLoggedOncePerCause) {
         EXPECT_NE(std::string::npos, lines.back().find(c.reason)) << lines.back();
         EXPECT_NE(std::string::npos, lines.back().find(" L2 ")) << lines.back();
     }
+}
+
+// A peer connection on its own thread that takes the write lock and holds it until it is
+// told to let go or until holdMs pass after the store began to save, as another instance of
+// the host committing a transaction of its own.
+class PeerWriter {
+public:
+    PeerWriter(const std::wstring& path, DWORD holdMs) : m_path(path), m_holdMs(holdMs) {
+        m_held.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_saving.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_release.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_thread.reset(CreateThread(nullptr, 0, &PeerWriter::Run, this, 0, nullptr));
+    }
+    ~PeerWriter() {
+        Release();
+        if (m_thread) WaitForSingleObject(m_thread.get(), INFINITE);
+    }
+    bool WaitHeld() const { return WaitForSingleObject(m_held.get(), 10000) == WAIT_OBJECT_0 && m_locked; }
+    void SavingNow() const { SetEvent(m_saving.get()); }
+    void Release() const { SetEvent(m_release.get()); }
+
+private:
+    static DWORD WINAPI Run(void* p) {
+        auto* self = static_cast<PeerWriter*>(p);
+        SqliteDb peer;
+        self->m_locked = peer.Open(Utf8(self->m_path).c_str()) && peer.Exec(nullptr, "BEGIN EXCLUSIVE");
+        SetEvent(self->m_held.get());
+        if (!self->m_locked) return 1;
+        WaitForSingleObject(self->m_saving.get(), 10000);
+        WaitForSingleObject(self->m_release.get(), self->m_holdMs);
+        peer.Exec(nullptr, "COMMIT");
+        return 0;
+    }
+    std::wstring m_path;
+    DWORD m_holdMs;                          // how long the lock stays once the store saves
+    volatile bool m_locked = false;          // the peer holds the write lock
+    platform::UniqueHandleKernel m_held, m_saving, m_release, m_thread;
+};
+
+TEST_F(StoreFile, ASaveWaitsForAPeersShortTransactionButNotForALongOne) {
+    const struct {
+        const char* why;
+        DWORD holdMs;
+        bool saved;
+    } cases[] = {
+        {"a peer that commits within a moment", 20, true},
+        {"a peer that keeps the lock", INFINITE, false},
+    };
+    {
+        TaskInfoStore store;
+        ASSERT_TRUE(store.Open(DbPath()));
+        TaskInfoRecord r;
+        r.TaskId = r.ChannelId = 1;
+        ASSERT_TRUE(store.Insert(r));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TaskInfoStore store;
+        ASSERT_TRUE(store.Open(DbPath()));
+        std::vector<TaskInfoRecord> rows;
+        ASSERT_TRUE(store.Load(TaskInfoStore::kDownloading, rows));
+        ASSERT_EQ(1u, rows.size());
+        rows[0].CompSize = 100 + (&c - cases);
+        PeerWriter peer(DbPath(), c.holdMs);
+        ASSERT_TRUE(peer.WaitHeld());
+        const DWORD start = GetTickCount();
+        peer.SavingNow();
+        const bool saved = store.Update(rows[0]);
+        const DWORD waited = GetTickCount() - start;
+        peer.Release();
+        EXPECT_EQ(c.saved, saved);
+        // The user-interface thread that saves must not stall for long behind a peer.
+        EXPECT_LT(waited, static_cast<DWORD>(TaskInfoStore::kBusyWaitMs + 900)) << waited << " ms";
+        if (!c.saved) {
+            EXPECT_GE(waited + 20, static_cast<DWORD>(TaskInfoStore::kBusyWaitMs)) << "gave up without waiting";
+            EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION), store.LastWriteFailure());
+        }
+    }
+    EXPECT_EQ("100", RawText("SELECT CompSize FROM TaskInfo WHERE TaskId=1")) << "the waited save is not in the file";
 }
 
 TEST_F(StoreFile, NextTaskIdSeesRowsAnotherConnectionAdded) {
