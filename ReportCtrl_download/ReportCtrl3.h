@@ -262,7 +262,9 @@ private:
     void* m_tipContext = nullptr;       // passed to it, the owner's
     CReportToolTip m_toolTip;           // the cell tooltip
     CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
-    std::unique_ptr<CHoverTool3> m_pHoverTool;  // the hover tool, null before CreateHoverTool
+    // The hover tool, null before CreateHoverTool; it goes with WM_DESTROY, which may come from
+    // inside its own request for data.
+    platform::WindowPtr<CHoverTool3> m_pHoverTool;
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes

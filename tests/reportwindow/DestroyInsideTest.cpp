@@ -1,9 +1,13 @@
 // An owner that destroys the control and lets go of it from inside each notification it
 // receives: nothing crashes, every row's data is handed back once through RPTN_DELETEITEM,
 // and the control says nothing more once it is gone.
+#include <memory>
 #include <vector>
 
+#include "ReportCtrl_download/HoverTool3.h"
 #include "tests/reportwindow/ReportWindowFixture.h"
+#include "tests/support/FreedMemoryRefill.h"
+#include "tests/support/TraceLines.h"
 
 namespace report_window_test {
 namespace {
@@ -71,6 +75,12 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
         {RPTN_DELETEITEM, "deletion of a parent and its child",
          [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteItem(c.GetItemHandle(0), FALSE); }},
         {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteAllItems(); }},
+        // The tool's timer goes on to show it unless it finds itself gone (it logs that it shows).
+        {HTN_NEEDDATA, "the hover tool's request for its rows",
+         [](ReportDestroyInside&, CReportCtrl3& c) {
+             ASSERT_TRUE(c.CreateHoverTool());
+             SendMessageW(c.GetHoverTool()->m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +90,7 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
         std::vector<int> handedBack(kRows, 0);
         bool destroyed = false;
         size_t notesAtDestruction = 0;
+        std::unique_ptr<testing_support::FreedMemoryRefill> refill[2];
         m_owner->handler = [&](NMHDR* header) -> LRESULT {
             if (header->code == RPTN_DELETEITEM) {
                 const LPARAM data = reinterpret_cast<const NMREPORT*>(header)->lParam;
@@ -90,11 +101,17 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
                 DestroyWindow(m_hwnd);
                 m_control.reset();
                 notesAtDestruction = m_owner->notes.size();
+                // What went with the window is overwritten before the control's code resumes.
+                refill[0] = std::make_unique<testing_support::FreedMemoryRefill>(sizeof(CReportCtrl3), 16);
+                refill[1] = std::make_unique<testing_support::FreedMemoryRefill>(sizeof(CHoverTool3), 16);
             }
             return -1;
         };
+        testing_support::TraceLines log;
         c.provoke(*this, *m_control);
         m_owner->handler = nullptr;
+        EXPECT_FALSE(log.Has({L"hover timer elapsed"})) << "the hover tool showed itself after it was destroyed";
+        for (auto& r : refill) r.reset();
         ASSERT_TRUE(destroyed) << "the notification never came";
         EXPECT_FALSE(IsWindow(m_hwnd));
         EXPECT_EQ(nullptr, m_control);
