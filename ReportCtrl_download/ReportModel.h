@@ -253,6 +253,10 @@ public:
     // The new vertical pixel position for a WM_VSCROLL code (the bar's tracking position for
     // thumb codes); -1 for codes that do nothing.
     int VScrollTarget(int code, int trackPosition) const noexcept;
+    // The vertical pixel position a wheel delta leads to: the steps WheelScrollCommand names,
+    // taken at once and only while the view still moves, so a huge line count costs no more
+    // than the rows themselves.
+    int WheelScrollTarget(int delta, UINT lines) noexcept;
     UINT GetWheelScrollLines() const noexcept { return m_wheelLines; }
     void SetWheelScrollLines(UINT lines) noexcept { m_wheelLines = lines; }
     // WM_SETREDRAW; turning it on updates the window at once.

@@ -148,11 +148,16 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
     }
     const char* bytes = reinterpret_cast<const char*>(data);
     IniDocument* document = ParseIniText(bytes, bytes + size, 0);
-    if (!document) return;
+    if (!document) {
+        DebugTrace(L"[DownloadHost]batch skin file %s does not parse", path.c_str());
+        return;
+    }
+    int named = 0;  // images the file names
     for (int i = 0; i < kBatchImageCount; ++i) {
         wchar_t value[MAX_PATH + 1] = {};
         GetIniString(document, kSkinSection, kImageKeys[i], L"", value, MAX_PATH);
         const bool found = value[0] != 0;
+        named += found ? 1 : 0;
         if (found) {
             const std::wstring name = std::wstring(L"\\") + value;
             if (!m_images[i].Load(name.c_str(), kImageTypePng)) m_images[i].Clear();
@@ -163,6 +168,7 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
         if (i == kImgComboArrow) m_sizeArrow = measured;
         if (i == kImgSeparator) m_sizeSeparator = measured;
     }
+    if (named == 0) DebugTrace(L"[DownloadHost]batch skin file %s names no image of [%s]", path.c_str(), kSkinSection);
     FreeIniDocument(document);
 }
 
