@@ -89,14 +89,18 @@ LRESULT CQelSearchList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept {
 
 void CQelSearchList::OnLButtonDown(UINT, CPoint) noexcept {
     if (MainWindow()) {
+        // Each script call may close the list: what follows it is for a list that still stands.
+        AliveGuard alive(*this);
         platform::ComBarrier([&] {
             SendStatistics(kClickStatistics);
             SetSearchEditText(GetItemText(m_nHotItem), true);
+            if (!alive) return S_OK;
             CComVariant args[2] = {CComVariant(L"searchbox.tips"), CComVariant(L"clk")};
             CallMainWindow(kScriptSkipSearchResult, args, 2);
-            ShowWindowSL(VARIANT_FALSE);
+            if (alive) ShowWindowSL(VARIANT_FALSE);
             return S_OK;
         });
+        if (!alive) return;
     }
     DefWindowProc();
 }
@@ -153,11 +157,12 @@ void CQelSearchList::OnHotItemChanged() noexcept { ShowSearchDetail(m_results.Is
 
 void CQelSearchList::HandleKey(UINT key) {
     if (!MainWindow()) return;
+    AliveGuard alive(*this);
     if (MoveHotItem(key)) {
         // The position past the rows is the search box: the user's own text goes back.
         SetSearchEditText(m_nHotItem == GetItemCount() ? m_strTypedText : GetItemText(m_nHotItem), true);
     }
-    ShowSearchDetail(m_results.IsDroppable(m_nHotItem));
+    if (alive) ShowSearchDetail(m_results.IsDroppable(m_nHotItem));
 }
 
 void CQelSearchList::ShowResultRows() {
@@ -177,6 +182,8 @@ void CQelSearchList::ShowResultRows() {
 void CQelSearchList::StartCarousel() {
     if (!m_hWnd) return;
     KillTimer(kHotKeyTimer);
+    AliveGuard alive(*this);
     SetSearchEditText(m_hotKeys.Current(), false);
-    SetTimer(kHotKeyTimer, kHotKeyPeriod);
+    // A window that is gone gets no timer: one without a window would tick on the thread.
+    if (alive) SetTimer(kHotKeyTimer, kHotKeyPeriod);
 }
