@@ -37,7 +37,7 @@ RECT CheckArea(int rowHeight, int top, int bottom) noexcept { return RECT{0, top
 
 LRESULT CKyListCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     ApplySkinFolders();
-    std::unique_ptr<CReportCtrl3> control(new (std::nothrow) CReportCtrl3(true));
+    platform::WindowPtr<CReportCtrl3> control(new (std::nothrow) CReportCtrl3(true));
     const RECT empty{0, 0, 0, 0};
     if (!control || !control->Create(kReportStyle, kReportListPlain, &empty, m_hWnd, kKyListCtrlReportId)) {
         DebugTrace(L"[KyListCtrl] report control not created");
@@ -95,6 +95,9 @@ LRESULT CKyListCtrl::OnClick(int, NMHDR* header, BOOL&) noexcept {
     const int check = IsRowChecked(record->row) ? -1 : 1;
     control->SetItemCheck(record->row, 0, check);
     control->RedrawItems(record->row, RPT_NOROW);
+    // The tick shows before anything else runs: the event below goes out to the host, and
+    // the mouse handling after it may keep the thread from painting for a while.
+    control->UpdateWindow();
     InvalidateRect(nullptr, FALSE);
     FireCheckedCount();
     return 0;

@@ -16,6 +16,7 @@
 #include "platform/ComBSTR.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/listctrl/ListCtrlFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/PrintChecks.h"
@@ -230,6 +231,23 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
 }
 
+TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
+    Fill({25, 26});
+    UpdateWindow(m_report);
+    for (int row : {1, 0, 1}) {
+        SCOPED_TRACE(row);
+        Click(CheckBoxPoint(row));
+        // Nothing has pumped messages since the click: a tick that waits for WM_PAINT is
+        // still in the update region.
+        const POINT box = CheckBoxPoint(row);
+        const RECT around{box.x - 4, box.y - 4, box.x + 4, box.y + 4};
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(m_report, pending, FALSE);
+        EXPECT_FALSE(RectInRegion(pending, &around));
+        DeleteObject(pending);
+    }
+}
+
 TEST_F(KyListCtrl, SelectOptChecksAllOrInvertsAndTwiceGivesTheStatesBack) {
     Fill({31, 32, 33, 34});
     Advise();
@@ -419,6 +437,28 @@ TEST_F(KyListCtrl, ACellTipShowsTheCellsTextUnderItsOwnId) {
     EXPECT_STREQ(L"节目 102", buffer);
     EXPECT_EQ(kHeaderHeight + kRowHeight, tool.rect.top);
     EXPECT_EQ(kHeaderHeight + 2 * kRowHeight, tool.rect.bottom);
+}
+
+// Every list made, filled, clicked and destroyed under one frame gives back its dialog, its
+// report control with its header, bars and tooltips, its tasks' references and its memory.
+TEST_F(KyListCtrl, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            Fill({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, true);
+            Advise();
+            Click(CheckBoxPoint(0));
+            SendMessageW(m_report, WM_MOUSEMOVE, 0, MAKELPARAM(TextPoint(1).x, TextPoint(1).y));
+            UpdateWindow(m_dialog);
+            Unadvise();
+            EXPECT_TRUE(m_widget->Destroy());
+            m_widget.Release();
+            m_list.Release();
+            for (const CComPtr<ITask>& task : m_tasks) EXPECT_EQ(1u, RefCount(task)) << "a row kept its task";
+            m_tasks.clear();
+            m_sink.counts.clear();
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {

@@ -319,6 +319,40 @@ TEST_F(ReportGeometry, ScrollTargetsFollowTheScrollCodes) {
     EXPECT_EQ(0, empty.VScrollTarget(SB_BOTTOM, 0));
 }
 
+TEST_F(ReportGeometry, AWheelTargetIsWhereItsScrollStepsOneByOneWouldEnd) {
+    // Rows of varied heights, so a step is not a fixed number of pixels.
+    Build({300}, 20, 55);
+    model.SetProperty(RPTP_ROWEXTRAAREA, 1);
+    AddRows(40);
+    for (int row = 0; row < 40; row += 3) SetHeights(row, 0, 5 + row);
+    struct Case {
+        int from;
+        int delta;
+        UINT lines;
+    };
+    const Case cases[] = {
+        {0, -120, 3},    {100, -120, 3},   {100, 120, 3},     {300, 240, 3},      {0, 120, 3},
+        {7, -40, 3},     {100, -120, 0},   {100, -360, WHEEL_PAGESCROLL},         {400, 120, WHEEL_PAGESCROLL},
+        {0, -120, 25},   {500, 120, 25},   {0, -120, 0x7FFFFFFF}, {500, 120, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", " << c.delta << " x " << c.lines);
+        model.SetScrollPixelPos(SB_VERT, c.from);
+        const int from = model.GetScrollPixelPos(SB_VERT);
+        // What one WM_VSCROLL per step did, capped where the view stops moving.
+        const ReportWheelScroll wheel = WheelScrollCommand(c.delta, c.lines);
+        for (int step = 0; step < std::min(wheel.count, 1000); ++step) {
+            model.SetScrollPixelPos(SB_VERT, model.VScrollTarget(wheel.code, 0));
+        }
+        const int stepwise = model.GetScrollPixelPos(SB_VERT);
+        model.SetScrollPixelPos(SB_VERT, from);
+        EXPECT_EQ(stepwise, model.WheelScrollTarget(c.delta, c.lines));
+        EXPECT_EQ(from, model.GetScrollPixelPos(SB_VERT)) << "computing the target scrolls nothing";
+    }
+    model.SetScrollPixelPos(SB_VERT, 0);
+    EXPECT_EQ(model.VScrollTarget(SB_BOTTOM, 0), model.WheelScrollTarget(-120, 0x7FFFFFFF));
+}
+
 TEST_F(ReportGeometry, EnsureVisibleScrollsTheRowToTheNearerEdge) {
     Build({300}, 20, 55);
     AddRows(10);
