@@ -40,9 +40,8 @@ STDMETHODIMP CKyDownloadTaskMgr::RemoveTask(IDispatch* pDisp, VARIANT_BOOL vbDel
 }
 
 HRESULT CKyDownloadTaskMgr::RemoveTaskFromFolder(ITask* task, VARIANT_BOOL deleteFiles) noexcept {
-    long type = 0, channelId = 0;
+    long type = 0;
     task->get_taskType(&type);
-    task->get_channelId(&channelId);
     // Without its folder (another type, or after ReleaseDownloadMgr) nothing is touched.
     CTaskFolder* folder = type == 1 ? m_pDownloadingFolder.p : type == 2 ? m_pFinishFolder.p : nullptr;
     if (!folder) return S_FALSE;
