@@ -105,6 +105,28 @@ UINT ClientButtonMessage(UINT msg) noexcept {
     }
 }
 
+// WM_PRINT with the frame: the bars the system does not know of are drawn here, and the
+// window's own answer (client area, children) lands at the client area's place.
+LRESULT OnPrint(HWND hwnd, const CoolSBWindow* state, WPARAM wp, LPARAM lp) noexcept {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    const WNDPROC next = state->prevProc;
+    if (!dc || !(lp & PRF_NONCLIENT)) return CallWindowProcW(next, hwnd, WM_PRINT, wp, lp);
+    if ((lp & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return 0;
+    CoolSB_PaintBars(hwnd, dc);
+    RECT frame = {}, client = {};
+    GetWindowRect(hwnd, &frame);
+    GetClientRect(hwnd, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    const int saved = SaveDC(dc);
+    if (!saved) return 0;
+    OffsetViewportOrgEx(dc, origin.x - frame.left, origin.y - frame.top, nullptr);
+    IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+    const LRESULT result = CallWindowProcW(next, hwnd, WM_PRINT, wp, lp & ~PRF_NONCLIENT);
+    RestoreDC(dc, saved);
+    return result;
+}
+
 LRESULT CALLBACK CoolSBWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -112,6 +134,7 @@ LRESULT CALLBACK CoolSBWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCALCSIZE: return OnNcCalcSize(hwnd, state, wp, lp);
     case WM_NCHITTEST: return OnNcHitTest(hwnd, state, wp, lp);
     case WM_NCPAINT: return CoolSB_OnNcPaint(hwnd, state, wp, lp);
+    case WM_PRINT: return OnPrint(hwnd, state, wp, lp);
     case WM_NCLBUTTONDOWN:
         RelayToTooltip(state, hwnd, WM_LBUTTONDOWN);
         return CoolSB_OnNcLButtonDown(hwnd, state, msg, wp, lp);
@@ -227,6 +250,8 @@ HRESULT CoolSB_Uninit(HWND hwnd) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return E_FAIL;
     CoolSB_ForgetWindow(hwnd);
+    // The system hands a child's pop-up to its top-level window, which may outlive it by far.
+    if (state->tooltip) DestroyWindow(state->tooltip);
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->prevProc));
     RemovePropW(hwnd, kStateProperty);
     HeapFree(GetProcessHeap(), 0, state);

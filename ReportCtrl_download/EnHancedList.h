@@ -71,6 +71,7 @@ public:
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
         MESSAGE_HANDLER(LVM_HITTEST, OnHitTest)
         MESSAGE_HANDLER(kEnhancedListSetTypedText, OnSetTypedText)
@@ -83,6 +84,14 @@ public:
     void OnMouseLeave() noexcept;
     LRESULT OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept;
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) noexcept { return 1; }
+    // The frame lies on the client edges and the rows are placed from both of them: a new size
+    // moves every part, so all of it is painted again (the system keeps the old picture and
+    // invalidates at most the strips the window gained).
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
+        InvalidateRect(nullptr, FALSE);
+        handled = FALSE;
+        return 0;
+    }
     LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled) noexcept;
     LRESULT OnHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) noexcept;
     LRESULT OnSetTypedText(UINT, WPARAM, LPARAM lParam, BOOL&) noexcept;

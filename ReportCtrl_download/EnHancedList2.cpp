@@ -68,27 +68,102 @@ void CEnHancedList2::DrawFrame(int left, int top, int right, int bottom, HDC dc)
 
 LRESULT CEnHancedList2::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     m_listeners.clear();
-    handled = FALSE;  // the rows go with CEnHancedList's handling
+    m_bHoldsMouse = false;  // the system takes the capture back with the window
+    handled = FALSE;        // the rows go with CEnHancedList's handling
     return 0;
 }
 
-void CEnHancedList2::OnLButtonDown(UINT, CPoint) noexcept {
+bool CEnHancedList2::IsDropDown() const noexcept { return m_hWnd && !(GetStyle() & WS_CHILD); }
+
+bool CEnHancedList2::IsOutside(POINT point) const noexcept {
+    RECT client;
+    GetClientRect(&client);
+    return !PtInRect(&client, point);
+}
+
+void CEnHancedList2::ChooseRow(int row) noexcept {
+    try {
+        const std::wstring text = GetItemText(row);
+        Notify([&](IListFilter* l) { l->OnFilterText(text.c_str()); });
+    } catch (...) {
+        DebugTrace(L"[EnhancedList] row text not read: out of memory");
+    }
+    Notify([&](IListFilter* l) { l->OnFilterItem(row); });
+}
+
+void CEnHancedList2::ReleaseMouse() noexcept {
+    if (!m_bHoldsMouse) return;
+    m_bHoldsMouse = false;  // first: ReleaseCapture sends WM_CAPTURECHANGED
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+void CEnHancedList2::Dismiss() noexcept {
+    ReleaseMouse();
+    Notify([](IListFilter* l) { l->OnFilterKillFocus(); });
+}
+
+void CEnHancedList2::OnLButtonDown(UINT, CPoint point) noexcept {
+    if (m_bHoldsMouse && IsOutside(point)) {
+        // Held by the drop-down, the click was meant for the window under it: it only closes
+        // the list, as a desktop drop-down does.
+        Dismiss();
+        return;
+    }
     // Only a row can be chosen: the position past the rows and no highlight tell nothing.
     const int row = m_nHotItem;
-    if (row >= 0 && row < GetItemCount()) {
-        try {
-            const std::wstring text = GetItemText(row);
-            Notify([&](IListFilter* l) { l->OnFilterText(text.c_str()); });
-        } catch (...) {
-            DebugTrace(L"[EnhancedList] row text not read: out of memory");
-        }
-        Notify([&](IListFilter* l) { l->OnFilterItem(row); });
+    const bool chosen = row >= 0 && row < GetItemCount();
+    if (m_bHoldsMouse) {
+        // The list view's own click handling would take the focus and the mouse back into a
+        // list the listener has just hidden.
+        if (chosen) ChooseRow(row);
+        return;
     }
+    if (chosen) ChooseRow(row);
     DefWindowProc();
 }
 
+LRESULT CEnHancedList2::OnOtherButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&) noexcept {
+    if (m_bHoldsMouse && IsOutside(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) Dismiss();
+    return 0;
+}
+
+LRESULT CEnHancedList2::OnWindowPosChanged(UINT, WPARAM, LPARAM lParam, BOOL& handled) noexcept {
+    handled = FALSE;
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+    if (!pos) return 0;
+    if ((pos->flags & SWP_SHOWWINDOW) && IsDropDown()) {
+        ::SetCapture(m_hWnd);
+        m_bHoldsMouse = ::GetCapture() == m_hWnd;
+    } else if (pos->flags & SWP_HIDEWINDOW) {
+        ReleaseMouse();
+    }
+    return 0;
+}
+
+LRESULT CEnHancedList2::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&) noexcept {
+    // Someone else took the mouse (a dialog, a drag): the drop-down cannot follow it any
+    // more, so it closes.
+    if (!m_bHoldsMouse) return 0;
+    m_bHoldsMouse = false;
+    Notify([](IListFilter* l) { l->OnFilterKillFocus(); });
+    return 0;
+}
+
 LRESULT CEnHancedList2::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled) noexcept {
-    if (!MoveHotItem(static_cast<UINT>(wParam))) {
+    const UINT key = static_cast<UINT>(wParam);
+    if (key == VK_ESCAPE) {
+        Dismiss();
+        return 0;
+    }
+    if (key == VK_RETURN) {
+        if (m_nHotItem >= 0 && m_nHotItem < GetItemCount()) {
+            ChooseRow(m_nHotItem);
+        } else {
+            Dismiss();
+        }
+        return 0;
+    }
+    if (!MoveHotItem(key)) {
         handled = FALSE;
         return 0;
     }

@@ -36,6 +36,7 @@ public:
     BEGIN_MSG_MAP(CFHDropWnd3)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
     END_MSG_MAP()
 
 private:

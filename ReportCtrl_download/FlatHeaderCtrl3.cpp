@@ -1,6 +1,8 @@
 #include "ReportCtrl_download/FlatHeaderCtrl3.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "graphics/GfxDraw.h"
@@ -10,6 +12,27 @@ namespace {
 
 constexpr UINT kOnDivider = HHT_ONDIVIDER | HHT_ONDIVOPEN;
 constexpr COLORREF kDropMarkerColor = RGB(255, 0, 0);
+
+// The item record of HDM_INSERTITEM or HDM_SETITEM (A and W share their layout) with its width
+// kept within 0 and kUnboundedWidth, so no sum of widths runs past an int: the caller's record
+// when its width needs nothing, else `copy` with the fields its mask names.
+LPARAM BoundedItemWidth(LPARAM lParam, HDITEMW* copy) noexcept {
+    const auto* item = reinterpret_cast<const HDITEMW*>(lParam);
+    if (!item || !(item->mask & HDI_WIDTH) || (item->cxy >= 0 && item->cxy <= kUnboundedWidth)) return lParam;
+    // A caller of an older header may pass a shorter record: only what the mask reaches is read.
+    size_t size = offsetof(HDITEMW, iImage);
+    if (item->mask & (HDI_IMAGE | HDI_ORDER)) size = offsetof(HDITEMW, type);
+    if (item->mask & HDI_FILTER) size = offsetof(HDITEMW, pvFilter) + sizeof(item->pvFilter);
+#ifdef HDI_STATE
+    if (item->mask & HDI_STATE) size = sizeof(HDITEMW);
+#endif
+    *copy = HDITEMW();
+    memcpy(copy, item, size);
+    const int asked = copy->cxy;
+    copy->cxy = std::max(0, std::min(asked, kUnboundedWidth));
+    DebugTrace(L"header item width %d out of range: %d taken", asked, copy->cxy);
+    return reinterpret_cast<LPARAM>(copy);
+}
 
 }  // namespace
 
@@ -49,7 +72,7 @@ BOOL CFlatHeaderCtrl3::SetProperty(int id, DWORD value) noexcept {
 }
 
 FlatHeaderItemInfo* CFlatHeaderCtrl3::Record(int index) noexcept {
-    return index >= 0 && static_cast<size_t>(index) < m_items.size() ? &m_items[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_items.size() ? &m_items[static_cast<size_t>(index)].info : nullptr;
 }
 
 const FlatHeaderItemInfo* CFlatHeaderCtrl3::Record(int index) const noexcept {
@@ -89,14 +112,31 @@ BOOL CFlatHeaderCtrl3::IsItemClickable(int index) const noexcept {
 LRESULT CFlatHeaderCtrl3::OnInsertItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
     const size_t at = std::min(static_cast<size_t>(wParam), m_items.size());
     try {
-        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), FlatHeaderItemInfo());
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), ItemState());
     } catch (const std::bad_alloc&) {
         DebugTrace(L"header %p: no memory for the record of a new item", m_hWnd);
         return -1;
     }
-    const LRESULT index = DefWindowProc(msg, wParam, lParam);
-    if (index < 0) m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
+    HDITEMW bounded;
+    const LRESULT index = DefWindowProc(msg, wParam, BoundedItemWidth(lParam, &bounded));
+    if (index < 0) {
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
+        return index;
+    }
+    if (static_cast<size_t>(index) < m_items.size()) {
+        m_items[static_cast<size_t>(index)].preferredWidth = ItemWidth(static_cast<int>(index));
+    }
     return index;
+}
+
+LRESULT CFlatHeaderCtrl3::OnSetItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
+    HDITEMW bounded;
+    const LRESULT result = DefWindowProc(msg, wParam, BoundedItemWidth(lParam, &bounded));
+    const auto* item = reinterpret_cast<const HDITEMW*>(lParam);
+    if (result && item && (item->mask & HDI_WIDTH) && !m_bFollowingLayout && wParam < m_items.size()) {
+        m_items[wParam].preferredWidth = ItemWidth(static_cast<int>(wParam));
+    }
+    return result;
 }
 
 LRESULT CFlatHeaderCtrl3::OnDeleteItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -232,6 +272,8 @@ void CFlatHeaderCtrl3::OnLButtonUp(UINT keys, CPoint) {
     if (m_hotItem >= 0 && (m_hitTest.flags & HHT_ONHEADER)) InvalidateItem(m_hotItem);
     DefWindowProc();
     if (m_bTrackingDivider && m_bFitMode) FitColumnsToWidth(pressed);
+    // The system header moved the divider without HDM_SETITEM: the user's widths are taken here.
+    if (m_bTrackingDivider) KeepWidthsAsPreferred();
     m_bTrackingDivider = FALSE;
 }
 
@@ -280,6 +322,10 @@ int CFlatHeaderCtrl3::ItemWidth(int index) const noexcept {
     HDITEMW item = {};
     item.mask = HDI_WIDTH;
     return GetItem(index, &item) ? item.cxy : 0;
+}
+
+void CFlatHeaderCtrl3::KeepWidthsAsPreferred() noexcept {
+    for (size_t i = 0; i < m_items.size(); ++i) m_items[i].preferredWidth = ItemWidth(static_cast<int>(i));
 }
 
 void CFlatHeaderCtrl3::SetItemWidth(int index, int width) noexcept {

@@ -89,6 +89,8 @@ public:
         MESSAGE_HANDLER(HDM_INSERTITEMA, OnInsertItem)
         MESSAGE_HANDLER(HDM_INSERTITEMW, OnInsertItem)
         MESSAGE_HANDLER(HDM_DELETEITEM, OnDeleteItem)
+        MESSAGE_HANDLER(HDM_SETITEMA, OnSetItem)
+        MESSAGE_HANDLER(HDM_SETITEMW, OnSetItem)
         MESSAGE_HANDLER(HDM_SETIMAGELIST, OnSetImageList)
         MESSAGE_HANDLER(HDM_SETHOTDIVIDER, OnSetHotDivider)
         MESSAGE_HANDLER(HDM_LAYOUT, OnLayout)
@@ -111,6 +113,7 @@ public:
 protected:
     LRESULT OnInsertItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnDeleteItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnSetItem(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSetImageList(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnSetHotDivider(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnLayout(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -129,6 +132,14 @@ protected:
     void OnCaptureChanged(HWND gaining);
 
 private:
+    // The header's record of an item with the width its owner or the user last gave it: the
+    // width a fit to a changed header width starts from, so the columns come back when the
+    // header widens again.
+    struct ItemState {
+        FlatHeaderItemInfo info;
+        int preferredWidth = 0;
+    };
+
     enum SkinImage { kNormalBg, kSelectBg, kSeparator, kSeparatorSelect, kAscMark, kDescMark, kSkinImageCount };
 
     // Hit-tests a client point into the hit-test record; the result becomes the hot item.
@@ -137,6 +148,8 @@ private:
     std::vector<HeaderItemWidth> ItemsInDisplayOrder();
     int ItemWidth(int index) const noexcept;
     void SetItemWidth(int index, int width) noexcept;
+    // Takes every item's width as the one it prefers (after a fit the owner or the user asked for).
+    void KeepWidthsAsPreferred() noexcept;
     // Resizes the window to the stored header rectangle (nothing while it is empty).
     void SizeToHeaderRect() noexcept;
     // Confines the mouse to the range the pressed divider may move in.
@@ -180,6 +193,7 @@ private:
     HDHITTESTINFO m_hitTest = {};       // the last hit test: client point, HHT_* flags, item
     BOOL m_bFitMode = FALSE;            // 7: the columns always fill the width
     BOOL m_bFitting = FALSE;            // widths are being set by FitColumnsToWidth
+    BOOL m_bFollowingLayout = FALSE;    // widths are being set for a changed header width
     BOOL m_bTrackingDivider = FALSE;    // a divider drag started here is in progress
     BOOL m_bClipping = FALSE;           // the mouse is confined by this header
     std::unique_ptr<CFHDropWnd3> m_dropWnd;  // the drop marker, null while none is shown
@@ -188,7 +202,7 @@ private:
     BOOL m_bSortAscending = FALSE;
     int m_sortItem = -1;                // item showing the sort mark, -1 none
     RECT m_headerRect = {};             // rectangle of the last HDM_LAYOUT in fit mode
-    std::vector<FlatHeaderItemInfo> m_items;  // one per header item, in item-index order
+    std::vector<ItemState> m_items;     // one per header item, in item-index order
     GfxColor m_separatorColor = 0xFF353535;   // the line between items without a separator image
     GfxColor m_textColor = 0xFFFFFFFF;        // 11
     GfxColor m_hotTextColor = 0xFF000000;     // 12

@@ -62,15 +62,21 @@ LRESULT CFlatHeaderCtrl3::OnLayout(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&
     const LRESULT result = DefWindowProc(msg, wParam, lParam);
     const int count = GetItemCount();
     if (!m_bFitMode && prc && count > 0 && m_flexPos >= 0 && m_flexPos < count) {
+        // The flex item follows the header; what its owner gave it stays its preferred width.
+        m_bFollowingLayout = TRUE;
         const int flex = OrderToIndex(m_flexPos);
         int others = 0;
         for (int i = 0; i < count; ++i) {
             if (i != flex) others += ItemWidth(i);
         }
-        FlatHeaderItemInfo info;
-        const int minWidth = GetItemEx(flex, &info) ? info.minWidth : 0;
+        // A fixed item reports its current width as its minimum; the flex item's floor is the
+        // width its owner gave it, or it could never narrow again once it had widened.
+        const FlatHeaderItemInfo* record = Record(flex);
+        int minWidth = record ? record->minWidth : 0;
+        if (record && (record->flags & kFlatItemFixedWidth)) minWidth = m_items[static_cast<size_t>(flex)].preferredWidth;
         const int width = FlexItemWidth(WidthOf(*prc), others, minWidth);
         if (width != ItemWidth(flex)) SetItemWidth(flex, width);
+        m_bFollowingLayout = FALSE;
     }
     return result;
 }
@@ -93,12 +99,20 @@ std::vector<HeaderItemWidth> CFlatHeaderCtrl3::ItemsInDisplayOrder() {
 }
 
 void CFlatHeaderCtrl3::FitProportional(BOOL grew) {
-    const std::vector<HeaderItemWidth> items = ItemsInDisplayOrder();
+    std::vector<HeaderItemWidth> items = ItemsInDisplayOrder();
+    for (HeaderItemWidth& item : items) {
+        const ItemState& state = m_items[static_cast<size_t>(item.index)];
+        item.preferred = state.preferredWidth;
+        // A fixed item keeps the width it was given, not one a layout gave it since.
+        if (state.info.flags & kFlatItemFixedWidth) item.minWidth = item.maxWidth = state.preferredWidth;
+    }
     const ProportionalFit fit = ComputeProportionalFit(items, WidthOf(m_headerRect), m_flexPos, grew != FALSE);
+    m_bFollowingLayout = TRUE;
     for (size_t p = 0; p < items.size(); ++p) {
         if (FlatHeaderItemInfo* record = Record(items[p].index)) record->maxWidth = fit.maxima[p];
         if (fit.widths[p] != items[p].width) SetItemWidth(items[p].index, fit.widths[p]);
     }
+    m_bFollowingLayout = FALSE;
 }
 
 void CFlatHeaderCtrl3::SizeToHeaderRect() noexcept {

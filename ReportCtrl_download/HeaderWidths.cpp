@@ -41,34 +41,41 @@ ProportionalFit ComputeProportionalFit(const std::vector<HeaderItemWidth>& items
         return n > 0 ? total / n : 0;
     };
     const bool hasFlex = flexPos >= 0 && flexPos < n;
+    long long others = 0, shares = 0;
     for (int p = 0; p < n; ++p) {
-        fit.widths[p] = items[p].width;
         fit.maxima[p] = share(items[p]);
+        fit.widths[p] = std::max(items[p].preferred, std::max(items[p].minWidth, 0));
+        if (p == flexPos) continue;
+        others += fit.widths[p];
+        shares += fit.maxima[p];
     }
-    if (grew) {
-        long long kept = 0, shares = 0;
-        for (int p = 0; p < n; ++p) {
-            if (p == flexPos) continue;
-            kept += items[p].width;
-            shares += fit.maxima[p];
-        }
-        if (hasFlex) {
-            fit.widths[flexPos] = FlexItemWidth(total, ToInt(kept), items[flexPos].minWidth);
-            fit.maxima[flexPos] = ToInt(total - shares);
-        }
-        return fit;
+    if (grew && hasFlex) fit.maxima[flexPos] = ToInt(total - shares);
+    long long excess = others - total;
+    if (hasFlex) {
+        fit.widths[flexPos] = FlexItemWidth(total, ToInt(others), items[flexPos].minWidth);
+        excess += fit.widths[flexPos];
     }
-    bool marked = false;
+    if (excess <= 0) return fit;
+    // Too wide: the others give way, each in proportion to its room above its minimum.
+    long long room = 0;
     for (int p = 0; p < n; ++p) {
-        if (items[p].width == items[p].minWidth) continue;
-        fit.widths[p] = items[p].minWidth;
-        marked = true;
+        if (p != flexPos) room += fit.widths[p] - std::max(items[p].minWidth, 0);
     }
-    if (!marked || !hasFlex) return fit;
-    long long sum = 0;
-    for (int w : fit.widths) sum += w;
-    if (sum != total) {
-        fit.widths[flexPos] = FlexItemWidth(total, ToInt(sum - fit.widths[flexPos]), items[flexPos].minWidth);
+    if (room <= 0) return fit;
+    const long long cut = std::min(excess, room);
+    long long taken = 0;
+    for (int p = 0; p < n; ++p) {
+        if (p == flexPos) continue;
+        const long long own = fit.widths[p] - std::max(items[p].minWidth, 0);
+        const long long part = cut * own / room;
+        fit.widths[p] = ToInt(fit.widths[p] - part);
+        taken += part;
+    }
+    // What the rounding left goes one pixel at a time to the items that still have room.
+    for (int p = 0; p < n && taken < cut; ++p) {
+        if (p == flexPos || fit.widths[p] <= std::max(items[p].minWidth, 0)) continue;
+        --fit.widths[p];
+        ++taken;
     }
     return fit;
 }

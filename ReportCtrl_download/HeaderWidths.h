@@ -14,6 +14,7 @@ struct HeaderItemWidth {
     int width;     // current width, pixels
     int minWidth;  // pixels, 0 none
     int maxWidth;  // pixels, 0 or less unbounded
+    int preferred = 0;  // the width its owner or the user last gave it, pixels
 };
 
 int BoundedMaxWidth(int maxWidth) noexcept;
@@ -30,10 +31,13 @@ struct ProportionalFit {
     std::vector<int> widths;
     std::vector<int> maxima;
 };
-// grew: every item keeps its width and gets its share of the width as maximum; the item at
-// flexPos takes what the others leave. Shrank: every item drops to its minimum and the flex
-// item takes the difference. A share is proportional to the item's minimum; when all
-// minimums are 0 the items share the width equally.
+// Every item gets its share of the width as maximum. A share is proportional to the item's
+// minimum; when all minimums are 0 the items share the width equally. The widths come from
+// the preferred ones whichever way the header changed, so a header that narrows and widens
+// again (a scroll bar that comes and goes) ends where it began: the items keep their preferred
+// widths and the item at flexPos takes what they leave; when that is less than its minimum, the
+// others give way in proportion to what they have above their minimums, none below it.
+// `grew` only decides the flex item's maximum.
 ProportionalFit ComputeProportionalFit(const std::vector<HeaderItemWidth>& items, int total, int flexPos, bool grew);
 
 // FitColumnsToWidth for the items it fits: their widths scaled by target / their sum and kept

@@ -7,12 +7,12 @@
 #include "graphics/GfxOps.h"
 #include "platform/DebugTrace.h"
 #include "platform/GdiScope.h"
+#include "ReportCtrl_download/PopupPlacement.h"
 
 namespace {
 
 constexpr wchar_t kFontFace[] = L"tahoma";
 constexpr float kFontSize = 11.0f;
-constexpr int kWrappedLineOffset = 4;  // pixels between a wrapped row's first line and its second, besides a row height
 
 RectF ToRectF(const RECT& rect) noexcept {
     RectF out;
@@ -35,6 +35,15 @@ size_t HoverToolFitLength(size_t length, int room, const std::function<int(size_
         else high = middle;
     }
     return low;
+}
+
+size_t HoverToolBreakLength(const std::wstring& text, size_t fits) noexcept {
+    if (fits >= text.size()) return text.size();
+    for (size_t n = fits; n > 0; --n) {
+        const wchar_t c = text[n - 1];
+        if (c == L'\\' || c == L'/' || c == L' ') return n;
+    }
+    return fits;
 }
 
 bool CHoverTool3::Create(DWORD style, HWND parent, int left, int top, int right, int bottom, UINT id,
@@ -115,9 +124,9 @@ HRESULT CHoverTool3::SetRowText(int index, const wchar_t* text) {
         const int titleWidth = MeasureWidth(scratch.Handle(), row.title + L" ");
         const int room = rect.right - m_leftMargin - m_rightMargin - titleWidth - rect.left;
         if (MeasureWidth(scratch.Handle(), value) > room) {
-            const size_t fits = HoverToolFitLength(value.size(), room, [&](size_t n) {
+            const size_t fits = HoverToolBreakLength(value, HoverToolFitLength(value.size(), room, [&](size_t n) {
                 return MeasureWidth(scratch.Handle(), value.substr(0, n));
-            });
+            }));
             row.text = value.substr(0, fits);
             row.rest = value.substr(fits);
             if (!wasWrapped) rect.bottom += m_rowHeight;
@@ -137,15 +146,11 @@ bool CHoverTool3::SetFont(const wchar_t* face, float size, int style) noexcept {
     return true;
 }
 
-void CHoverTool3::OnOwnerMouseMove(int mode, long item) noexcept {
-    if (!m_hWnd) return;
-    if (m_mouseOverTool) {
-        m_currentItem = item;
-        return;
-    }
-    if (mode != 1) return;
+void CHoverTool3::OnOwnerMouseMove(int mode, long item, const RECT* band) noexcept {
+    if (!m_hWnd || mode != 1) return;
     if (item != m_currentItem) {
         m_currentItem = item;
+        m_band = band ? *band : RECT{};
         KillTimer(kHoverToolShowTimer);
         ShowWindow(SW_HIDE);
         if (item != kHoverToolNoItem) SetTimer(kHoverToolShowTimer, kHoverToolShowDelayMs);
@@ -155,14 +160,13 @@ void CHoverTool3::OnOwnerMouseMove(int mode, long item) noexcept {
         ShowWindow(SW_HIDE);
         return;
     }
+    if (band) m_band = *band;
     POINT cursor;
     GetCursorPos(&cursor);
-    const POINT at{cursor.x + m_cursorOffset.x, cursor.y + m_cursorOffset.y};
-    const long long dx = at.x - m_lastPos.x, dy = at.y - m_lastPos.y;
+    const long long dx = cursor.x - m_lastPos.x, dy = cursor.y - m_lastPos.y;
     if (dx * dx + dy * dy < static_cast<long long>(m_moveThreshold) * m_moveThreshold) return;
-    m_lastPos = at;
-    const POINT placed = Placement(cursor);
-    SetWindowPos(nullptr, placed.x, placed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_lastPos = cursor;
+    Place(cursor);
 }
 
 void CHoverTool3::RemoveTool() noexcept {
@@ -184,6 +188,8 @@ void CHoverTool3::RequestData() noexcept {
     request.item = m_currentItem;
     request.tool = this;
     ::SendMessageW(parent, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    // Rows filled without a size change (a text of the same length) still show at once.
+    if (m_hWnd) InvalidateRect(nullptr, FALSE);
 }
 
 LRESULT CHoverTool3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept {
@@ -199,26 +205,8 @@ LRESULT CHoverTool3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept {
     return 0;
 }
 
-LRESULT CHoverTool3::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
-    if (!m_mouseOverTool) {
-        TRACKMOUSEEVENT leave{sizeof(leave), TME_LEAVE, m_hWnd, 0};
-        TrackMouseEvent(&leave);
-        m_mouseOverTool = true;
-    }
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CHoverTool3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
-    m_mouseOverTool = false;
-    SetTimer(kHoverToolLeaveTimer, 0);
-    handled = FALSE;
-    return 0;
-}
-
 LRESULT CHoverTool3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_font.reset();
-    KillTimer(kHoverToolLeaveTimer);
     KillTimer(kHoverToolShowTimer);
     for (HoverToolRow& row : m_rows) row = HoverToolRow();
     m_rowCount = 0;
@@ -233,12 +221,12 @@ LRESULT CHoverTool3::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) noexcep
         DebugTrace(L"[Ch_HoverTool]hover timer elapsed, update data and ShowWindow");
         POINT cursor;
         GetCursorPos(&cursor);
-        const POINT placed = Placement(cursor);
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        const POINT placed = Placement(cursor, SIZE{window.right - window.left, window.bottom - window.top});
+        m_placedFor = cursor;
         SetWindowPos(HWND_TOPMOST, placed.x, placed.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(SW_SHOWNOACTIVATE);
-    } else if (wParam == kHoverToolLeaveTimer) {
-        KillTimer(kHoverToolLeaveTimer);
-        if (m_currentItem == kHoverToolNoItem) RemoveTool();
     } else {
         handled = FALSE;
     }
@@ -261,24 +249,30 @@ void CHoverTool3::Draw(GfxHandle canvas, const RECT& clip) noexcept {
     GfxDrawLine(canvas, right - 1, top, right - 1, bottom, &m_frameColor, 1.0f);
 
     if (!m_font) return;
+    // Every line sits vertically centred in a box of one row height, the title beside the
+    // first: title and value share their baseline, and a second line stands a row below.
+    const UINT line = DT_SINGLELINE | DT_VCENTER;
     for (int i = 0; i < m_rowCount; ++i) {
         RECT rect = RowRect(i), visible;
         if (!IntersectRect(&visible, &rect, &clip)) continue;
         const HoverToolRow& row = m_rows[i];
+        RECT first = rect;
+        first.bottom = first.top + m_rowHeight;
         const std::wstring title = row.title + L" ";
         SIZE titleSize{};
-        CanvasDrawText(canvas, title.c_str(), &rect, m_font.get(), &m_titleColor, DT_SINGLELINE | DT_END_ELLIPSIS,
-                       &titleSize, 0);
-        rect.left += titleSize.cx;
+        CanvasDrawText(canvas, title.c_str(), &first, m_font.get(), &m_titleColor, line | DT_END_ELLIPSIS, &titleSize,
+                       0);
+        first.left += titleSize.cx;
         if (!row.wrap) {
-            CanvasDrawText(canvas, row.text.c_str(), &rect, m_font.get(), &m_textColor,
-                           DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, nullptr, 0);
+            CanvasDrawText(canvas, row.text.c_str(), &first, m_font.get(), &m_textColor, line | DT_END_ELLIPSIS,
+                           nullptr, 0);
             continue;
         }
-        CanvasDrawText(canvas, row.text.c_str(), &rect, m_font.get(), &m_textColor, DT_SINGLELINE, nullptr, 0);
-        rect.top += kWrappedLineOffset + m_rowHeight;
-        CanvasDrawText(canvas, row.rest.c_str(), &rect, m_font.get(), &m_textColor, DT_SINGLELINE | DT_END_ELLIPSIS,
-                       nullptr, 0);
+        CanvasDrawText(canvas, row.text.c_str(), &first, m_font.get(), &m_textColor, line, nullptr, 0);
+        RECT second = first;
+        OffsetRect(&second, 0, m_rowHeight);
+        CanvasDrawText(canvas, row.rest.c_str(), &second, m_font.get(), &m_textColor, line | DT_END_ELLIPSIS, nullptr,
+                       0);
     }
 }
 
@@ -289,29 +283,31 @@ RECT CHoverTool3::RowRect(int index) const noexcept {
     return RECT{m_leftMargin, top, m_width - m_rightMargin, top + height(index)};
 }
 
-POINT CHoverTool3::Placement(POINT cursor) const noexcept {
-    POINT at{cursor.x + m_cursorOffset.x, cursor.y + m_cursorOffset.y};
-    RECT window;
-    if (!::GetWindowRect(m_hWnd, &window)) return at;
-    const int width = window.right - window.left, height = window.bottom - window.top;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) return at;
-    const RECT& work = monitor.rcWork;
-    // Turned to the cursor's other side first, so the tool does not come to lie under it.
-    if (at.x + width > work.right) at.x = cursor.x - m_cursorOffset.x - width;
-    if (at.y + height > work.bottom) at.y = cursor.y - m_cursorOffset.y - height;
-    at.x = std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - width));
-    at.y = std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - height));
-    return at;
+POINT CHoverTool3::Placement(POINT cursor, SIZE size) const noexcept {
+    RECT band = m_band;
+    if (IsRectEmpty(&band)) band = RECT{cursor.x, cursor.y, cursor.x + 1, cursor.y + 1};
+    return PlacePopupOutsideBand(size, cursor, band, PopupWorkArea(cursor));
+}
+
+void CHoverTool3::Place(POINT cursor) noexcept {
+    RECT window{};
+    if (!::GetWindowRect(m_hWnd, &window)) return;
+    const POINT placed = Placement(cursor, SIZE{window.right - window.left, window.bottom - window.top});
+    m_placedFor = cursor;
+    SetWindowPos(nullptr, placed.x, placed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CHoverTool3::Resize(const RECT& rect) noexcept {
     m_rect = rect;
-    if (m_hWnd) {
-        SetWindowPos(nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_hWnd) return;
+    const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    if (!IsWindowVisible()) {
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     }
+    // A shown tool that grows must not grow into the band: it is placed again for its new size.
+    const POINT placed = Placement(m_placedFor, size);
+    SetWindowPos(nullptr, placed.x, placed.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CHoverTool3::MeasureWidth(GfxHandle canvas, const std::wstring& text) const noexcept {

@@ -3,7 +3,8 @@
 // rows, each a title and its text, about the row under the mouse. Its owner (the report
 // control) forwards its mouse moves and sets its properties; when the mouse has rested on one
 // list row for a while, the tool asks the owner's parent to fill its rows (HTN_NEEDDATA) and
-// shows itself beside the cursor.
+// shows itself beside the cursor, clear of the rows the owner names. It never takes the mouse:
+// clicks and moves over it reach the window below.
 #include <windows.h>
 #include <commctrl.h>
 #include <cstddef>
@@ -45,7 +46,6 @@ constexpr UINT kHoverToolMoveThreshold = 256;  // pixels
 
 constexpr int kHoverToolMaxRows = 10;
 constexpr long kHoverToolNoItem = -2;
-constexpr UINT_PTR kHoverToolLeaveTimer = 1;  // 0 ms after the mouse left the tool
 constexpr UINT_PTR kHoverToolShowTimer = 2;   // the rest on one row before the tool shows
 constexpr UINT kHoverToolShowDelayMs = 750;
 
@@ -53,6 +53,10 @@ constexpr UINT kHoverToolShowDelayMs = 750;
 // text that does not fit as a whole; measure(n) is the width of the first n characters,
 // growing with n. Found by halving, so a long text costs a few measurements only.
 size_t HoverToolFitLength(size_t length, int room, const std::function<int(size_t)>& measure);
+// Where a text whose first `fits` characters fit is cut into two lines: after the last path
+// separator or blank among them, so a folder name or word is not split; `fits` itself when
+// there is none, or when the whole text fits.
+size_t HoverToolBreakLength(const std::wstring& text, size_t fits) noexcept;
 
 
 class CHoverTool3 : public CWindowImpl<CHoverTool3, CWindow, CWinTraits<WS_POPUP, WS_EX_TOOLWINDOW>> {
@@ -78,16 +82,18 @@ public:
     long GetCurrentItem() const noexcept { return m_currentItem; }
 
     // The owner's mouse moved; mode 1 with the row under the mouse (kHoverToolNoItem none).
-    void OnOwnerMouseMove(int mode, long item) noexcept;
+    // band (screen coordinates) is what the tool must not cover: the row under the mouse and
+    // the row below it; without one the tool keeps clear of the cursor only.
+    void OnOwnerMouseMove(int mode, long item, const RECT* band = nullptr) noexcept;
     void RemoveTool() noexcept;
     // Asks for the rows now (the owner refreshes a tool that is showing).
     void RequestData() noexcept;
 
     BEGIN_MSG_MAP(CHoverTool3)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
@@ -95,8 +101,8 @@ public:
 
     LRESULT OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept;
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) noexcept { return 1; }
-    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) noexcept;
-    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled) noexcept;
+    // The mouse goes through to the window below: a click meant for the list is the list's.
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) noexcept { return HTTRANSPARENT; }
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&) noexcept;
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&) noexcept { return 0; }
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept;
@@ -104,9 +110,11 @@ public:
 private:
     void Draw(GfxHandle canvas, const RECT& clip) noexcept;
     RECT RowRect(int index) const noexcept;
-    // Where the tool goes for a cursor position: beside it, turned to the cursor's other side
-    // where it would leave the work area, and kept inside that area.
-    POINT Placement(POINT cursor) const noexcept;
+    // Where a tool of `size` goes for a cursor position: beside it, above the band (below it
+    // where there is no room above), inside the work area.
+    POINT Placement(POINT cursor, SIZE size) const noexcept;
+    // Moves the shown tool to its place for the cursor, with its current size.
+    void Place(POINT cursor) noexcept;
     void Resize(const RECT& rect) noexcept;
     int MeasureWidth(GfxHandle canvas, const std::wstring& text) const noexcept;
 
@@ -125,10 +133,10 @@ private:
     int m_rowGap = 10;
     int m_topMargin = 10;
     RECT m_rect{0, 0, 188, 10};              // the tool's own rectangle (0, 0, width, height)
-    bool m_mouseOverTool = false;            // the mouse is over the tool itself; WM_MOUSELEAVE asked for
     CWindow* m_pOwner = nullptr;             // borrowed: the control that owns this tool
-    POINT m_cursorOffset{2, 2};              // from the cursor to the tool's corner
-    POINT m_lastPos{0, 0};                   // cursor + offset where the tool last followed to
+    RECT m_band{};                           // screen area to keep clear of, empty: the cursor's point
+    POINT m_lastPos{0, 0};                   // cursor position the tool last followed
+    POINT m_placedFor{0, 0};                 // cursor position the tool's place was worked out for
     long m_currentItem = kHoverToolNoItem;   // the list row the tool is about
     int m_moveThreshold = 10;                // pixels the cursor travels before the tool follows
 };

@@ -24,6 +24,7 @@
 #include "platform/DialogImpl.h"
 #include "platform/DispatchImpl.h"
 #include "platform/ProvideClassInfo.h"
+#include "platform/PrintChildren.h"
 #include "tamrel.h"
 
 constexpr UINT kKyListCtrlReportId = 4024;  // control id of the report control in the dialog
@@ -61,6 +62,7 @@ public:
     END_CONNECTION_POINT_MAP()
 
     BEGIN_MSG_MAP(CKyListCtrl)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)

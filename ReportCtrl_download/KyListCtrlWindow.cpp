@@ -95,6 +95,9 @@ LRESULT CKyListCtrl::OnClick(int, NMHDR* header, BOOL&) noexcept {
     const int check = IsRowChecked(record->row) ? -1 : 1;
     control->SetItemCheck(record->row, 0, check);
     control->RedrawItems(record->row, RPT_NOROW);
+    // The tick shows before anything else runs: the event below goes out to the host, and
+    // the mouse handling after it may keep the thread from painting for a while.
+    control->UpdateWindow();
     InvalidateRect(nullptr, FALSE);
     FireCheckedCount();
     return 0;

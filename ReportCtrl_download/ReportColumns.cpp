@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+namespace {
+
+int BoundedWidth(int width) noexcept { return std::max(0, std::min(width, kUnboundedWidth)); }
+
+int BoundedSum(long long sum) noexcept {
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(sum, kReportMaxTotalExtent)));
+}
+
+}  // namespace
+
 ReportColumn CReportColumns::FromDefinition(const RPTCOLUMN& definition) {
     ReportColumn column;
     column.flags = definition.flags;
-    column.width = definition.width < 0 ? RPT_DEFAULT_COLUMN_WIDTH : definition.width;
-    column.minWidth = definition.minWidth;
-    column.maxWidth = definition.maxWidth;
+    column.width = definition.width < 0 ? RPT_DEFAULT_COLUMN_WIDTH : BoundedWidth(definition.width);
+    column.minWidth = BoundedWidth(definition.minWidth);
+    column.maxWidth = definition.maxWidth < 1 ? 0 : BoundedWidth(definition.maxWidth);
     if (definition.flags & RPTCF_IMAGE) column.image = definition.image;
     if ((definition.flags & RPTCF_TEXT) && definition.text) column.text = definition.text;
     column.clickable = (definition.flags & RPTCF_CLICKABLE) != 0;
@@ -53,7 +63,7 @@ bool CReportColumns::SetWidth(int id, int width, int* delta) noexcept {
     if (delta) *delta = 0;
     if (!IsColumn(id)) return false;
     const ReportColumn& column = m_columns[static_cast<size_t>(id)];
-    int w = width < 0 ? RPT_DEFAULT_COLUMN_WIDTH : width;
+    int w = width < 0 ? RPT_DEFAULT_COLUMN_WIDTH : BoundedWidth(width);
     w = std::max(w, column.minWidth);
     if (column.maxWidth >= 1) w = std::min(w, column.maxWidth);
     return SetHeaderWidth(id, w, delta);
@@ -63,6 +73,7 @@ bool CReportColumns::SetHeaderWidth(int id, int width, int* delta) noexcept {
     if (delta) *delta = 0;
     if (!IsColumn(id)) return false;
     ReportColumn& column = m_columns[static_cast<size_t>(id)];
+    width = BoundedWidth(width);
     const int change = width - column.width;
     column.width = width;
     if (HeaderPos(id) >= 0) {
@@ -115,16 +126,18 @@ int CReportColumns::ColumnAt(int headerPos) const noexcept {
     return headerPos >= 0 && headerPos < ShownCount() ? m_order[static_cast<size_t>(headerPos)] : -1;
 }
 
+int CReportColumns::TotalWidth() const noexcept { return BoundedSum(m_totalWidth); }
+
 int CReportColumns::LeftOf(int headerPos) const noexcept {
-    int left = 0;
+    long long left = 0;
     for (int pos = 0; pos < std::min(headerPos, ShownCount()); ++pos) left += m_columns[static_cast<size_t>(m_order[static_cast<size_t>(pos)])].width;
-    return left;
+    return BoundedSum(left);
 }
 
 int CReportColumns::HeaderPosFromX(int x) const noexcept {
-    int left = 0;
+    long long left = 0;
     for (size_t pos = 0; pos < m_order.size(); ++pos) {
-        const int right = left + m_columns[static_cast<size_t>(m_order[pos])].width;
+        const long long right = left + m_columns[static_cast<size_t>(m_order[pos])].width;
         if (x >= left && x < right) return static_cast<int>(pos);
         left = right;
     }

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ReportCtrl_download/HeaderWidths.h"
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+
+// Every width a column takes lies within 0 and kUnboundedWidth, the header's own bound; the
+// sums of widths are kept in 64 bits and answered up to this, so a client coordinate added to
+// one stays an int.
+constexpr int kReportMaxTotalExtent = 0x3FFFFFFF;
 
 struct ReportColumn {
     UINT flags = 0;          // RPTCF_ bits and the HDF_ format
@@ -40,7 +46,7 @@ public:
     void SetAlignment(int id, UINT format) noexcept;
 
     int ShownCount() const noexcept { return static_cast<int>(m_order.size()); }
-    int TotalWidth() const noexcept { return m_totalWidth; }
+    int TotalWidth() const noexcept;
     // Shows a column at header position `order` (clamped); false when it is shown already or
     // unknown. Throws std::bad_alloc.
     bool Show(int id, int order);
@@ -62,5 +68,5 @@ private:
 
     std::vector<ReportColumn> m_columns;  // by column id
     std::vector<int> m_order;             // column ids by header position
-    int m_totalWidth = 0;                 // sum of the shown columns' widths
+    long long m_totalWidth = 0;           // sum of the shown columns' widths
 };

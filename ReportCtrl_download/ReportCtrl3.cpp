@@ -136,6 +136,8 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
         ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
+    // The vertical state changes with every scroll and every rebuild of the shown rows.
+    else m_control.ScheduleHoverCheck();
 }
 
 bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {
@@ -249,7 +251,7 @@ LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         SetHotRow(RPT_NOROW);
     }
-    if (m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, kHoverToolNoItem);
+    FeedHoverTool(RPT_NOROW);
     return 0;
 }
 
@@ -316,6 +318,14 @@ LRESULT CReportCtrl3::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
         case HDN_ENDDRAG: return OnHeaderEndDrag();
         case HDN_DIVIDERDBLCLICKW: return OnHeaderDividerDblClick(item);
         }
+    }
+    if (header->code == TTN_SHOW && m_toolTip.Window() && header->hwndFrom == m_toolTip.Window()) {
+        // Beside the pointer, not under it: below it the tip would hide the next row's boxes.
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(m_hWnd, &cursor);
+        const RPTHITTESTINFO hit = HitTestAt(cursor.x, cursor.y);
+        return m_toolTip.PlaceOutside(HoverBand(hit.row)) ? TRUE : FALSE;
     }
     if (header->code == RPTN_CHILDNOTIFY && header->hwndFrom && ::IsChild(m_hWnd, header->hwndFrom)) {
         return OnChildNotify(header);

@@ -25,6 +25,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxFont.h"
 #include "platform/WindowImpl.h"
+#include "platform/PrintChildren.h"
 
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
 constexpr UINT kReportListPlain = 1;     // batch dialog, playlist, list control component
@@ -32,6 +33,10 @@ constexpr UINT kReportListDownloading = 2;
 constexpr UINT kReportListFinished = 4;  // the only list whose rows may open the QR-code popup
 
 using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
+
+// Posted by the control to itself once the rows moved under a resting mouse (a scroll, rows
+// added, deleted or sorted): the hot row and the hover tool are worked out again.
+constexpr UINT kReportHoverCheckMessage = 0x0A44;
 
 class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits>, public CReportModel {
 public:
@@ -111,9 +116,11 @@ public:
     void OnPopupTimer() noexcept { m_popup.OnTimer(m_hWnd); }
 
     BEGIN_MSG_MAP(CReportCtrl3)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_NCPAINT, OnNcPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
@@ -137,6 +144,7 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(RPTM_GETCONTROL, OnGetControl)
+        MESSAGE_HANDLER(kReportHoverCheckMessage, OnHoverCheck)
         REFLECTED_NOTIFY_CODE_HANDLER(NM_COOLSB_CUSTOMDRAW, OnCoolSBCustomDraw)
     END_MSG_MAP()
 
@@ -206,6 +214,12 @@ private:
     void SelectFromPress(UINT keys, int position) noexcept;
     void RepaintRow(int row) noexcept;
     void HoverMove(UINT keys, int x, int y) noexcept;
+    // Tells the hover tool of the row under the mouse (RPT_NOROW none) and what to keep clear.
+    void FeedHoverTool(int row) noexcept;
+    // The row and the row shown below it, in screen coordinates; empty for no row.
+    RECT HoverBand(int row) noexcept;
+    void ScheduleHoverCheck() noexcept;
+    LRESULT OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&);
     void SliderDrag(int x, int y) noexcept;
     void SliderRelease(int x, int y) noexcept;
     void MoveFocus(int target, bool ctrl, bool shift) noexcept;
@@ -260,6 +274,9 @@ private:
     CReportToolTip m_toolTip;           // the cell tooltip
     CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
     std::unique_ptr<CHoverTool3> m_pHoverTool;  // the hover tool, null before CreateHoverTool
+    HRPTITEM m_hoverItem = nullptr;     // the row the hover tool was last told of, null none
+    RECT m_hoverBand{};                 // and the band it was given for it (screen coordinates)
+    bool m_hoverCheckPending = false;   // kReportHoverCheckMessage posted and not yet handled
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes

@@ -70,8 +70,9 @@ LRESULT CReportCtrl3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     const int column = GetColumnAtHeaderPos(hit.headerPos);
     const bool focusable = column >= 0 && !(Columns()[column].flags & RPTCF_NOFOCUS);
     SetFocusedColumn((GetStyle() & RPTS_CELLFOCUS) && focusable ? hit.headerPos : -1);
+    // A press is meant for the list: the hover tool gives way until the mouse rests again.
+    if (m_pHoverTool) m_pHoverTool->RemoveTool();
     if (hit.row != RPT_NOROW) {
-        if ((keys & (MK_SHIFT | MK_CONTROL)) && m_pHoverTool) m_pHoverTool->RemoveTool();
         SelectFromPress(keys, IndexToPosition(hit.row));
     } else {
         ClearSelection(TRUE);
@@ -110,7 +111,7 @@ LRESULT CReportCtrl3::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         if (slider) SliderRelease(x, y);
     } else if (m_buttonDown && m_pHoverTool) {
         const RPTHITTESTINFO hit = HitTestAt(x, y);
-        if (hit.row != RPT_NOROW) m_pHoverTool->OnOwnerMouseMove(1, hit.row);
+        if (hit.row != RPT_NOROW) FeedHoverTool(hit.row);
     }
     m_buttonDown = false;
     if (GetHotRow() != RPT_NOROW && m_hotPart != 1) RepaintRow(GetHotRow());
@@ -140,6 +141,7 @@ LRESULT CReportCtrl3::OnLButtonDblClk(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 LRESULT CReportCtrl3::OnRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     const UINT keys = static_cast<UINT>(wParam);
     ::SetFocus(m_hWnd);
+    if (m_pHoverTool) m_pHoverTool->RemoveTool();
     const RPTHITTESTINFO hit = HitTestAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (NotifyHit(RPTN_RCLICK, keys, hit) != 0) return DefWindowProc();
     if (hit.row == RPT_NOROW) {
@@ -199,8 +201,56 @@ void CReportCtrl3::HoverMove(UINT keys, int x, int y) noexcept {
         if ((hit.flags & RPTHT_ONTEXT) && GetItem(&cell) && (cell.mask & RPTIF_TEXT) && text[0]) OnHoverItemText(cell);
         if (m_listKind == kReportListFinished && hit.row >= 0) m_popup.OnHover(*this, hit.row, POINT{x, y});
     }
-    if (hit.part == 1 && m_pHoverTool) m_pHoverTool->OnOwnerMouseMove(1, GetHotRow());
+    if (hit.part == 1) FeedHoverTool(GetHotRow());
     VYRO_LOG(1, L"CReportCtrl3.ItemMouseOver");
+}
+
+void CReportCtrl3::FeedHoverTool(int row) noexcept {
+    if (!m_pHoverTool) return;
+    m_hoverItem = row >= 0 ? GetItemHandle(row) : nullptr;
+    m_hoverBand = HoverBand(row);
+    m_pHoverTool->OnOwnerMouseMove(1, row >= 0 ? row : kHoverToolNoItem, &m_hoverBand);
+}
+
+RECT CReportCtrl3::HoverBand(int row) noexcept {
+    RECT band{};
+    if (row < 0 || !GetItemRect(row, -1, &band, 0)) return RECT{};
+    // The row below is where the mouse goes next: a card over it would take the click.
+    const int below = PositionToIndex(IndexToPosition(row) + 1);
+    RECT next{};
+    if (below >= 0 && GetItemRect(below, -1, &next, 0)) UnionRect(&band, &band, &next);
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    return band;
+}
+
+void CReportCtrl3::ScheduleHoverCheck() noexcept {
+    // Worked out later, not here: the model is in the middle of a change, and the check tells
+    // the owner of a new hot row.
+    if (m_hoverCheckPending || !m_hWnd) return;
+    m_hoverCheckPending = ::PostMessageW(m_hWnd, kReportHoverCheckMessage, 0, 0) != FALSE;
+}
+
+LRESULT CReportCtrl3::OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&) {
+    m_hoverCheckPending = false;
+    POINT screen{};
+    if (!::GetCursorPos(&screen)) return 0;
+    POINT point = screen;
+    ::ScreenToClient(m_hWnd, &point);
+    const bool over = ::WindowFromPoint(screen) == m_hWnd;
+    RPTHITTESTINFO hit;
+    hit.row = RPT_NOROW;
+    if (over) hit = HitTestAt(point.x, point.y);
+    // The tool is about a row by its index and stands by its place: after a scroll or a change
+    // of rows either may now be another row's, or the row may be gone.
+    if (m_pHoverTool && m_pHoverTool->GetCurrentItem() != kHoverToolNoItem) {
+        const RECT band = HoverBand(hit.row);
+        const bool same = hit.row >= 0 && hit.row == m_pHoverTool->GetCurrentItem() &&
+                          GetItemHandle(hit.row) == m_hoverItem && EqualRect(&band, &m_hoverBand);
+        if (!same) m_pHoverTool->RemoveTool();
+    }
+    const bool buttons = (KeyHeld(VK_LBUTTON) || KeyHeld(VK_RBUTTON) || KeyHeld(VK_MBUTTON));
+    if (over && !buttons && (GetStyle() & RPTS_HOVERTRACK)) HoverMove(0, point.x, point.y);
+    return 0;
 }
 
 LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -220,10 +270,13 @@ LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 LRESULT CReportCtrl3::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    const ReportWheelScroll scroll = WheelScrollCommand(GET_WHEEL_DELTA_WPARAM(wParam), GetWheelScrollLines());
-    // More steps than rows scroll no further; a huge line count must not flood the queue.
-    const int count = std::min(scroll.count, std::max(GetShownCount(), 1));
-    for (int i = 0; i < count; ++i) PostMessage(WM_VSCROLL, static_cast<WPARAM>(scroll.code), 0);
+    // One computed position however many lines a notch is set to: a line count from the
+    // registry can be huge, and one message per line would freeze the window for seconds.
+    const int target = WheelScrollTarget(GET_WHEEL_DELTA_WPARAM(wParam), GetWheelScrollLines());
+    if (target != GetScrollPixelPos(SB_VERT)) {
+        SetScrollPixelPos(SB_VERT, target);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
     return DefWindowProc();
 }
 

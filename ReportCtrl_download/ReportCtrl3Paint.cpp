@@ -101,7 +101,7 @@ void CReportCtrl3::DrawControl(CGfxCanvas* canvas) {
             item.textMax = kTextBufferLength;
             text[0] = L'\0';
             if (!GetItem(&item)) break;
-            rect.bottom = rect.top + GetItemHeight() + (GetProperties().rowExtraArea ? item.rowHeight : 0) + item.extraHeight;
+            rect.bottom = rect.top + DrawnHeight(item.row);
             DrawRowParts(canvas, item, rect, area, position);
             ++position;
         }
@@ -139,7 +139,7 @@ void CReportCtrl3::DrawPinnedRow(CGfxCanvas* canvas, const RECT& area) noexcept 
     text[0] = L'\0';
     if (!GetItem(&item)) return;
     RECT drawn = rect;
-    drawn.bottom = rect.top + GetItemHeight() + (GetProperties().rowExtraArea ? item.rowHeight : 0) + item.extraHeight;
+    drawn.bottom = rect.top + DrawnHeight(head);
     DrawRowParts(canvas, item, drawn, area, IndexToPosition(head));
     NMREPORTDRAW pinned{};
     pinned.pinned.row = head;

@@ -237,8 +237,10 @@ UINT CReportModel::StateOf(int row) const noexcept {
 int CReportModel::GetFullRowHeight(int row) const noexcept {
     if (!m_rows.IsRow(row)) return 0;
     const ReportRow& r = m_rows[row];
-    const int height = m_props.itemHeight + m_props.itemSpace + (m_props.rowExtraArea ? r.rowHeight : 0) + r.extraHeight;
-    return std::max(height, 0);
+    // Summed in 64 bits: each part is an int the owner set, and their sum may not be one.
+    const long long height = static_cast<long long>(m_props.itemHeight) + m_props.itemSpace +
+                             (m_props.rowExtraArea ? r.rowHeight : 0) + r.extraHeight;
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(height, kMaxRowHeight)));
 }
 
 int CReportModel::DrawnHeight(int row) const noexcept {

@@ -247,6 +247,10 @@ public:
     // The new vertical pixel position for a WM_VSCROLL code (the bar's tracking position for
     // thumb codes); -1 for codes that do nothing.
     int VScrollTarget(int code, int trackPosition) const noexcept;
+    // The vertical pixel position a wheel delta leads to: the steps WheelScrollCommand names,
+    // taken at once and only while the view still moves, so a huge line count costs no more
+    // than the rows themselves.
+    int WheelScrollTarget(int delta, UINT lines) noexcept;
     UINT GetWheelScrollLines() const noexcept { return m_wheelLines; }
     void SetWheelScrollLines(UINT lines) noexcept { m_wheelLines = lines; }
     // WM_SETREDRAW; turning it on updates the window at once.
@@ -264,11 +268,12 @@ public:
     // Repaint requests: by item indices (-2 as last: the first row alone) and by positions.
     void RedrawItems(int first, int last) noexcept;
     void InvalidateRows(int firstPosition, int lastPosition, BOOL update) noexcept;
+    // A row's height without the spacing below it, within 0 and kMaxRowHeight.
+    int DrawnHeight(int row) const noexcept;
 
 private:
     bool IsTree() const noexcept { return (m_style & (RPTS_TREE | RPTS_EDITTREE)) != 0; }
     bool CanEditTree() const noexcept { return (m_style & RPTS_EDITTREE) != 0; }
-    int DrawnHeight(int row) const noexcept;
     int SlotOfRow(int row) const noexcept;
     int RowOfSlot(int slot) const noexcept { return slot > CReportItemTree::kRoot ? m_tree[slot].index : -2; }
     // The row's state as owners see it: stored bits plus selection, focus and expansion.

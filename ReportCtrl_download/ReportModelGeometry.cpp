@@ -262,6 +262,23 @@ int CReportModel::VScrollTarget(int code, int trackPosition) const noexcept {
     return std::max(target, 0);
 }
 
+int CReportModel::WheelScrollTarget(int delta, UINT lines) noexcept {
+    const ReportWheelScroll scroll = WheelScrollCommand(delta, lines);
+    const int total = m_shown.Total();
+    const UINT page = CoolSB_ClampPage(0, total, static_cast<UINT>(Height(m_rowsArea)));
+    // Each step is the one a WM_VSCROLL of the code would take from where the last one ended.
+    const int start = m_vPixel;
+    for (int step = 0; step < scroll.count; ++step) {
+        const int target = VScrollTarget(scroll.code, 0);
+        const int next = target < 0 ? m_vPixel : CoolSB_ClampPos(0, total, page, target);
+        if (next == m_vPixel) break;
+        m_vPixel = next;
+    }
+    const int reached = m_vPixel;
+    m_vPixel = start;
+    return reached;
+}
+
 void CReportModel::SetRedraw(BOOL on) noexcept {
     m_sink->SetRedraw(on != FALSE);
     if (on) m_sink->UpdateNow();
@@ -457,7 +474,7 @@ int CReportModel::HitTest(RPTHITTESTINFO* info) noexcept {
             info->flags = RPTHT_ONEXTRA;
             info->rect = RECT{rowRect.left, rowRect.top + base, rowRect.right, rowRect.top + DrawnHeight(row)};
         } else {
-            RECT cell{0, rowRect.top, 0, rowRect.top + base + r.extraHeight};
+            RECT cell{0, rowRect.top, 0, rowRect.top + static_cast<int>(std::min<long long>(static_cast<long long>(base) + std::max(r.extraHeight, 0), DrawnHeight(row)))};
             if (slot > 0 && m_tree[slot].spanSubitem >= 0) {
                 info->subitem = m_tree[slot].spanSubitem;
                 info->headerPos = 0;

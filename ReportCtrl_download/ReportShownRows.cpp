@@ -23,6 +23,7 @@ void CReportShownRows::Assign(std::vector<int> indices, std::vector<int> heights
     for (size_t p = 0; p < indices.size(); ++p) m_positionOf[static_cast<size_t>(indices[p])] = static_cast<int>(p);
     m_indices = std::move(indices);
     m_heights = std::move(heights);
+    for (int& height : m_heights) height = Bounded(height);
     BuildSums();
 }
 
@@ -55,6 +56,7 @@ void CReportShownRows::BuildSums() noexcept {
 
 void CReportShownRows::SetHeight(int position, int height) noexcept {
     if (position < 0 || position >= Count()) return;
+    height = Bounded(height);
     const int delta = height - m_heights[static_cast<size_t>(position)];
     if (delta == 0) return;
     m_heights[static_cast<size_t>(position)] = height;
@@ -82,15 +84,21 @@ void CReportShownRows::Reorder(int low, const std::vector<int>& indices) noexcep
     BuildSums();
 }
 
-int CReportShownRows::PixelOf(int position) const noexcept {
-    int sum = 0;
+int CReportShownRows::Total() const noexcept { return static_cast<int>(std::min<long long>(m_total, kMaxRowsExtent)); }
+
+long long CReportShownRows::SumBefore(int position) const noexcept {
+    long long sum = 0;
     for (int i = std::min(position, Count()); i > 0; i &= i - 1) sum += m_sums[static_cast<size_t>(i - 1)];
     return sum;
 }
 
-int CReportShownRows::CountBelow(int pixels) const noexcept {
+int CReportShownRows::PixelOf(int position) const noexcept {
+    return static_cast<int>(std::min<long long>(SumBefore(position), kMaxRowsExtent));
+}
+
+int CReportShownRows::CountBelow(long long pixels) const noexcept {
     int count = 0;
-    int remaining = pixels;
+    long long remaining = pixels;
     for (int step = m_topBit; step > 0; step /= 2) {
         const int next = count + step;
         if (next <= Count() && m_sums[static_cast<size_t>(next - 1)] < remaining) {
@@ -113,11 +121,11 @@ int CReportShownRows::PositionFromPixel(int pixels, int* hidden) const noexcept 
     const int before = CountBelow(pixels);  // rows whose running sum stays below the pixels
     if (before >= Count()) return -2;
     const int last = Count() - 1;
-    const int sumBefore = PixelOf(before);
-    const int sumWith = sumBefore + m_heights[static_cast<size_t>(before)];
+    const long long sumBefore = SumBefore(before);
+    const long long sumWith = sumBefore + m_heights[static_cast<size_t>(before)];
     if (sumWith == pixels) return std::min(before + 1, last);
     if (hidden) {
-        *hidden = pixels - sumBefore;
+        *hidden = static_cast<int>(pixels - sumBefore);
         return before;
     }
     return std::min(before + 1, last);

@@ -5,6 +5,11 @@
 #include <windows.h>
 #include <vector>
 
+// The tallest a row may be; the sums of heights are kept in 64 bits and answered up to
+// kMaxRowsExtent, so a client coordinate added to one stays an int.
+constexpr int kMaxRowHeight = 16384;
+constexpr int kMaxRowsExtent = 0x3FFFFFFF;
+
 class CReportShownRows {
 public:
     int Count() const noexcept { return static_cast<int>(m_indices.size()); }
@@ -13,10 +18,11 @@ public:
     // Display position of an item index, -2 when the row is not shown.
     int PositionOf(int index) const noexcept;
     int HeightAt(int position) const noexcept { return m_heights[static_cast<size_t>(position)]; }
-    int Total() const noexcept { return m_total; }
+    int Total() const noexcept;
     int Largest() const noexcept { return m_largest; }
 
-    // Replaces the shown rows; heights[i] is the full height of indices[i]; rowCount is the
+    // Replaces the shown rows; heights[i] is the full height of indices[i] (each kept within 0
+    // and kMaxRowHeight, as by SetHeight and ReloadHeights); rowCount is the
     // number of rows in the store. Throws std::bad_alloc, leaving the rows empty.
     void Assign(std::vector<int> indices, std::vector<int> heights, int rowCount);
     void Clear() noexcept;
@@ -24,7 +30,7 @@ public:
     // Re-reads every height (a base height or spacing changed).
     template <class HeightOf>
     void ReloadHeights(HeightOf&& heightOf) noexcept {
-        for (size_t p = 0; p < m_indices.size(); ++p) m_heights[p] = heightOf(m_indices[p]);
+        for (size_t p = 0; p < m_indices.size(); ++p) m_heights[p] = Bounded(heightOf(m_indices[p]));
         BuildSums();
     }
     // The indices of positions low to high put in a new order (same set of rows).
@@ -42,15 +48,17 @@ public:
     int PositionFromPixel(int pixels, int* hidden) const noexcept;
 
 private:
+    static int Bounded(int height) noexcept { return height < 0 ? 0 : height > kMaxRowHeight ? kMaxRowHeight : height; }
     void BuildSums() noexcept;
+    long long SumBefore(int position) const noexcept;
     // Number of positions whose prefix sum stays below `pixels` (Fenwick descent).
-    int CountBelow(int pixels) const noexcept;
+    int CountBelow(long long pixels) const noexcept;
 
     std::vector<int> m_indices;     // item index per display position
     std::vector<int> m_positionOf;  // display position per item index, -2 not shown
     std::vector<int> m_heights;     // full height per display position
-    std::vector<int> m_sums;        // Fenwick tree over m_heights
-    int m_total = 0;                // sum of m_heights
+    std::vector<long long> m_sums;  // Fenwick tree over m_heights
+    long long m_total = 0;          // sum of m_heights
     int m_largest = 0;              // largest of m_heights
     int m_topBit = 0;               // highest power of two not above Count()
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ReportCtrl_download/PopupPlacement.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "platform/DebugTrace.h"
 #include "platform/WindowClass.h"
@@ -93,6 +94,17 @@ void CReportToolTip::Destroy() noexcept {
     m_hWnd = nullptr;
     m_toolId = 0;
     m_active = false;
+}
+
+bool CReportToolTip::PlaceOutside(const RECT& band) noexcept {
+    RECT tip;
+    POINT cursor;
+    if (!m_hWnd || !GetWindowRect(m_hWnd, &tip) || !GetCursorPos(&cursor)) return false;
+    RECT keep = band;
+    if (IsRectEmpty(&keep)) keep = RECT{cursor.x, cursor.y, cursor.x + 1, cursor.y + 1};
+    const POINT at = PlacePopupOutsideBand(SIZE{tip.right - tip.left, tip.bottom - tip.top}, cursor, keep,
+                                           PopupWorkArea(cursor));
+    return SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
 bool HitCellForTool(CReportCtrl3* control, const void* context, int x, int y, const TOOLINFOW* tool,

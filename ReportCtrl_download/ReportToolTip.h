@@ -37,6 +37,10 @@ public:
     void Relay(CReportCtrl3* control, const MSG& msg, UINT_PTR proposedId, ReportTipCallback callback,
                void* context) noexcept;
     void Destroy() noexcept;
+    // TTN_SHOW: moves the tip to where it hides neither the pointer nor band (screen
+    // coordinates: the row under the mouse and the next); true when it was placed, which the
+    // notification answers so that the tip stays there.
+    bool PlaceOutside(const RECT& band) noexcept;
 
     HWND Window() const noexcept { return m_hWnd; }
     UINT_PTR CurrentTool() const noexcept { return m_toolId; }

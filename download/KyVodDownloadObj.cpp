@@ -6,6 +6,7 @@
 #include <string>
 
 #include "download/LogRedaction.h"
+#include "download/ModuleThread.h"
 #include "platform/Barrier.h"
 #include "platform/DebugTrace.h"
 #include "platform/Result.h"
@@ -69,6 +70,11 @@ bool CKyVodDownloadObj::Start(BSTR url, long reserved, BSTR savePath, LONGLONG c
     m_pDownloader->SetChannelId(channelId);
     // Reports of a run paused or stopped before still on their way belong to no run now.
     m_runEpoch = m_relay->NextEpoch();
+    // The run's thread calls the relay until it ends, and it cannot be waited for when the
+    // host unloads this library (under the loader lock, which the thread may need to end):
+    // from the first run on the library stays loaded until the process ends, as the
+    // downloader does.
+    PinModuleUntilProcessEnd();
     return SUCCEEDED(m_pDownloader->Start(url, reserved, savePath, m_relay));
 }
 

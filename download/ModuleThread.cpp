@@ -35,3 +35,12 @@ bool StartModuleThread(LPTHREAD_START_ROUTINE proc, void* arg) noexcept {
     CloseHandle(thread);
     return true;
 }
+
+bool PinModuleUntilProcessEnd() noexcept {
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&RunPinned), &module))
+        return true;
+    DebugTrace(L"[DownloadMgr]cannot keep the library loaded, error %lu", GetLastError());
+    return false;
+}

@@ -15,6 +15,7 @@
 #include "platform/DispEventImpl.h"
 #include "platform/MessageCrackers.h"
 #include "platform/WindowImpl.h"
+#include "platform/PrintChildren.h"
 
 class CDownloadHost;
 
@@ -51,6 +52,7 @@ public:
     const std::wstring& GetUrl() const noexcept { return m_strUrl; }
 
     BEGIN_MSG_MAP(CAdBrowserWnd)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MSG_WM_SIZE(OnSize)

@@ -18,6 +18,7 @@
 #include "platform/ComPtr.h"
 #include "platform/MessageCrackers.h"
 #include "platform/WindowImpl.h"
+#include "platform/PrintChildren.h"
 #include "ReportCtrl_download/ReportCtrlTypes.h"
 #include "tamrel.h"
 
@@ -144,6 +145,7 @@ public:
     bool RefreshFileExist(CReportCtrl3* ctrl, HRPTITEM parent) noexcept;
 
     BEGIN_MSG_MAP(CBaseTaskWnd)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MSG_WM_SIZE(OnSize)

@@ -122,6 +122,14 @@ size_t CBatchDownloadWnd::DownloadCheckedItems(const std::wstring& saveFolder, b
         for (HRPTITEM item : TopItems()) {
             ITask* task = ItemTask(item);
             if (!task || !IsItemChecked(item)) continue;
+            // The tick is only the list's say: the episode's own flag decides.
+            if (TaskNumber(task, &ITask::get_disableDownload) != 0) {
+                DebugTrace(L"[DownloadHost]batch row skipped, channelId=%d, name=%s: download not allowed",
+                           static_cast<int>(TaskNumber(task, &ITask::get_channelId)),
+                           TaskString(task, &ITask::get_origName).c_str());
+                ++skipped;
+                continue;
+            }
             rows.push_back(Planned{task, planner.Plan(NamesOf(task))});
         }
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {

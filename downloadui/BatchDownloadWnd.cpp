@@ -285,6 +285,13 @@ STDMETHODIMP CBatchDownloadWnd::SetItemCheck(long lChannelId, VARIANT_BOOL vbChe
             const CComBSTR name = TaskText(RowTask(row), &ITask::get_origName);
             DebugTrace(L"[DownloadHost]SetBatItemUnCheck, channelId=%d, name=%s", static_cast<int>(lChannelId),
                        name ? static_cast<const wchar_t*>(name) : L"");
+            // An episode that may not be downloaded has no box: giving it one, even an empty
+            // one, would let the next click tick it.
+            if (report->GetItemCheck(row, 0) == kNoCheckBox) {
+                DebugTrace(L"[DownloadHost]batch row of channelId=%d has no check box: left as it is",
+                           static_cast<int>(lChannelId));
+                return S_FALSE;
+            }
             report->SetItemCheck(row, 0, vbCheck == VARIANT_TRUE ? kChecked : kUnchecked);
             return S_OK;
         }

@@ -35,6 +35,7 @@
 #include "platform/DialogImpl.h"
 #include "platform/DispatchImpl.h"
 #include "platform/ProvideClassInfo.h"
+#include "platform/PrintChildren.h"
 #include "tamrel.h"
 
 constexpr int kBatchDialogId = 4014;          // shared with the list control component
@@ -130,6 +131,7 @@ public:
     STDMETHODIMP SelectAllAs(long lSelIndex) override;
 
     BEGIN_MSG_MAP(CBatchDownloadWnd)
+        MSG_WM_PRINT_WITH_CHILDREN()
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)

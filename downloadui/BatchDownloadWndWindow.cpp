@@ -148,11 +148,16 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
     }
     const char* bytes = reinterpret_cast<const char*>(data);
     IniDocument* document = ParseIniText(bytes, bytes + size, 0);
-    if (!document) return;
+    if (!document) {
+        DebugTrace(L"[DownloadHost]batch skin file %s does not parse", path.c_str());
+        return;
+    }
+    int named = 0;  // images the file names
     for (int i = 0; i < kBatchImageCount; ++i) {
         wchar_t value[MAX_PATH + 1] = {};
         GetIniString(document, kSkinSection, kImageKeys[i], L"", value, MAX_PATH);
         const bool found = value[0] != 0;
+        named += found ? 1 : 0;
         if (found) {
             const std::wstring name = std::wstring(L"\\") + value;
             if (!m_images[i].Load(name.c_str(), kImageTypePng)) m_images[i].Clear();
@@ -163,6 +168,7 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
         if (i == kImgComboArrow) m_sizeArrow = measured;
         if (i == kImgSeparator) m_sizeSeparator = measured;
     }
+    if (named == 0) DebugTrace(L"[DownloadHost]batch skin file %s names no image of [%s]", path.c_str(), kSkinSection);
     FreeIniDocument(document);
 }
 
@@ -266,6 +272,9 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
         if (check == -1) return 0;
         report->SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
         report->RedrawItems(click->row, click->row);
+        // The tick shows before the host hears of it and before the rest of the mouse
+        // handling, either of which may keep the thread from painting for a while.
+        report->UpdateWindow();
         InvalidateRect(nullptr, FALSE);
         CComVariant ignored;
         CallSettings(L"ChangeSelectState", &ignored);
@@ -480,6 +489,12 @@ void CBatchDownloadWnd::ShowDefinitionList(int row, const RECT& cell) noexcept {
     }
     list.AdjustSize();
     list.SetHotItem(hot);
+    // The row's tip, waiting to come up under the pointer, would cover the options: the list
+    // holds the mouse from now on, so the tip is told the pointer left every cell.
+    if (HWND tip = m_pReport->ToolTip().Window()) {
+        MSG away{m_pReport->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1), static_cast<DWORD>(GetMessageTime()), {-1, -1}};
+        ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&away));
+    }
     POINT corner{drop.left, drop.top};
     ClientToScreen(&corner);
     list.SetWindowPos(HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);

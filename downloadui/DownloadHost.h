@@ -41,6 +41,7 @@
 #include "platform/DispatchImpl.h"
 #include "platform/MessageCrackers.h"
 #include "platform/ProvideClassInfo.h"
+#include "platform/PrintChildren.h"
 #include "tamrel.h"
 
 class CAdBrowserWnd;
@@ -167,6 +168,7 @@ public:
     static constexpr auto kPaintRoutine = &CDownloadHost::PaintRenderTree;
 
     BEGIN_MSG_MAP(CDownloadHost)
+        MSG_WM_PRINT_WITH_CHILDREN()
         COMMAND_RANGE_CODE_HANDLER(kIdShowDownloading, kIdShowFinished, 0, OnTabButton)
         COMMAND_RANGE_HANDLER(kIdPlayBtn1, kIdOpenFolderBtn, OnToolButton)
         COMMAND_ID_HANDLER(kIdDownloadPlayingBtn, OnDownloadPlayingButton)
@@ -177,6 +179,7 @@ public:
         MSG_WM_SIZE(OnSize)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(PaintBkgndMessage(), OnPaintBkgnd)
     END_MSG_MAP()
 

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "download/TaskStep.h"
+
 namespace {
 
 constexpr double kMiB = 1048576.0;
 constexpr double kKiB = 1024.0;
 constexpr double kDaySeconds = 86400.0;
-constexpr long kStepFailed = 8;
 
 std::wstring Format(const wchar_t* format, double value) {
     wchar_t text[64];
@@ -69,13 +70,14 @@ std::wstring DurationText(double seconds) {
 }
 
 std::wstring RemainingTimeHoverText(long step, LONGLONG currentSize, LONGLONG fileSize, long costTimeMs) {
-    if (step == kStepFailed) return std::wstring();
+    // A task that is not downloading has no time left to count down.
+    if (!TaskStepIsRunning(step)) return std::wstring();
     const double seconds = RemainingSeconds(currentSize, fileSize, costTimeMs);
     return seconds < 0.0 ? L"未知" : DurationText(seconds);
 }
 
 std::wstring RemainingTimeText(long step, LONGLONG currentSize, LONGLONG fileSize, long costTimeMs) {
-    if (step == kStepFailed) return std::wstring();
+    if (!TaskStepIsRunning(step)) return std::wstring();
     const double seconds = RemainingSeconds(currentSize, fileSize, costTimeMs);
     return seconds < 0.0 ? L"未知" : L"剩余： " + DurationText(seconds);
 }

@@ -25,7 +25,8 @@ double AverageSpeedKBps(LONGLONG bytes, long costTimeMs);
 double RemainingSeconds(LONGLONG currentSize, LONGLONG fileSize, long costTimeMs);
 // "hh:mm:ss" below 24 hours, "超过24小时" from then on; negative seconds count as 0.
 std::wstring DurationText(double seconds);
-// The remaining-time cell: empty for a failed task, "未知" when unknown, else
+// The remaining-time cell: empty for a task that is not running (paused, waiting, failed),
+// "未知" when unknown, else
 // "剩余： " and the duration.
 std::wstring RemainingTimeText(long step, LONGLONG currentSize, LONGLONG fileSize, long costTimeMs);
 // The same for the hover card, without the "剩余： " label.

@@ -5,9 +5,11 @@
 
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxOps.h"
+#include "graphics/SkinImageCache.h"
 #include "module/HostServices.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 ISkinManager* g_skinManager = nullptr;  // one reference, kept for the process once found
@@ -40,13 +42,13 @@ void CxImage::Clear() noexcept {
 
 BOOL CxImage::Load(const wchar_t* name, int type) noexcept {
     if (m_pImage || !name) return FALSE;
-    CComPtr<ISkinManager> skin;
-    if (!GetSkinManager(&skin)) return FALSE;
-    CComBSTR bstr;
-    if (FAILED(bstr.Assign(name))) return FALSE;
-    GfxImageRef* image = nullptr;
-    if (FAILED(skin->GetImage(bstr, &image)) || !image) return FALSE;
-    if (GfxImageIsInvalid(image->handle, image->kind) & 0xFF) return FALSE;
+    CSkinImageCache* cache = CSkinImageCache::GetInstance();
+    const GfxImageRef* image = cache ? cache->GetImage(name) : nullptr;  // checks the name, logs a failure
+    if (!image) return FALSE;
+    if (GfxImageIsInvalid(image->handle, image->kind) & 0xFF) {
+        DebugTrace(L"skin image \"%ls\" is no usable image", name);
+        return FALSE;
+    }
     try {
         m_path = name;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/RenderPicture.h"
 #include "graphics/RenderText.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/Barrier.h"
 #include "platform/DebugTrace.h"
@@ -23,6 +24,7 @@ RenderObject* Render::CreateObject(const TiXmlElement* element, BOOL* handled) {
 }
 
 BOOL Render::LoadFromString(const char* xml) noexcept {
+    SkinLoadLog log;
     Destroy();
     TiXmlDocument doc;
     if (!SkinXmlParse(doc, xml, L"text")) return FALSE;
@@ -30,6 +32,7 @@ BOOL Render::LoadFromString(const char* xml) noexcept {
 }
 
 BOOL Render::LoadFromFile(const wchar_t* path) noexcept {
+    SkinLoadLog log;
     Destroy();
     TiXmlDocument doc;
     if (!SkinXmlLoadFile(doc, path)) return FALSE;
@@ -46,6 +49,7 @@ BOOL Render::LoadDocument(const TiXmlElement* rootElement) noexcept {
 
 BOOL Render::Attach(const TiXmlElement* element, RenderObject* root) noexcept {
     if (!root) return FALSE;
+    SkinLoadLog log;
     if (root != m_pRoot) Destroy();
     m_pRoot = root;
     LoadChildren(element, root);
@@ -54,17 +58,29 @@ BOOL Render::Attach(const TiXmlElement* element, RenderObject* root) noexcept {
 
 void Render::LoadChildren(const TiXmlElement* element, RenderObject* parent) noexcept {
     if (!element || !parent) return;
+    SkinLoadLog log;
+    if (m_nLoadDepth == 0) {  // a new load: the factories' own calls come nested
+        m_nLoadElements = 0;
+        m_bElementsRefused = false;
+    }
     if (m_nLoadDepth >= kMaxSkinNesting) {
-        DebugTrace(L"render tree: elements below <%hs> nested more than %d deep, skipped", element->Value(),
-                   kMaxSkinNesting);
+        SkinTrace(L"render tree: elements below <%hs> nested more than %d deep, skipped", element->Value(),
+                  kMaxSkinNesting);
         return;
     }
     ++m_nLoadDepth;
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (m_nLoadElements >= kMaxSkinElements) {
+            if (!m_bElementsRefused)
+                DebugTrace(L"render tree: more than %d elements, the rest refused", kMaxSkinElements);
+            m_bElementsRefused = true;
+            break;
+        }
         BOOL handled = FALSE;
         RenderObject* node = platform::ProcBarrier([&] { return CreateObject(child, &handled); },
                                                    [](HRESULT) -> RenderObject* { return nullptr; });
         if (!node) continue;
+        ++m_nLoadElements;
         if (!handled) LoadChildren(child, node);
         parent->AppendChild(node);
     }
@@ -109,7 +125,7 @@ BOOL ParseRect(const char* text, RECT* out) noexcept {
         const long n = strtol(p, &end, 0);
         if (end == p) return FALSE;
         if (errno == ERANGE || n > kMaxSkinCoordinate || n < -kMaxSkinCoordinate) {
-            DebugTrace(L"rectangle \"%hs\": a number is out of range", text);
+            SkinTrace(L"rectangle \"%hs\": a number is out of range", text);
             SetRectEmpty(out);
             return FALSE;
         }

@@ -31,7 +31,8 @@ public:
     BOOL Attach(const TiXmlElement* element, RenderObject* root) noexcept;
     // Builds the children of element under parent; elements without a node are skipped with
     // their subtrees, and so is anything nested deeper than kMaxSkinNesting (logged): the
-    // depth counts every LoadChildren running, the factories' own included.
+    // depth counts every LoadChildren running, the factories' own included. One load makes
+    // at most kMaxSkinElements nodes; the elements past them are refused with one log line.
     void LoadChildren(const TiXmlElement* element, RenderObject* parent) noexcept;
 
     // The root's current size (its declared one stays), then the layout.
@@ -47,6 +48,8 @@ private:
 
     RenderObject* m_pRoot = nullptr;  // owned tree (a window root owns only its children)
     int m_nLoadDepth = 0;             // LoadChildren calls running, 0 between loads
+    int m_nLoadElements = 0;          // nodes the running load has made; at most kMaxSkinElements
+    bool m_bElementsRefused = false;  // the running load refused elements past the bound (logged)
 };
 
 // The default factory's node for "picture", "text" or "view" (any case); null otherwise.

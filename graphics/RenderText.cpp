@@ -9,6 +9,7 @@
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxOps.h"
 #include "graphics/ParseColor.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/DebugTrace.h"
 
@@ -49,7 +50,7 @@ RenderText::RenderText(const TiXmlElement* element) noexcept : RenderObject(elem
     if (const char* size = element->Attribute("fontSize")) {
         const double value = atof(size);
         if (std::isfinite(value) && value > 0 && value <= kMaxFontSize) m_fFontSize = static_cast<float>(value);
-        else DebugTrace(L"skin fontSize=\"%hs\" is no usable size: ignored", size);
+        else SkinTrace(L"skin fontSize=\"%hs\" is no usable size: ignored", size);
     }
     ForEachWord(element->Attribute("fontStyle"), [&](const char* w, size_t n) {
         if (WordIs(w, n, "Bold")) m_nFontStyle |= kGfxFontBold;

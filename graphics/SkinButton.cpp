@@ -5,7 +5,9 @@
 #include <new>
 
 #include "graphics/GfxOps.h"
+#include "graphics/SkinFileName.h"
 #include "graphics/SkinImageCache.h"
+#include "graphics/SkinLoadLog.h"
 #include "graphics/SkinXml.h"
 #include "platform/DebugTrace.h"
 
@@ -19,20 +21,6 @@ const CursorKeyword kCursorKeywords[] = {
     {L"system", 32650},   {L"hand", 32649},     {L"help", 32651},   {L"sizeall", 32646}, {L"sizenesw", 32643},
     {L"sizens", 32645},   {L"sizenwse", 32642}, {L"sizewe", 32644}, {L"uparrow", 32516},
 };
-
-// A cursor file named by a skin must stay inside the skin folder: a relative path without
-// drive, root, stream or ".." parts.
-bool IsSkinRelativePath(const std::wstring& name) {
-    if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of(L"\\/", start);
-        if (end == std::wstring::npos) end = name.size();
-        if (name.compare(start, end - start, L"..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -165,16 +153,13 @@ void CSkinButton::LoadCursorByName(const std::wstring& name) noexcept {
             return;
         }
     }
-    if (!IsSkinRelativePath(name)) {
-        DebugTrace(L"skin button cursor \"%ls\" is not a file of the skin folder: refused", name.c_str());
-        return;
-    }
+    if (!SkinFileNameCheck(name.c_str(), L"skin button cursor")) return;
     wchar_t path[MAX_PATH] = {};
     CSkinImageCache* cache = CSkinImageCache::GetInstance();
     if (!cache || !cache->GetSkinPath(path) || !PathAppendW(path, name.c_str())) return;
     m_hCursor = LoadCursorFromFileW(path);
     m_bOwnsCursor = m_hCursor != nullptr;
-    if (!m_hCursor) DebugTrace(L"skin button cursor %ls does not load: error %lu", path, GetLastError());
+    if (!m_hCursor) SkinTrace(L"skin button cursor %ls does not load: error %lu", path, GetLastError());
 }
 
 void CSkinButton::ReleaseCursor() noexcept {

@@ -58,6 +58,7 @@ public:
         MSG_WM_LBUTTONUP(OnLButtonUp)
         MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(PaintBkgndMessage(), OnPaintBkgnd)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         CHAIN_MSG_MAP(CBitmapButtonImpl<CSkinButton>)

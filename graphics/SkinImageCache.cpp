@@ -8,14 +8,19 @@
 #include "graphics/GfxOps.h"
 #include "graphics/imgContainer.h"
 #include "graphics/CxImage.h"
+#include "graphics/SkinFileName.h"
 #include "module/HostServices.h"
 #include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 
 CSkinImageCache* g_cache = nullptr;  // the one cache, never destroyed
+// Failures remembered per skin: a skin naming more missing images than this is hostile, and
+// past it the failures are neither logged nor remembered.
+constexpr size_t kMaxFailedNames = 1024;
 
 }  // namespace
 
@@ -96,13 +101,34 @@ BOOL CSkinImageCache::GetSkinManager(ISkinManager** out) noexcept { return ::Get
 
 const GfxImageRef* CSkinImageCache::GetImage(const wchar_t* name) noexcept {
     if (!name) return nullptr;
-    CComPtr<ISkinManager> skin;
-    if (!GetSkinManager(&skin)) return nullptr;
-    CComBSTR bstr;
-    if (FAILED(bstr.Assign(name))) return nullptr;
-    GfxImageRef* image = nullptr;
-    if (FAILED(skin->GetImage(bstr, &image))) return nullptr;
-    return image;
+    const bool inside = SkinFileNameIsInside(name);
+    if (inside) {
+        CComPtr<ISkinManager> skin;
+        if (!GetSkinManager(&skin)) return nullptr;  // no skin yet: nothing the skin got wrong
+        CComBSTR bstr;
+        if (FAILED(bstr.Assign(name))) return nullptr;
+        GfxImageRef* image = nullptr;
+        // Asked again each time: the skin manager may have the file by the next paint.
+        if (SUCCEEDED(skin->GetImage(bstr, &image)) && image) return image;
+    }
+    // Painting asks for the same names again and again: each failure is logged once.
+    try {
+        if (m_failedNames.count(name)) return nullptr;
+        if (m_failedNames.size() >= kMaxFailedNames) {
+            if (!m_failuresCapped)
+                DebugTrace(L"skin: more than %u images fail, no more are logged", static_cast<unsigned>(kMaxFailedNames));
+            m_failuresCapped = true;
+            return nullptr;
+        }
+        m_failedNames.insert(name);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!inside)
+        DebugTrace(L"skin image \"%ls\" is not a file of the skin folder: refused", name);
+    else
+        DebugTrace(L"skin image \"%ls\" does not load", name);
+    return nullptr;
 }
 
 HRESULT CSkinImageCache::GetAnimatedImage(imgContainer** out, const wchar_t* name) noexcept {
@@ -135,6 +161,8 @@ HRESULT CSkinImageCache::GetAnimatedImage(imgContainer** out, const wchar_t* nam
 }
 
 void CSkinImageCache::ClearCache() noexcept {
+    m_failedNames.clear();
+    m_failuresCapped = false;
     std::map<std::wstring, imgContainer*> gone;
     gone.swap(m_containers);
     for (auto& entry : gone) entry.second->Release();

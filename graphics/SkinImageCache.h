@@ -3,6 +3,7 @@
 // name through the host's skin manager, and one animated container per image name.
 #include <windows.h>
 #include <map>
+#include <set>
 #include <string>
 
 #include "graphics/GfxTypes.h"
@@ -33,11 +34,15 @@ public:
     BOOL SetFoldersFromCurrentSkin() noexcept;
 
     BOOL GetSkinManager(ISkinManager** out) noexcept;
-    // The skin manager's image for the name, not cached here; null when there is none.
+    // The skin manager's image for the name, not cached here; null when there is none, or
+    // when the name is not one of a file of the skin folder (SkinFileNameIsInside). A name
+    // refused or not loaded is logged once until the cache is emptied (a new skin folder
+    // empties it).
     const GfxImageRef* GetImage(const wchar_t* name) noexcept;
     // The container for an animated (multi-frame) image, one per name until the cache is
     // emptied; S_FALSE and null when there is no such image.
     HRESULT GetAnimatedImage(imgContainer** out, const wchar_t* name) noexcept;
+    // Drops the containers and forgets which names failed.
     void ClearCache() noexcept;
 
 private:
@@ -48,6 +53,8 @@ private:
     std::wstring m_commonPath;     // folder shared by the skins, empty until set
     std::wstring m_componentPath;  // folder of the current component's skin files, empty until set
     std::map<std::wstring, imgContainer*> m_containers;  // one reference each, by image name
+    std::set<std::wstring> m_failedNames;  // names refused or not loaded and logged; at most kMaxFailedNames
+    bool m_failuresCapped = false;         // m_failedNames filled up: later failures go unlogged (said once)
 };
 
 // The named image drawn with CanvasDrawImage; a source of all zeros means the whole image.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "graphics/ParseColor.h"
+#include "graphics/SkinLoadLog.h"
 #include "platform/DebugTrace.h"
 
 namespace {
@@ -153,7 +154,7 @@ int SkinAttributeInt(const TiXmlElement* element, const char* name, int fallback
     const long n = strtol(value, &end, 10);
     if (end == value) return fallback;
     if (errno == ERANGE || n > kMaxSkinCoordinate || n < -kMaxSkinCoordinate) {
-        DebugTrace(L"skin attribute %hs=\"%hs\" out of range: ignored", name, value);
+        SkinTrace(L"skin attribute %hs=\"%hs\" out of range: ignored", name, value);
         return fallback;
     }
     return static_cast<int>(n);

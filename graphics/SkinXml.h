@@ -12,6 +12,9 @@
 constexpr int kMaxSkinNesting = 100;
 // The largest position, size or margin (pixels, either sign) a skin may give.
 constexpr int kMaxSkinCoordinate = 100000;
+// Nodes one skin document may give a render tree; the elements past them are refused. The
+// largest window of the default skin has about fifty.
+constexpr int kMaxSkinElements = 4096;
 
 // Parses UTF-8 text (null-terminated) into doc; false and a log line naming source when it
 // is nested too deeply or does not parse.

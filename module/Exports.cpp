@@ -9,13 +9,18 @@
 #include "module/ObjectMap.h"
 #include "tamrel.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE hInst, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE hInst, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(hInst);
         // A module that cannot initialise must not stay loaded half-made.
         if (FAILED(_Module.Init(GetTamrelObjectMap(), hInst, &LIBID_tamrelLib))) return FALSE;
     } else if (reason == DLL_PROCESS_DETACH) {
-        _Module.Term();
+        // This runs under the loader lock: an object released here must not wait for a thread,
+        // and at process exit (reserved set) the threads are gone, perhaps holding its locks.
+        if (reserved)
+            _Module.Abandon();
+        else
+            _Module.Term();
     }
     return TRUE;
 }

@@ -36,6 +36,10 @@ public:
 
     HRESULT Init(_ATL_OBJMAP_ENTRY* map, HINSTANCE hInst, const GUID* plibid = nullptr) noexcept;
     void Term() noexcept;
+    // Ends the module at process exit without releasing anything: every other thread is gone
+    // by then, maybe inside a lock an object's release would take, and the system reclaims it
+    // all. Term does nothing afterwards.
+    void Abandon() noexcept { m_bInit = false; }
 
     virtual LONG Lock() noexcept;
     virtual LONG Unlock() noexcept;

@@ -37,7 +37,9 @@ bool CQelSearchList::CreateListWindow(HWND parent) noexcept {
     if (m_hToolTip) {
         ::SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
         ::SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
-        SendMessage(LVM_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_hToolTip), 0);
+        // The list view hands back the tooltip it made for itself; it is no longer its own.
+        HWND replaced = reinterpret_cast<HWND>(SendMessage(LVM_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_hToolTip), 0));
+        if (replaced && replaced != m_hToolTip) ::DestroyWindow(replaced);
     } else {
         DebugTrace(L"[SearchList] no tooltip control: error %lu", GetLastError());
     }
@@ -67,6 +69,12 @@ LRESULT CQelSearchList::OnCreate(UINT, WPARAM, LPARAM, BOOL&) noexcept {
 
 LRESULT CQelSearchList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     KillTimer(kHotKeyTimer);
+    // The system gives a child's pop-up to the top-level window, which outlives the list. The
+    // list view lets go of the tooltip first (asking it for its tooltip could make one).
+    HWND held = reinterpret_cast<HWND>(SendMessage(LVM_SETTOOLTIPS, 0, 0));
+    if (held && held != m_hToolTip) ::DestroyWindow(held);
+    if (m_hToolTip) ::DestroyWindow(m_hToolTip);
+    m_hToolTip = nullptr;
     handled = FALSE;  // the rows go with CEnHancedList's handling
     return 0;
 }

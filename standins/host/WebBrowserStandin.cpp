@@ -24,6 +24,8 @@ bool RegisterPageClass() {
     static ATOM atom = 0;
     if (atom) return true;
     WNDCLASSW wc = {};
+    // The title is centred: a page that changes size is painted again as a whole.
+    wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = DefWindowProcW;  // replaced per window once the object is linked
     wc.cbWndExtra = sizeof(void*);
     wc.hInstance = GetModuleHandleW(nullptr);

@@ -3,6 +3,9 @@
 #include "tests/batchdownload/BatchDialogFixture.h"
 
 #include <set>
+#include "tests/support/PrintChecks.h"
+
+#include "tests/support/ResourceCounters.h"
 
 using testing_support::TraceLines;
 
@@ -92,6 +95,70 @@ TEST_F(BatchDialog, ClicksAndSelectOptTickRowsAndTellTheDialog) {
         EXPECT_EQ(S_FALSE, s.batch->SetItemCheck(999, VARIANT_TRUE)) << "an unknown channel";
         m_clicks.Unadvise();
     }));
+}
+
+// Whether the row's check box still waits for WM_PAINT each time the dialog hears a count.
+class PaintAtClick : public ClickCounts {
+public:
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* info, UINT* arg) override {
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(report, pending, FALSE);
+        boxPending.push_back(RectInRegion(pending, &box) != FALSE);
+        DeleteObject(pending);
+        return ClickCounts::Invoke(id, iid, lcid, flags, params, result, info, arg);
+    }
+    HWND report = nullptr;
+    RECT box = {};
+    std::vector<bool> boxPending;
+};
+
+TEST_F(BatchDialog, AClickedTickIsPaintedBeforeTheDialogHearsOfIt) {
+    Add({{141, L"First"}, {142, L"Second"}});
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        PaintAtClick sink;
+        ASSERT_TRUE(sink.Advise(s.component));
+        sink.report = report->m_hWnd;
+        RECT cell{};
+        report->GetItemRect(report->FindIndexByKey(142), 0, &cell, 0);
+        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->GetItemHeight() / 2;
+        sink.box = RECT{boxX - 4, middle - 4, boxX + 4, middle + 4};
+        report->UpdateWindow();
+        ClickRow(report, 142);
+        ClickRow(report, 142);
+        EXPECT_EQ((std::vector<long>{1, 2}), sink.counts);
+        EXPECT_EQ((std::vector<bool>{false, false}), sink.boxPending) << "the tick waited for the next paint";
+        sink.Unadvise();
+    }));
+}
+
+TEST_F(BatchDialog, AnEpisodeThatMayNotBeDownloadedIsNeverTickedNorStarted) {
+    for (long id : {131, 132}) Channel(id, L"small.bin");
+    Add({{131, L"Allowed"}, {132, L"Forbidden", 2, -1, 1}});
+    TraceLines log;
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_EQ(-1, Check(report, 132));
+        EXPECT_EQ(S_FALSE, s.batch->SetItemCheck(132, VARIANT_TRUE)) << "the script cannot tick it";
+        EXPECT_EQ(-1, Check(report, 132));
+        // The dialog's skip of existing files unticks rows through the same method: an empty
+        // box given there would be ticked by the next click.
+        RowTask(report, 132)->put_FileExist(VARIANT_FALSE);
+        EXPECT_EQ(S_OK, s.batch->SkipExistFileTask());
+        EXPECT_EQ(-1, Check(report, 132));
+        ClickRow(report, 132);
+        EXPECT_EQ(-1, Check(report, 132));
+        EXPECT_TRUE(log.Has({L"channelId=132 has no check box"}));
+
+        // Ticked by any other way, the start still asks the episode.
+        report->SetItemCheck(report->FindIndexByKey(132), 0, 1);
+        EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_FALSE, VARIANT_FALSE))
+            << "a ticked row not started";
+    }));
+    EXPECT_TRUE(Made(131));
+    EXPECT_FALSE(Made(132));
+    EXPECT_TRUE(log.Has({L"batch row skipped", L"channelId=132", L"download not allowed"}));
 }
 
 TEST_F(BatchDialog, TheDropDownOffersOnlyTheRowsDefinitions) {
@@ -370,6 +437,137 @@ TEST_F(BatchDialog, ColumnClicksSortByNameAndRestartAfterTheOtherColumn) {
         ClickColumn(wnd, 0);
         EXPECT_EQ((std::vector<long>{272, 271, 273}), RowOrder(report)) << "column 0 starts again ascending";
     }));
+}
+
+// The dialog's look comes from the skin's "common\tamrel.ini": its image names reach files of
+// the skin folder only, and a file that gives nothing is said so.
+TEST_F(BatchDialog, TheSkinsIniNamesOnlyImagesOfTheSkinFolderAndAFileOfNoUseIsLogged) {
+    TempDir root;
+    const std::wstring skin = root.File(L"skins\\hostile");
+    for (const wchar_t* folder : {L"skins", L"skins\\hostile", L"skins\\hostile\\batdownload", L"skins\\common", L"outside"})
+        CreateDirectoryW(root.File(folder).c_str(), nullptr);
+    const std::wstring image = SkinFolder() + L"\\batdownload\\bat_check.png";
+    ASSERT_TRUE(CopyFileW(image.c_str(), root.File(L"outside\\x.png").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(image.c_str(), (skin + L"\\batdownload\\bat_check.png").c_str(), FALSE));
+    std::string outside;
+    for (wchar_t c : root.File(L"outside\\x.png")) outside += static_cast<char>(c);  // the temporary folder is ASCII
+    const struct {
+        const char* name;
+        std::string ini;
+        const wchar_t* log;  // part of a line expected, null none
+    } cases[] = {
+        {"an image of the skin", "[BatDownload]\r\nvolumeCheck=batdownload\\bat_check.png\r\n", nullptr},
+        {"a name that climbs out", "[BatDownload]\r\nvolumeCheck=..\\..\\outside\\x.png\r\n",
+         L"not a file of the skin folder"},
+        {"a name that climbs out through a folder", "[BatDownload]\r\nvolumeCheck=batdownload\\..\\..\\..\\outside\\x.png\r\n",
+         L"not a file of the skin folder"},
+        {"an absolute name", "[BatDownload]\r\nvolumeCheck=" + outside + "\r\n", L"not a file of the skin folder"},
+        {"no section", "volumeCheck=batdownload\\bat_check.png\r\n", L"names no image"},
+        {"binary junk", std::string("\x01\xFF\x00\x7F[[=\x02", 9), L"names no image"},
+        {"big-endian text", std::string("\xFE\xFF\x00[\x00" "B", 6), L"does not parse"},
+    };
+    ASSERT_EQ(S_OK, RegisterSkinManager(skin.c_str()));
+    long channelId = 140;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add({{++channelId, L"Episode " + std::to_wstring(channelId)}});  // each dialog shows the episodes added last
+        ASSERT_TRUE(testing_support::WriteFileBytes(root.File(L"skins\\common\\tamrel.ini"), c.ini));
+        CSkinImageCache::GetInstance()->ClearCache();
+        TraceLines log;
+        ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd&) {}));
+        if (c.log) {
+            EXPECT_TRUE(log.Has({c.log})) << log.lines().size() << " lines";
+        }
+        EXPECT_FALSE(log.Has({L"not a file of the skin folder"}) && !c.log) << "the skin's own image was refused";
+        EXPECT_FALSE(log.Has({L"bat_check.png", L"does not load"})) << "the skin's own image did not load";
+    }
+}
+
+// The list made, filled, its drop-down opened and destroyed again and again inside one dialog,
+// and the whole dialog opened and closed again and again, give back their windows (the bars'
+// tooltips among them), fonts, images and memory.
+TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const std::vector<Episode> episodes = {{281, L"One", 1 | 4 | 16}, {282, L"Two", 2, -1, 1}, {283, L"Three"}};
+    Add(episodes);
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CComQIPtr<IWidget> widget(s.component);
+        CComPtr<ICollectionFolder> folder;
+        ASSERT_EQ(S_OK, m_mgr->GetCollectionFolder(&folder));
+        long count = 0;
+        folder->get_length(&count);
+        ASSERT_EQ(3, count);
+        const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+            [&] {
+                EXPECT_TRUE(widget->Destroy());
+                ASSERT_TRUE(widget->Create(s.dialog, 0));
+                SetWindowPos(widget->GetHwnd(), nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+                s.batch->BeginAddTask();
+                for (long i = 0; i < count; ++i) {
+                    CComPtr<IDispatch> item;
+                    if (SUCCEEDED(folder->get_item(i, &item))) s.batch->AddHjTaskToWnd(item);
+                }
+                s.batch->EndAddTask();
+                ASSERT_EQ(3, wnd.GetReport()->GetItemCount());
+                ClickRow(wnd.GetReport(), 281, 1);  // its definitions' drop-down
+                ASSERT_TRUE(wnd.GetDefinitionList() && wnd.GetDefinitionList()->IsWindowVisible());
+                UpdateWindow(s.dialog);
+            },
+            3, 100);
+        EXPECT_EQ("", growth.Leaks()) << "inside one dialog";
+    }));
+    const testing_support::ResourceGrowth dialogs = testing_support::MeasureCycles(
+        [&] {
+            Add(episodes);
+            ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) { UpdateWindow(s.dialog); }));
+            m_window->ClearCalls();  // the stand-in's record of the windows opened
+        },
+        3, 50);
+    EXPECT_EQ("", dialogs.Leaks()) << "one dialog each";
+}
+
+TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
+    std::vector<Episode> many;
+    for (long id = 1; id <= 30; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
+    Add(many);
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {
+        CReportCtrl3* report = wnd.GetReport();
+        ASSERT_TRUE(report);
+        CReportHeaderCtrl3* header = report->GetHeaderCtrl();
+        auto widths = [&] {
+            std::vector<int> w;
+            for (int i = 0; i < header->GetItemCount(); ++i) {
+                HDITEMW item{};
+                item.mask = HDI_WIDTH;
+                header->GetItem(i, &item);
+                w.push_back(item.cxy);
+            }
+            return w;
+        };
+        auto clientWidth = [&] {
+            RECT client = {};
+            GetClientRect(report->m_hWnd, &client);
+            return static_cast<int>(client.right);
+        };
+        RECT shown = {};
+        GetWindowRect(wnd.m_hWnd, &shown);
+        const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+        const int narrow = clientWidth();
+        const std::vector<int> opened = widths();
+        // Tall enough for every row: the bar goes and the first column takes its width.
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h + 30 * 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_GT(clientWidth(), narrow) << "the bar went";
+        const std::vector<int> tall = widths();
+        EXPECT_EQ(opened[1], tall[1]) << "the definition column keeps its width";
+        EXPECT_EQ(clientWidth() - tall[1], tall[0]) << "the name column fills the list";
+        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(narrow, clientWidth()) << "the bar came back";
+        EXPECT_EQ(opened, widths()) << "as the dialog opened";
+    }));
+}
+
+TEST_F(BatchDialog, HostsPrintingTheListGetItsRows) {
+    Add({{101, L"One", 1 | 8}, {102, L"Two", 2, -1, 1}, {103, L"Three", 0, -1, 0, 50, L"Series", 2}});
+    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) { testing_support::ExpectPrintsAsPainted(wnd.m_hWnd); }));
 }
 
 }  // namespace

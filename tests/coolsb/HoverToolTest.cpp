@@ -1,6 +1,7 @@
 // The hover tool on real windows: shown after the mouse rested on a row, following the cursor,
-// hidden when the row changes or the mouse leaves it, its rows wrapping, its limits, where it
-// is placed near the screen's edges and what it paints.
+// hidden when the row changes or the mouse leaves it, letting the mouse through, its rows
+// wrapping, its limits, where it is placed beside the rows it keeps clear of and near the
+// screen's edges, and what it paints. Where pop-ups go is also checked on its own.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -11,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "ReportCtrl_download/HoverTool3.h"
+#include "ReportCtrl_download/PopupPlacement.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxLibrary.h"
 #include "tests/coolsb/CoolSBFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceLines.h"
+#include "tests/support/PrintedPicture.h"
 #include "tests/support/WindowPicture.h"
 
 using testing_support::PumpUntil;
@@ -68,10 +72,10 @@ protected:
         const RECT r = ToolRect();
         return SIZE{r.right - r.left, r.bottom - r.top};
     }
-    // Shows the tool for an item at once, as its timer does.
-    void ShowFor(long item, POINT cursor) {
+    // Shows the tool for an item at once, as its timer does; band as the owner names it.
+    void ShowFor(long item, POINT cursor, const RECT* band = nullptr) {
         SetCursorPos(cursor.x, cursor.y);
-        m_tool.OnOwnerMouseMove(1, item);
+        m_tool.OnOwnerMouseMove(1, item, band);
         SendMessageW(m_tool.m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
     }
     bool HasTimer(UINT_PTR id) { return KillTimer(m_tool.m_hWnd, id) != FALSE; }  // and ends it
@@ -98,8 +102,9 @@ TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
     EXPECT_GE(GetTickCount() - start, 700u);
     EXPECT_EQ(std::vector<long>{5}, m_requests);
     EXPECT_EQ(L"120 KB/s", Row(0)->text) << "filled before it showed";
+    // Without rows to keep clear of, it keeps clear of the cursor: beside it and above it.
     EXPECT_EQ(kCursor.x + 2, ToolRect().left);
-    EXPECT_EQ(kCursor.y + 2, ToolRect().top);
+    EXPECT_EQ(kCursor.y - 2 - ToolSize().cy, ToolRect().top);
     EXPECT_TRUE(GetWindowLongW(m_tool.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(GetActiveWindow(), m_tool.m_hWnd);
     EXPECT_TRUE(trace.Has({L"[Ch_HoverTool]hover timer elapsed, update data and ShowWindow"}));
@@ -109,23 +114,32 @@ TEST_F(HoverToolTest, TheToolShowsBesideTheCursorOnceTheMouseRestedOnARow) {
 TEST_F(HoverToolTest, OnTheSameRowTheToolFollowsOnlyOnceTheCursorMovedFarEnough) {
     ShowFor(5, kCursor);
     struct Step {
-        POINT cursor;  // from kCursor
-        POINT tool;    // from kCursor
+        POINT cursor;    // from kCursor
+        POINT followed;  // the cursor position the tool stands by, from kCursor
     };
     // The place it was shown at does not count: the first move follows.
-    const Step steps[] = {{{5, 0}, {7, 2}}, {{10, 0}, {7, 2}}, {{15, 6}, {17, 8}}, {{15, 14}, {17, 8}}, {{15, 16}, {17, 18}}};
+    const Step steps[] = {{{5, 0}, {5, 0}}, {{10, 0}, {5, 0}}, {{15, 6}, {15, 6}}, {{15, 14}, {15, 6}}, {{15, 16}, {15, 16}}};
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.cursor.x << "," << s.cursor.y);
         SetCursorPos(kCursor.x + s.cursor.x, kCursor.y + s.cursor.y);
         m_tool.OnOwnerMouseMove(1, 5);
-        EXPECT_EQ(kCursor.x + s.tool.x, ToolRect().left);
-        EXPECT_EQ(kCursor.y + s.tool.y, ToolRect().top);
+        EXPECT_EQ(kCursor.x + s.followed.x + 2, ToolRect().left);
+        EXPECT_EQ(kCursor.y + s.followed.y - 2 - ToolSize().cy, ToolRect().top);
         EXPECT_TRUE(Visible());
     }
     EXPECT_TRUE(m_tool.ModifyProperty(kHoverToolMoveThreshold, 3));
     SetCursorPos(kCursor.x + 19, kCursor.y + 16);
     m_tool.OnOwnerMouseMove(1, 5);
     EXPECT_EQ(kCursor.x + 21, ToolRect().left);
+}
+
+TEST_F(HoverToolTest, RowsAskedForAgainArePaintedAgainThoughTheSizeStays) {
+    ShowFor(5, kCursor);
+    ValidateRect(m_tool.m_hWnd, nullptr);
+    // The owner refreshes a shown tool; its texts may change without changing its size.
+    m_tool.RequestData();
+    EXPECT_EQ((std::vector<long>{5, 5}), m_requests);
+    EXPECT_TRUE(GetUpdateRect(m_tool.m_hWnd, nullptr, FALSE));
 }
 
 TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
@@ -146,22 +160,17 @@ TEST_F(HoverToolTest, AnotherRowHidesTheToolAndWaitsAgainWhileNoRowHidesIt) {
     EXPECT_TRUE(IsWindow(m_tool.m_hWnd)) << "the tool does not close itself";
 }
 
-TEST_F(HoverToolTest, TheMouseOverTheToolKeepsItUntilItLeavesWithNoRowUnderTheMouse) {
+TEST_F(HoverToolTest, TheMouseGoesThroughTheToolToTheWindowBelow) {
     ShowFor(5, kCursor);
-    SendMessageW(m_tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    const RECT r = ToolRect();
+    const POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_EQ(HTTRANSPARENT, SendMessageW(m_tool.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+    // What the system finds under a click there is the window below, never the tool.
+    EXPECT_NE(m_tool.m_hWnd, WindowFromPoint(inside));
+    // So the tool never holds on to a row the owner no longer has under the mouse.
     m_tool.OnOwnerMouseMove(1, 7);
-    EXPECT_TRUE(Visible());
+    EXPECT_FALSE(Visible());
     EXPECT_EQ(7, m_tool.GetCurrentItem());
-    SendMessageW(m_tool.m_hWnd, WM_MOUSELEAVE, 0, 0);
-    SendMessageW(m_tool.m_hWnd, WM_TIMER, kHoverToolLeaveTimer, 0);
-    EXPECT_TRUE(Visible()) << "the owner still has a row under the mouse";
-
-    SendMessageW(m_tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    m_tool.OnOwnerMouseMove(1, kHoverToolNoItem);
-    EXPECT_TRUE(Visible());
-    SendMessageW(m_tool.m_hWnd, WM_MOUSELEAVE, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !Visible(); }, 3000));
-    EXPECT_EQ(kHoverToolNoItem, m_tool.GetCurrentItem());
 }
 
 TEST_F(HoverToolTest, AWrappingRowTakesASecondLineOnlyWhileItsTextDoesNotFit) {
@@ -184,7 +193,19 @@ TEST_F(HoverToolTest, AWrappingRowTakesASecondLineOnlyWhileItsTextDoesNotFit) {
     };
     const int room = 188 - 6 - 6 - width(L"Left: ");
     EXPECT_LT(width(row->text), room);
-    EXPECT_GE(width(row->text + row->rest.substr(0, 1)), room);
+    // It ends after a blank, and the next word does not fit beside it.
+    ASSERT_FALSE(row->text.empty());
+    EXPECT_EQ(L' ', row->text.back());
+    EXPECT_GE(width(row->text + row->rest.substr(0, row->rest.find(L' '))), room);
+
+    // A folder path breaks after a separator, not inside a folder's name.
+    const std::wstring path = L"C:\\Users\\someone\\Videos\\Downloads\\Documentaries";
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, path.c_str()));
+    ASSERT_FALSE(row->rest.empty());
+    EXPECT_EQ(path, row->text + row->rest);
+    EXPECT_EQ(L'\\', row->text.back());
+    EXPECT_GE(width(row->text + row->rest.substr(0, row->rest.find(L'\\'))), room);
+    ASSERT_EQ(S_OK, m_tool.SetRowText(1, kLongText));
 
     {
         testing_support::MessageRecorder sizing(m_tool.m_hWnd, {WM_WINDOWPOSCHANGING});
@@ -205,6 +226,28 @@ TEST_F(HoverToolTest, AWrappingRowTakesASecondLineOnlyWhileItsTextDoesNotFit) {
     ASSERT_EQ(S_OK, m_tool.SetRowText(1, L"12 min"));
     EXPECT_EQ(L"", Row(1)->text);
     EXPECT_EQ(L"12 min", Row(1)->rest);
+}
+
+TEST(HoverToolBreakLength, AWrappedTextBreaksAfterAPathSeparatorOrABlank) {
+    struct Case {
+        const wchar_t* text;
+        size_t fits;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {L"C:\\Users\\someone\\Videos", 14, 9},  // inside "someone": after "Users\\"
+        {L"C:\\Users\\someone\\Videos", 17, 17},  // right after a separator
+        {L"D:/films/archive", 12, 9},
+        {L"three hours left", 9, 6},
+        {L"Documentaries", 6, 6},                    // nothing to break at: cut where it fits
+        {L"short", 5, 5},                            // all of it fits
+        {L"short", 9, 5},
+        {L"x\\y", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fits);
+        EXPECT_EQ(c.cut, HoverToolBreakLength(c.text, c.fits)) << c.text;
+    }
 }
 
 TEST(HoverToolFitLength, FindsTheLongestFittingBeginningWithAFewMeasurements) {
@@ -286,37 +329,74 @@ TEST_F(HoverToolTest, SizesFollowTheSettingsAtTheNextRow) {
     }
 }
 
-TEST_F(HoverToolTest, NearTheEdgesOfTheScreenTheToolStaysOnItAndOffTheCursor) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
-    const RECT work = monitor.rcWork;
+TEST(PopupPlacement, APopupGoesAboveTheBandOrBelowItAndStaysOnTheWorkArea) {
+    const RECT work{0, 0, 1000, 700};
+    const SIZE size{200, 100};
+    struct Case {
+        const char* what;
+        POINT cursor;
+        RECT band;
+        POINT at;
+    };
+    const Case cases[] = {
+        {"in the middle: above the band, beside the cursor", {300, 310}, {0, 300, 800, 340}, {302, 198}},
+        {"just room above", {300, 110}, {0, 102, 800, 142}, {302, 0}},
+        {"no room above: below the band", {300, 110}, {0, 100, 800, 140}, {302, 142}},
+        {"at the right edge", {990, 310}, {0, 300, 1000, 340}, {800, 198}},
+        {"left of the work area", {-50, 310}, {0, 300, 800, 340}, {0, 198}},
+        {"no room on either side: the side with more", {300, 330}, {0, 80, 800, 650}, {302, 0}},
+        {"no room on either side, more below", {300, 110}, {0, 50, 800, 620}, {302, 600}},
+        {"a huge band", {300, 300}, {0, -2147483647, 800, 2147483647}, {302, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const POINT at = PlacePopupOutsideBand(size, c.cursor, c.band, work);
+        EXPECT_EQ(c.at.x, at.x);
+        EXPECT_EQ(c.at.y, at.y);
+    }
+    const POINT huge = PlacePopupOutsideBand(SIZE{5000, 5000}, POINT{300, 300}, RECT{0, 300, 800, 340}, work);
+    EXPECT_EQ(0, huge.x) << "a pop-up larger than the work area starts at its corner";
+    EXPECT_EQ(0, huge.y);
+}
+
+TEST_F(HoverToolTest, TheToolKeepsClearOfTheRowUnderTheMouseAndTheNextNearTheScreensEdges) {
+    const RECT work = PopupWorkArea(kCursor);
     const SIZE size = ToolSize();
     struct Case {
         const char* what;
         POINT cursor;
-        POINT tool;
     };
     const Case cases[] = {
-        {"in the middle", kCursor, {kCursor.x + 2, kCursor.y + 2}},
-        {"at the right edge", {work.right - 5, kCursor.y}, {work.right - 5 - 2 - size.cx, kCursor.y + 2}},
-        {"at the bottom edge", {kCursor.x, work.bottom - 5}, {kCursor.x + 2, work.bottom - 5 - 2 - size.cy}},
-        {"in the bottom right corner", {work.right - 1, work.bottom - 1},
-         {work.right - 1 - 2 - size.cx, work.bottom - 1 - 2 - size.cy}},
+        {"in the middle", kCursor},
+        {"at the right edge", {work.right - 5, kCursor.y}},
+        {"at the top edge", {kCursor.x, work.top + 5}},
+        {"at the bottom edge", {kCursor.x, work.bottom - 5}},
+        {"in the bottom right corner", {work.right - 1, work.bottom - 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The row under the mouse and the one below it, 48 pixels each, as a list names them.
+        const RECT band{work.left, c.cursor.y - 10, work.right, c.cursor.y - 10 + 96};
         m_tool.RemoveTool();
-        ShowFor(5, c.cursor);
+        ShowFor(5, c.cursor, &band);
         const RECT r = ToolRect();
-        EXPECT_EQ(c.tool.x, r.left);
-        EXPECT_EQ(c.tool.y, r.top);
+        EXPECT_EQ(size.cx, r.right - r.left);
         EXPECT_GE(r.left, work.left);
         EXPECT_GE(r.top, work.top);
         EXPECT_LE(r.right, work.right);
         EXPECT_LE(r.bottom, work.bottom);
         EXPECT_FALSE(PtInRect(&r, c.cursor));
+        RECT overlap;
+        if (band.top - work.top >= size.cy + 2 || work.bottom - band.bottom >= size.cy + 2) {
+            EXPECT_FALSE(IntersectRect(&overlap, &r, &band)) << "over the rows at " << r.top;
+        }
     }
+    // Rows it fills and that make it taller do not push it into the band.
+    const RECT band{work.left, kCursor.y - 10, work.right, kCursor.y + 86};
+    m_tool.RemoveTool();
+    ShowFor(5, kCursor, &band);
+    ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"More:", L"x", L"", 0}));
+    EXPECT_EQ(band.top - 2, ToolRect().bottom);
 }
 
 TEST_F(HoverToolTest, ItPaintsItsFrameBackgroundAndRows) {
@@ -356,6 +436,20 @@ TEST_F(HoverToolTest, ItPaintsItsFrameBackgroundAndRows) {
     EXPECT_GT(inked(10, 31, blue), 0) << "text of row 0";
     EXPECT_GT(inked(41, 62, blue), 0) << "first line of row 1";
     EXPECT_GT(inked(66, 83, blue), 0) << "second line of row 1";
+    // A title and its value stand on one line: their ink starts on the same row of pixels.
+    auto firstInkedRow = [&](int top, int bottom, auto isInk) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 6; x < w - 6; ++x)
+                if (isInk(picture.at(x, y))) return y;
+        return -1;
+    };
+    const int titleTop = firstInkedRow(10, 31, grey), textTop = firstInkedRow(10, 31, blue);
+    ASSERT_GE(titleTop, 0);
+    EXPECT_LE(abs(titleTop - textTop), 1) << "title at " << titleTop << ", text at " << textTop;
+    EXPECT_LE(abs(firstInkedRow(41, 62, grey) - firstInkedRow(41, 62, blue)), 1) << "a wrapped row's first line";
+    testing_support::Picture answered;
+    ASSERT_EQ(S_OK, testing_support::PrintedWindowPicture(m_tool.m_hWnd, testing_support::PrintRequest::kPrintClient, &answered));
+    EXPECT_EQ(0u, testing_support::DifferingPixels(picture, answered)) << "pixels a host's WM_PRINTCLIENT got otherwise";
 }
 
 TEST_F(HoverToolTest, DestroyingTheWindowFreesFontAndRowsAndLeavesACalmTool) {
@@ -376,6 +470,26 @@ TEST_F(HoverToolTest, DestroyingTheWindowFreesFontAndRowsAndLeavesACalmTool) {
     EXPECT_TRUE(m_requests.empty());
     tool.DestroyWindow();
     lonely.DestroyWindow();
+}
+
+// The tool made, shown with its rows filled, painted and destroyed again and again beside one
+// owner gives back its window, its font, its timers and its memory.
+TEST_F(HoverToolTest, MakingShowingAndDestroyingTheToolLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(m_tool.DestroyWindow());
+            ASSERT_TRUE(m_tool.Create(WS_POPUP, nullptr, 0, 0, 0, 0, 0, &m_owner));
+            ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Speed:", L"", L"", 0}));
+            ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Left:", kLongText, L"", 1}));
+            ShowFor(5, kCursor);
+            ASSERT_TRUE(Visible());
+            testing_support::Picture picture;
+            ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_tool.m_hWnd, &picture));
+            m_tool.OnOwnerMouseMove(1, 6);  // another row: hidden, its show timer set again
+            m_requests.clear();             // the parent's record, not the tool's
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace

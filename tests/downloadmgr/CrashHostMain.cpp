@@ -5,14 +5,18 @@
 //                             is killed.
 //   --complete DATA PORT KEY  downloads two programmes whose addresses carry KEY as their
 //                             download key, to the end; exit code 0 when both finished.
+//   --quit HOW DATA PORT MARKER  quits while two downloads run (see QuitWhileDownloading)
 //   --fullscreen MARKER STOP  another program's full-screen window: creates MARKER once it
 //                             shows, ends when STOP exists, with exit code 1 when it was
 //                             minimised meanwhile.
 #include <windows.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/DemoHost.h"
+#include "demo/UiServices.h"
+#include "standins/host/WebBrowserStandin.h"
 #include "platform/UniqueHandle.h"
 #include "tests/downloadmgr/FullScreenWindow.h"
 
@@ -55,6 +59,47 @@ int DownloadToTheEnd(const wchar_t* data, const wchar_t* port, const std::wstrin
     return 5;
 }
 
+// Two downloads run; once both have received data for a while the host creates MARKER and
+// quits as HOW says:
+//   return   releases what it holds and returns from main, the library still loaded
+//   unload   the object manager's shutdown, which frees the component libraries
+//   release  ReleaseDownloadMgr first, then the shutdown
+//   exit     ExitProcess at once
+//   window   the download window open over the downloads; its frame is destroyed, then the
+//            shutdown
+int QuitWhileDownloading(const std::wstring& how, const wchar_t* data, const wchar_t* port, const wchar_t* marker) {
+    demo::DemoHost host;
+    if (!host.Start(data, 2, 96 * 1024)) return 3;
+    demo::UiServices ui;
+    std::unique_ptr<demo::DownloadWindowFrame> frame;
+    if (how == L"window") {
+        if (!ui.Install() || FAILED(host_standins::RegisterWebBrowserComponent())) return 6;
+        frame.reset(new demo::DownloadWindowFrame());
+        if (!frame->Open()) return 6;
+    }
+    const std::vector<demo::Programme> programmes = {{921, L"Quit one", L"medium.bin", 786439},
+                                                     {922, L"Quit two", L"medium.bin", 786439}};
+    if (!host.Queue(programmes, port)) return 4;
+    DWORD allReceiving = 0;  // tick when both had data, 0 not yet
+    const bool ready = demo::DemoHost::PumpUntil(
+        [&] {
+            size_t n = 0;
+            for (const demo::TaskView& t : host.Tasks()) n += !t.finished && t.current > 0 ? 1 : 0;
+            if (n != programmes.size()) return false;
+            if (!allReceiving) allReceiving = GetTickCount();
+            // Rows and the downloader's progress are written at least once a second.
+            return GetTickCount() - allReceiving > 1500;
+        },
+        30000);
+    if (!ready) return 5;
+    Touch(marker);
+    frame.reset();
+    if (how == L"exit") ExitProcess(0);
+    if (how == L"release") host.Manager()->ReleaseDownloadMgr();
+    if (how != L"return") host.Stop();
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -62,6 +107,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && std::wstring(argv[1]) == L"--complete") {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         return DownloadToTheEnd(argv[2], argv[3], argv[4]);
+    }
+    if (argc == 6 && std::wstring(argv[1]) == L"--quit") {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        return QuitWhileDownloading(argv[2], argv[3], argv[4], argv[5]);
     }
     if (argc != 4) return 2;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -6,6 +6,7 @@
 #include "graphics/SkinXml.h"
 #include "standins/host/WebBrowserStandin.h"
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -268,6 +269,45 @@ TEST_F(AdPaneWithoutBrowser, RequestsFailAndTheStripStaysClosed) {
     EXPECT_FALSE(m_host->IsAdStripOpen());
     CAdBrowserWnd orphan(nullptr);
     EXPECT_EQ(S_FALSE, orphan.OnBrowserEvent(kBrowserStatusLoaded, VARIANT_TRUE, nullptr));
+}
+
+// Every window opened with its strip showing a loaded page and closed again under one frame
+// gives back the pane, the host's browser and its page window, and the memory behind them.
+TEST_F(AdPane, OpeningAWindowWithItsStripAndClosingItLeavesNothingBehind) {
+    const std::wstring url = kyvod_test::LoopbackUrl(L"ad.html");
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(Open());
+            ASSERT_TRUE(LoadAd(url));
+            ASSERT_TRUE(m_host->IsAdStripOpen());
+            UpdateWindow(m_window);
+            Close();
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdPane, TheWholePageIsRepaintedWhenTheFrameGrows) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(LoadAd(kyvod_test::LoopbackUrl(L"ad.html")));
+    HWND page = LastWebBrowser()->GetHwnd();
+    ASSERT_TRUE(page && IsWindowVisible(page));
+    // Everything painted, then the frame grows as a user drags its corner.
+    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT before = {};
+    GetClientRect(page, &before);
+    SetWindowPos(m_window, nullptr, 0, 0, 860, 440, SWP_NOZORDER | SWP_NOMOVE);
+    RECT after = {}, update = {};
+    GetClientRect(page, &after);
+    ASSERT_GT(after.right, before.right) << "the page follows the frame";
+    // The title is centred: the part that was shown moves too, so all of it is painted again.
+    ASSERT_TRUE(GetUpdateRect(page, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&after, &update)) << update.left << "," << update.top << "-" << update.right << ","
+                                             << update.bottom;
 }
 
 }  // namespace

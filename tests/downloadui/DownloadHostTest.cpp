@@ -3,6 +3,8 @@
 #include <regex>
 
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "ReportCtrl_download/HoverTool3.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -220,6 +222,61 @@ TEST_F(DownloadHost, SkinsMissingNodesOrWithHostileValuesLoadWhatTheyCan) {
     }
 }
 
+// The toolbar's picture and the buttons' image named by "dtconfig_3.xml" come from the skin
+// folder only: names that climb out of it or are absolute are refused with a log line, and
+// the file they name is not drawn.
+TEST_F(DownloadHost, ASkinsImageNamesReachNoFileOutsideItsFolder) {
+    TempDir root;
+    for (const wchar_t* folder : {L"skins", L"skins\\hostile", L"outside"}) CreateDirectoryW(root.File(folder).c_str(), nullptr);
+    const std::wstring toolbar = DefaultSkinFolder() + L"\\download\\toolbar.png";
+    const std::wstring outside = root.File(L"outside\\x.png");
+    ASSERT_TRUE(CopyFileW(toolbar.c_str(), outside.c_str(), FALSE));
+    std::string outsideUtf8;
+    for (wchar_t c : outside) outsideUtf8 += static_cast<char>(c);  // the temporary folder is ASCII
+    // A column through the toolbar as the default skin shows it: the window has no
+    // advertisement strip here, so the toolbar lies at its top.
+    const auto toolbarColumn = [](const testing_support::Picture& p) {
+        std::vector<DWORD> column;
+        for (int y = 0; y < 40; ++y) column.push_back(p.at(600, y));
+        return column;
+    };
+    ASSERT_TRUE(Open());
+    testing_support::Picture shown;
+    ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_window, &shown));
+    const std::vector<DWORD> toolbarShown = toolbarColumn(shown);
+    Close();
+    const struct {
+        const char* name;
+        std::string image;  // for the toolbar and every button
+        bool drawn;
+    } cases[] = {
+        {"the skin's own file", "download\\toolbar.png", true},
+        {"two levels up", "..\\..\\outside\\x.png", false},
+        {"up through a folder", "download\\..\\..\\..\\outside\\x.png", false},
+        {"absolute", outsideUtf8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring skin = SkinVariant(root.File(L"skins\\hostile"), [&](std::string text) {
+            text = std::regex_replace(text, std::regex("image=\"download\\\\(toolbar|tool_button)\\.png\""),
+                                      "image=\"" + std::regex_replace(c.image, std::regex("\\\\"), "\\\\") + "\"");
+            return text;
+        });
+        testing_support::TraceLines log;
+        ASSERT_TRUE(Open(skin));
+        ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_window, &shown));
+        if (c.drawn) {
+            EXPECT_EQ(toolbarShown, toolbarColumn(shown));
+            EXPECT_FALSE(log.Has({L"not a file of the skin folder"}));
+        } else {
+            EXPECT_NE(toolbarShown, toolbarColumn(shown)) << "the file outside the skin was drawn";
+            EXPECT_TRUE(log.Has({L"not a file of the skin folder"}));
+        }
+        Close();
+        CSkinImageCache::GetInstance()->ClearCache();
+    }
+}
+
 TEST_F(DownloadHost, ThePlayingLineNarrowsWithTheWindowAndNeverGetsANegativeWidth) {
     ASSERT_TRUE(Open());
     RenderText* text = m_host->FindPlayingText();
@@ -390,6 +447,60 @@ TEST_F(DownloadHost, CtrlASelectsEveryRowOfTheListShownAndPlainAIsLeftAlone) {
     EXPECT_FALSE(m_messages->PreTranslate(&msg)) << "a key outside the window was taken";
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
+}
+
+// Every open and close of the window under one frame gives back what it made: its lists and
+// their bars' tooltips, fonts and images, its skin and manager registrations, and the memory
+// behind them.
+TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    AddTaskInStep(2, 10);
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(Open());
+            // The mouse on a row: its cell tip, and its hover card shown at once.
+            CReportCtrl3& report = Report(Downloading());
+            RECT cell = {};
+            report.GetItemRect(0, 1, &cell, 0);
+            SendMessageW(report.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2));
+            ASSERT_TRUE(report.GetHoverTool());
+            SendMessageW(report.GetHoverTool()->m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+            UpdateWindow(m_window);
+            EXPECT_EQ(S_OK, m_host->SwitchTaskWnd(kListTypeFinished));
+            UpdateWindow(m_window);
+            Close();
+        },
+        3, 50);
+    EXPECT_EQ("", growth.Leaks());
+}
+
+// Skins changed back and forth under an open window: each change gives back the images,
+// fonts and nodes of the skin before.
+TEST_F(DownloadHost, ChangingTheSkinAgainAndAgainLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    ASSERT_TRUE(Open());
+    TempDir other;
+    const std::wstring folder = SkinVariant(other, [](std::string text) {
+        return std::regex_replace(text, std::regex("id=\"dtBeginBtn\" left=\"10\""), "id=\"dtBeginBtn\" left=\"30\"");
+    });
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            const struct {
+                std::wstring folder;
+                int buttonLeft;
+            } skins[] = {{folder, 30}, {DefaultSkinFolder(), 10}};
+            for (const auto& skin : skins) {
+                ASSERT_EQ(S_OK, ChangeSkin(skin.folder.c_str()));
+                kyvod_test::PumpPending();
+                RECT r = {};
+                GetWindowRect(ButtonWindow(kBtnBegin), &r);
+                MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&r), 2);
+                ASSERT_EQ(skin.buttonLeft, r.left) << "the skin did not change";
+                UpdateWindow(m_window);
+            }
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace

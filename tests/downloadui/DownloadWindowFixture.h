@@ -110,15 +110,28 @@ inline std::wstring DefaultSkinFolder() {
 }
 
 // The default skin's file with its text changed by edit, written into folder.
-inline std::wstring SkinVariant(const TempDir& folder, const std::function<std::string(std::string)>& edit) {
+// The default skin's download window in folder (which exists), its text passed through edit.
+inline std::wstring SkinVariant(const std::wstring& folder, const std::function<std::string(std::string)>& edit) {
     std::string text;
-    EXPECT_TRUE(ReadFileBytes(DefaultSkinFolder() + L"\\download\\dtconfig_3.xml", &text));
-    // The images stay the default skin's: the names become absolute paths there.
-    const std::string defaultFolder = Utf8(DefaultSkinFolder());
-    text = std::regex_replace(text, std::regex("\"download\\\\"), "\"" + defaultFolder + "\\download\\");
-    CreateDirectoryW(folder.File(L"download").c_str(), nullptr);
-    EXPECT_TRUE(testing_support::WriteFileBytes(folder.File(L"download\\dtconfig_3.xml"), edit(text)));
-    return folder.path();
+    const std::wstring from = DefaultSkinFolder() + L"\\download\\", to = folder + L"\\download\\";
+    EXPECT_TRUE(ReadFileBytes(from + L"dtconfig_3.xml", &text));
+    // The images are the default skin's, copied: a skin names only files of its own folder.
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = FindFirstFileW((from + L"*.png").c_str(), &found);
+    EXPECT_NE(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            CopyFileW((from + found.cFileName).c_str(), (to + found.cFileName).c_str(), FALSE);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    EXPECT_TRUE(testing_support::WriteFileBytes(to + L"dtconfig_3.xml", edit(text)));
+    return folder;
+}
+
+inline std::wstring SkinVariant(const TempDir& folder, const std::function<std::string(std::string)>& edit) {
+    return SkinVariant(folder.path(), edit);
 }
 
 class DownloadWindow : public DownloadMgr {

@@ -44,6 +44,10 @@ TEST(TaskTexts, RemainingTimeCoversEverySpeedAndSize) {
         const wchar_t* hover;
     } cases[] = {
         {"failed task", 8, done, done * 2, 10000, L"", L""},
+        {"paused task", 7, done, done * 2, 10000, L"", L""},
+        {"waiting task", 10, done, done * 2, 10000, L"", L""},
+        {"a step no task has", 0, done, done * 2, 10000, L"", L""},
+        {"a slot just taken", 4, done, done * 2, 10000, L"剩余： 00:00:10", L"00:00:10"},
         {"not run yet", 6, 0, done, 0, L"未知", L"未知"},
         {"no data yet", 6, 0, done, 10000, L"未知", L"未知"},
         {"size unknown", 6, done, 0, 10000, L"未知", L"未知"},

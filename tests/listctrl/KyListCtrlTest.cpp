@@ -16,8 +16,10 @@
 #include "platform/ComBSTR.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/listctrl/ListCtrlFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace listctrl_tests;
 
@@ -225,6 +227,23 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
 }
 
+TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
+    Fill({25, 26});
+    UpdateWindow(m_report);
+    for (int row : {1, 0, 1}) {
+        SCOPED_TRACE(row);
+        Click(CheckBoxPoint(row));
+        // Nothing has pumped messages since the click: a tick that waits for WM_PAINT is
+        // still in the update region.
+        const POINT box = CheckBoxPoint(row);
+        const RECT around{box.x - 4, box.y - 4, box.x + 4, box.y + 4};
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(m_report, pending, FALSE);
+        EXPECT_FALSE(RectInRegion(pending, &around));
+        DeleteObject(pending);
+    }
+}
+
 TEST_F(KyListCtrl, SelectOptChecksAllOrInvertsAndTwiceGivesTheStatesBack) {
     Fill({31, 32, 33, 34});
     Advise();
@@ -414,6 +433,72 @@ TEST_F(KyListCtrl, ACellTipShowsTheCellsTextUnderItsOwnId) {
     EXPECT_STREQ(L"节目 102", buffer);
     EXPECT_EQ(kHeaderHeight + kRowHeight, tool.rect.top);
     EXPECT_EQ(kHeaderHeight + 2 * kRowHeight, tool.rect.bottom);
+}
+
+// Every list made, filled, clicked and destroyed under one frame gives back its dialog, its
+// report control with its header, bars and tooltips, its tasks' references and its memory.
+TEST_F(KyListCtrl, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            Fill({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, true);
+            Advise();
+            Click(CheckBoxPoint(0));
+            SendMessageW(m_report, WM_MOUSEMOVE, 0, MAKELPARAM(TextPoint(1).x, TextPoint(1).y));
+            UpdateWindow(m_dialog);
+            Unadvise();
+            EXPECT_TRUE(m_widget->Destroy());
+            m_widget.Release();
+            m_list.Release();
+            for (const CComPtr<ITask>& task : m_tasks) EXPECT_EQ(1u, RefCount(task)) << "a row kept its task";
+            m_tasks.clear();
+            m_sink.counts.clear();
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
+}
+
+TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {
+    Fill({11, 12, 13, 14, 15, 16}, false);
+    HWND header = FindWindowExW(m_report, nullptr, L"TamrelFlatHeaderCtrl3", nullptr);
+    ASSERT_NE(nullptr, header);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int i = 0; i < 2; ++i) {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            w.push_back(item.cxy);
+        }
+        return w;
+    };
+    auto clientWidth = [&] {
+        RECT client = {};
+        GetClientRect(m_report, &client);
+        return static_cast<int>(client.right);
+    };
+    RECT dialog = {};
+    GetWindowRect(m_dialog, &dialog);
+    // A first layout by the host, with room for every row.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int wide = clientWidth();
+    const std::vector<int> before = widths();
+    ASSERT_EQ((std::vector<int>{wide - kFormatWidth, kFormatWidth}), before) << "the first column fills the list";
+    // The host makes the list lower than its rows: a vertical bar takes its width.
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, kHeaderHeight + 3 * kRowHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_LT(clientWidth(), wide);
+    EXPECT_EQ((std::vector<int>{clientWidth() - kFormatWidth, kFormatWidth}), widths()) << "only the first gives way";
+    SetWindowPos(m_dialog, nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(wide, clientWidth()) << "the bar went";
+    EXPECT_EQ(before, widths()) << "the columns came back";
+    testing_support::ExpectScreenShowsWindow(m_report, "list-control-bar-gone");
+}
+
+TEST_F(KyListCtrl, HostsPrintingTheComponentGetItsRows) {
+    Fill({11, 12, 13}, false);
+    testing_support::ExpectPrintsAsPainted(m_dialog);
 }
 
 }  // namespace

@@ -172,6 +172,33 @@ TEST_F(ComLayer, SingletonIsOneObjectWhoeverAsks) {
     EXPECT_EQ(0, _Module.GetLockCount()) << "the factory's own reference does not hold the module";
 }
 
+// At process exit the module lets everything go with the process: the singleton and the
+// factory that holds it stay, and a Term that follows (the module object's destructor) keeps
+// them too.
+TEST_F(ComLayer, AbandonedAtProcessExitTheModuleReleasesNothing) {
+    CComPtr<IUnknown> single;
+    ASSERT_EQ(S_OK,
+              Factory(CLSID_TestSingleton)->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&single)));
+    single.Release();
+    _ATL_OBJMAP_ENTRY* entry = _Module.GetObjectMap();
+    while (entry->pclsid && !IsEqualCLSID(*entry->pclsid, CLSID_TestSingleton)) ++entry;
+    ASSERT_NE(nullptr, entry->pclsid);
+    IUnknown* const factory = entry->pCF;
+    ASSERT_NE(nullptr, factory);
+
+    _Module.Abandon();
+    EXPECT_FALSE(_Module.IsInitialized());
+    EXPECT_EQ(factory, entry->pCF) << "the factory and its singleton were released";
+    _Module.Term();
+    EXPECT_EQ(factory, entry->pCF) << "a Term after the abandon released them";
+
+    // This process goes on: the module is taken up again and ended properly.
+    ASSERT_EQ(S_OK, _Module.Init(GetTestObjectMap(), GetModuleHandleW(nullptr), &LIBID_TestLib));
+    _Module.Term();
+    EXPECT_EQ(nullptr, entry->pCF);
+    ASSERT_EQ(S_OK, _Module.Init(GetTestObjectMap(), GetModuleHandleW(nullptr), &LIBID_TestLib));
+}
+
 TEST_F(ComLayer, AggregationRefusedWhereTheClassSaysSo) {
     Outer outer;
     struct Case { const CLSID* clsid; REFIID iid; HRESULT expected; };

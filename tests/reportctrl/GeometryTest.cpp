@@ -2,6 +2,7 @@
 // targets, the wheel and the pinned group row.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,55 @@ TEST_F(ReportGeometry, PixelsMapToPositionsAtTheEdgesOfVariableRows) {
             EXPECT_EQ(c.hidden, hidden);
         }
     }
+}
+
+TEST_F(ReportGeometry, HugeOrNegativeWidthsAndHeightsStayBoundedAndTheirSumsHold) {
+    Build({0x7FFFFFFF, 0x7FFFFFFF, 100}, 20, 400);
+    RPTCOLUMN column;
+    ASSERT_TRUE(model.GetColumn(&column, 0));
+    EXPECT_EQ(kUnboundedWidth, column.width) << "a width from a definition";
+    EXPECT_EQ(2 * kUnboundedWidth + 100, model.GetTotalColumnWidth());
+    struct WidthCase {
+        const char* name;
+        int width, want;
+    } widths[] = {
+        {"the largest int", 0x7FFFFFFF, kUnboundedWidth},
+        {"negative through the header", -500, 0},
+        {"the smallest int through the header", INT_MIN, 0},
+        {"an ordinary width", 250, 250},
+    };
+    for (const WidthCase& c : widths) {
+        SCOPED_TRACE(c.name);
+        model.SetShownColumnWidth(2, c.width);
+        ASSERT_TRUE(model.GetColumn(&column, 2));
+        EXPECT_EQ(c.want, column.width);
+        EXPECT_EQ(2 * kUnboundedWidth + c.want, model.GetTotalColumnWidth());
+    }
+    ASSERT_TRUE(model.SetColumnWidth(1, 0x7FFFFFFF));
+    ASSERT_TRUE(model.GetColumn(&column, 1));
+    EXPECT_EQ(kUnboundedWidth, column.width) << "the owner's width";
+    for (int id = 3; id < 200000 / kUnboundedWidth; ++id) {
+        RPTCOLUMN wide;
+        wide.width = 0x7FFFFFFF;
+        model.InsertColumn(id, &wide);
+        model.ShowColumn(id, id);
+    }
+    EXPECT_GT(model.GetTotalColumnWidth(), 0) << "the sum of many wide columns";
+
+    // Rows whose extra heights add up past an int.
+    model.SetProperty(RPTP_ROWEXTRAAREA, 1);
+    AddRows(4);
+    SetHeights(0, 0x40000000, 0x40000000);
+    SetHeights(1, 0, 0x40000000);
+    SetHeights(2, 0, -0x40000000);
+    EXPECT_EQ(kMaxRowHeight, model.GetFullRowHeight(0));
+    EXPECT_EQ(kMaxRowHeight, model.GetFullRowHeight(1));
+    EXPECT_EQ(0, model.GetFullRowHeight(2)) << "a negative extra height shows no row";
+    EXPECT_EQ(2 * kMaxRowHeight + 20, model.GetTotalRowsHeight());
+    EXPECT_EQ(3, model.PositionFromPixel(2 * kMaxRowHeight + 1, nullptr)) << "the last row";
+    RECT row = {};
+    ASSERT_TRUE(model.GetItemRect(0, 0, &row, 0));
+    EXPECT_EQ(kMaxRowHeight, row.bottom - row.top);
 }
 
 TEST_F(ReportGeometry, HitTestFindsRowsCellsAndPartsAtTheirEdges) {
@@ -267,6 +317,40 @@ TEST_F(ReportGeometry, ScrollTargetsFollowTheScrollCodes) {
     CReportModel empty;
     empty.Layout(300, kHeader + 55);
     EXPECT_EQ(0, empty.VScrollTarget(SB_BOTTOM, 0));
+}
+
+TEST_F(ReportGeometry, AWheelTargetIsWhereItsScrollStepsOneByOneWouldEnd) {
+    // Rows of varied heights, so a step is not a fixed number of pixels.
+    Build({300}, 20, 55);
+    model.SetProperty(RPTP_ROWEXTRAAREA, 1);
+    AddRows(40);
+    for (int row = 0; row < 40; row += 3) SetHeights(row, 0, 5 + row);
+    struct Case {
+        int from;
+        int delta;
+        UINT lines;
+    };
+    const Case cases[] = {
+        {0, -120, 3},    {100, -120, 3},   {100, 120, 3},     {300, 240, 3},      {0, 120, 3},
+        {7, -40, 3},     {100, -120, 0},   {100, -360, WHEEL_PAGESCROLL},         {400, 120, WHEEL_PAGESCROLL},
+        {0, -120, 25},   {500, 120, 25},   {0, -120, 0x7FFFFFFF}, {500, 120, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", " << c.delta << " x " << c.lines);
+        model.SetScrollPixelPos(SB_VERT, c.from);
+        const int from = model.GetScrollPixelPos(SB_VERT);
+        // What one WM_VSCROLL per step did, capped where the view stops moving.
+        const ReportWheelScroll wheel = WheelScrollCommand(c.delta, c.lines);
+        for (int step = 0; step < std::min(wheel.count, 1000); ++step) {
+            model.SetScrollPixelPos(SB_VERT, model.VScrollTarget(wheel.code, 0));
+        }
+        const int stepwise = model.GetScrollPixelPos(SB_VERT);
+        model.SetScrollPixelPos(SB_VERT, from);
+        EXPECT_EQ(stepwise, model.WheelScrollTarget(c.delta, c.lines));
+        EXPECT_EQ(from, model.GetScrollPixelPos(SB_VERT)) << "computing the target scrolls nothing";
+    }
+    model.SetScrollPixelPos(SB_VERT, 0);
+    EXPECT_EQ(model.VScrollTarget(SB_BOTTOM, 0), model.WheelScrollTarget(-120, 0x7FFFFFFF));
 }
 
 TEST_F(ReportGeometry, EnsureVisibleScrollsTheRowToTheNearerEdge) {

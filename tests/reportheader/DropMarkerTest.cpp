@@ -6,6 +6,7 @@
 
 #include "ReportCtrl_download/FHDropWnd3.h"
 #include "tests/reportheader/HeaderFixture.h"
+#include "tests/support/PrintedPicture.h"
 
 namespace header_test {
 namespace {
@@ -63,6 +64,10 @@ TEST(DropMarkerShape, TwoArrowsOnTheDivider) {
     EXPECT_EQ(100 - 6, rect.left);
     EXPECT_EQ(200 - 25, rect.top);
     EXPECT_TRUE(IsWindowVisible(marker));
+    testing_support::Picture painted, answered;
+    ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(marker, &painted));
+    ASSERT_EQ(S_OK, testing_support::PrintedWindowPicture(marker, testing_support::PrintRequest::kPrintClient, &answered));
+    EXPECT_EQ(0u, testing_support::DifferingPixels(painted, answered)) << "pixels a host's WM_PRINTCLIENT got otherwise";
 }
 
 TEST_F(DropMarker, PlacedByDivider) {

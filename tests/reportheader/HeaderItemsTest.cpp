@@ -1,6 +1,7 @@
 // The header's records beside the system header's items, its properties, the width limits
 // of its items, the flex column and fitting the columns, on real windows.
 #include <windows.h>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,44 @@ TEST_F(HeaderItems, TheFlexColumnTakesTheFreeWidthButNotBelowItsMinimum) {
     EXPECT_EQ(370 + 2 * GetSystemMetrics(SM_CXBORDER), Width(0)) << "widened by two borders";
 }
 
+TEST_F(HeaderItems, WidthsOutOfRangeAreBoundedOnTheWayIn) {
+    MakeHeader(Header(), {{L"a", 100}, {L"b", 100}});
+    struct Case {
+        const char* name;
+        int width, want;
+    } cases[] = {
+        {"the largest int", 0x7FFFFFFF, kUnboundedWidth},
+        {"negative", -40, 0},
+        {"the smallest int", INT_MIN, 0},
+        {"within range", 120, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDITEMW item = {};
+        item.mask = HDI_WIDTH;
+        item.cxy = c.width;
+        ASSERT_TRUE(SendMessageW(Header(), HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(c.want, Width(1));
+        EXPECT_EQ(c.width, item.cxy) << "the caller's record is left as it was";
+        HDITEMW inserted = {};
+        inserted.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+        inserted.cxy = c.width;
+        inserted.pszText = const_cast<wchar_t*>(L"new");
+        inserted.fmt = HDF_STRING;
+        const int at = static_cast<int>(SendMessageW(Header(), HDM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&inserted)));
+        ASSERT_EQ(0, at);
+        EXPECT_EQ(c.want, Width(0)) << "an inserted item";
+        wchar_t title[16] = {};
+        HDITEMW read = {};
+        read.mask = HDI_TEXT;
+        read.pszText = title;
+        read.cchTextMax = 16;
+        Header().GetItem(0, &read);
+        EXPECT_STREQ(L"new", title) << "the other fields go through";
+        ASSERT_TRUE(Header().DeleteItem(0));
+    }
+}
+
 TEST_F(HeaderItems, FitModeFollowsTheHeaderWidth) {
     struct Step {
         int width;  // of the layout rectangle
@@ -192,13 +231,15 @@ TEST_F(HeaderItems, FitModeFollowsTheHeaderWidth) {
          {{300, {134, 133, 133}, {0, 0, 0}},        // the first layout only records the width
           {400, {134, 133, 133}, {100, 200, 100}},  // grown: widths kept, shares as maxima
           {500, {134, 133, 233}, {125, 250, 125}},  // the flex column takes the rest
-          {250, {50, 100, 100}, {62, 125, 62}}}},   // shrunk: minimums, the flex column the rest
+          {250, {85, 115, 50}, {62, 125, 62}},      // shrunk: the flex column to its minimum, the others share the rest
+          {500, {134, 133, 233}, {125, 250, 125}}}},  // grown again: the widths come back
         {"no minimums: equal shares",
          {0, 0, 0},
          0,
          {{300, {134, 133, 133}, {0, 0, 0}},
           {450, {184, 133, 133}, {150, 150, 150}},
-          {150, {150, 0, 0}, {50, 50, 50}}}},
+          {150, {0, 75, 75}, {50, 50, 50}},
+          {450, {184, 133, 133}, {150, 150, 150}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

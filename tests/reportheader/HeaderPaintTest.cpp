@@ -77,7 +77,7 @@ protected:
         WriteSkinImage(L"dt_header_separator_select.png", 1, kHeaderHeight, kSkinHotSeparator);
         WriteSkinImage(L"dt_header_asc.png", 7, 4, kSkinAsc);
         WriteSkinImage(L"dt_header_des.png", 7, 4, kSkinDesc);
-        Header().SetSkinPath(SkinFolder().c_str());
+        Header().SetSkinPath(L"");  // the images lie at the root of the skin folder
     }
     void MakeClickable(int index) {
         FlatHeaderItemInfo info;

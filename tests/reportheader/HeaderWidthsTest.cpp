@@ -38,6 +38,7 @@ TEST(HeaderWidths, ItemAndFlexLimits) {
 }
 
 TEST(HeaderWidths, ProportionalFit) {
+    // Items: index, current width, minimum, maximum, preferred width.
     struct Case {
         const char* name;
         std::vector<HeaderItemWidth> items;  // display order
@@ -45,22 +46,31 @@ TEST(HeaderWidths, ProportionalFit) {
         bool grew;
         std::vector<int> widths, maxima;
     } cases[] = {
-        {"grown: the flex column takes what the others keep; shares follow the minimums",
-         {{0, 60, 50, 0}, {1, 120, 100, 0}, {2, 60, 50, 0}}, 400, 2, true, {60, 120, 220}, {100, 200, 100}},
-        {"shrunk: every column drops to its minimum, the flex column takes the difference",
-         {{0, 100, 50, 0}, {1, 150, 100, 0}, {2, 150, 50, 0}}, 300, 0, false, {150, 100, 50}, {75, 150, 75}},
-        {"shrunk with every column at its minimum already: widths stay",
-         {{0, 50, 50, 0}, {1, 100, 100, 0}, {2, 50, 50, 0}}, 150, 0, false, {50, 100, 50}, {38, 75, 38}},
+        {"grown: the others keep their widths, the flex column takes the rest; shares follow the minimums",
+         {{0, 60, 50, 0, 60}, {1, 120, 100, 0, 120}, {2, 60, 50, 0, 60}}, 400, 2, true, {60, 120, 220}, {100, 200, 100}},
+        {"shrunk a little: only the flex column gives way",
+         {{0, 120, 50, 0, 100}, {1, 150, 100, 0, 150}, {2, 150, 50, 0, 150}}, 380, 0, false, {80, 150, 150}, {95, 190, 95}},
+        {"shrunk past the flex column's minimum: the others give way in proportion to their room",
+         {{0, 80, 50, 0, 100}, {1, 150, 100, 0, 150}, {2, 150, 50, 0, 150}}, 300, 0, false, {50, 133, 117}, {75, 150, 75}},
+        {"grown again: the preferred widths come back",
+         {{0, 50, 50, 0, 100}, {1, 133, 100, 0, 150}, {2, 117, 50, 0, 150}}, 420, 0, true, {120, 150, 150}, {105, 210, 105}},
+        {"narrower than the minimums: every column at its minimum",
+         {{0, 100, 50, 0, 100}, {1, 150, 100, 0, 150}, {2, 150, 50, 0, 150}}, 150, 0, false, {50, 100, 50}, {38, 75, 38}},
         {"grown with all minimums 0: equal shares",
-         {{0, 100, 0, 0}, {1, 100, 0, 0}, {2, 100, 0, 0}}, 400, 2, true, {100, 100, 200}, {133, 133, 134}},
-        {"shrunk with all minimums 0: equal shares, the flex column takes all",
-         {{0, 100, 0, 0}, {1, 100, 0, 0}, {2, 100, 0, 0}}, 240, 1, false, {0, 240, 0}, {80, 80, 80}},
-        {"grown, the others wider than the header: the flex column keeps its minimum",
-         {{0, 200, 0, 0}, {1, 200, 0, 0}, {2, 50, 30, 0}}, 300, 2, true, {200, 200, 30}, {0, 0, 300}},
+         {{0, 100, 0, 0, 100}, {1, 100, 0, 0, 100}, {2, 100, 0, 0, 100}}, 400, 2, true, {100, 100, 200}, {133, 133, 134}},
+        {"shrunk with all minimums 0: the flex column gives way first",
+         {{0, 100, 0, 0, 100}, {1, 100, 0, 0, 100}, {2, 100, 0, 0, 100}}, 240, 1, false, {100, 40, 100}, {80, 80, 80}},
+        {"grown, the others wider than the header: the flex column keeps its minimum, the others give way",
+         {{0, 200, 0, 0, 200}, {1, 200, 0, 0, 200}, {2, 50, 30, 0, 50}}, 300, 2, true, {135, 135, 30}, {0, 0, 300}},
         {"a flex position past the items: no column takes the rest",
-         {{0, 60, 50, 0}, {1, 120, 100, 0}, {2, 60, 50, 0}}, 400, 5, true, {60, 120, 60}, {100, 200, 100}},
+         {{0, 60, 50, 0, 60}, {1, 120, 100, 0, 120}, {2, 60, 50, 0, 60}}, 400, 5, true, {60, 120, 60}, {100, 200, 100}},
+        {"no flex column, too narrow: all give way",
+         {{0, 60, 50, 0, 60}, {1, 120, 100, 0, 120}, {2, 60, 50, 0, 60}}, 220, -1, false, {55, 110, 55}, {55, 110, 55}},
         {"the flex position is a display position",
-         {{2, 60, 50, 0}, {0, 120, 100, 0}, {1, 60, 50, 0}}, 400, 0, true, {220, 120, 60}, {100, 200, 100}},
+         {{2, 60, 50, 0, 60}, {0, 120, 100, 0, 120}, {1, 60, 50, 0, 60}}, 400, 0, true, {220, 120, 60}, {100, 200, 100}},
+        {"widths too large for an int sum stay within the header's bounds",
+         {{0, kUnboundedWidth, 0, 0, kUnboundedWidth}, {1, kUnboundedWidth, 0, 0, kUnboundedWidth}}, 300, 1, false,
+         {300, 0}, {150, 150}},
         {"no items", {}, 300, 0, false, {}, {}},
     };
     for (const Case& c : cases) {

@@ -153,6 +153,22 @@ TEST_F(ReportWindowTest, WheelNotchesScrollLinesBothWays) {
     EXPECT_EQ(40 - 8, m_control->GetScrollPos(SB_VERT));
 }
 
+TEST_F(ReportWindowTest, AHugeWheelLineCountScrollsOnceWithoutFloodingTheQueue) {
+    MakeControl();
+    AddRows(5000);
+    m_control->SetWheelScrollLines(0x7FFFFFFF);
+    m_owner->Clear();
+    const DWORD start = GetTickCount();
+    SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(50, 50));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, *m_control, WM_VSCROLL, WM_VSCROLL, PM_NOREMOVE)) << "nothing left to do later";
+    EXPECT_EQ(5000 - 8, m_control->GetScrollPos(SB_VERT)) << "at the end at once";
+    EXPECT_EQ(1, m_owner->Count(RPTN_SCROLL));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
+    EXPECT_EQ(0, m_control->GetScrollPos(SB_VERT));
+}
+
 TEST_F(ReportWindowTest, ScrollCodesMoveByRowsPagesAndTheThumb) {
     MakeControl();
     AddRows(40);
@@ -305,6 +321,113 @@ TEST_F(ReportWindowTest, TheHoverToolShowsAfterTheRestOnARowAndHidesWhenTheMouse
     EXPECT_EQ(1, tool->GetCurrentItem());
     SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
     EXPECT_TRUE(testing_support::PumpUntil([&] { return !IsWindowVisible(*tool); }, 2000));
+}
+
+// The hover tool of a control over rows whose text is the item's; the parent fills it with
+// the row's text and counts the requests by row.
+class HoverToolOverRows : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        MakeControl();
+        AddRows(40);
+        m_control->SetWheelScrollLines(3);
+        ASSERT_TRUE(m_control->CreateHoverTool());
+        m_tool = m_control->GetHoverTool();
+        ASSERT_EQ(S_OK, m_control->AddHoverToolRow(L"Name:", L"", 0));
+        ASSERT_EQ(S_OK, m_control->AddHoverToolRow(L"Column:", L"", 0));
+        m_owner->handler = [this](NMHDR* header) -> LRESULT {
+            if (header->code != HTN_NEEDDATA) return -1;
+            auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
+            requests.push_back(m_control->GetItemText(static_cast<int>(need->item), 0));
+            need->tool->SetRowText(0, requests.back().c_str());
+            return 0;
+        };
+    }
+    // Rests the mouse on a row (display position) until the tool shows for it. The system's
+    // own move message for the new cursor position is taken first, so that what follows in a
+    // test is the control's doing alone.
+    void RestOn(int position) {
+        const POINT cell = CellPoint(position, 0);
+        POINT screen = cell;
+        ClientToScreen(*m_control, &screen);
+        SetCursorPos(screen.x, screen.y);
+        PumpPosted();
+        Click(WM_MOUSEMOVE, cell);
+        SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
+    }
+    bool Shown() const { return IsWindowVisible(*m_tool) != FALSE; }
+    RECT RowOnScreen(int position) const {
+        RECT r{};
+        m_control->GetItemRect(m_control->PositionToIndex(position), -1, &r, 0);
+        MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    // Handles what the control posted to itself.
+    static void PumpPosted() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+
+    CHoverTool3* m_tool = nullptr;
+    std::vector<std::wstring> requests;  // the text of the row of each HTN_NEEDDATA
+};
+
+TEST_F(HoverToolOverRows, TheToolCoversNeitherTheRowUnderTheMouseNorTheNextAndAPressHidesIt) {
+    for (const UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
+        SCOPED_TRACE(press);
+        RestOn(2);
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(std::wstring(L"r2"), requests.back());
+        RECT tool, rows, overlap;
+        GetWindowRect(*m_tool, &tool);
+        const RECT hovered = RowOnScreen(2), next = RowOnScreen(3);
+        UnionRect(&rows, &hovered, &next);
+        EXPECT_FALSE(IntersectRect(&overlap, &tool, &rows))
+            << "tool " << tool.top << "-" << tool.bottom << ", rows " << rows.top << "-" << rows.bottom;
+        Click(press, CellPoint(3, 0), press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON);
+        EXPECT_FALSE(Shown()) << "a press is the list's";
+        Click(press == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, CellPoint(3, 0));
+        m_control->ClearSelection(FALSE);
+    }
+}
+
+TEST_F(HoverToolOverRows, AfterAWheelScrollTheHotRowAndTheToolAreThoseOfTheRowNowUnderTheMouse) {
+    RestOn(1);
+    ASSERT_TRUE(Shown());
+    ASSERT_EQ(1, m_control->GetHotRow());
+    POINT screen = CellPoint(1, 0);
+    ClientToScreen(*m_control, &screen);
+    m_owner->Clear();
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
+    ASSERT_EQ(3, m_control->GetScrollPos(SB_VERT));
+    PumpPosted();
+    EXPECT_EQ(4, m_control->GetHotRow()) << "three rows further down are under the mouse now";
+    EXPECT_EQ(1, m_owner->Count(RPTN_HOVERCHANGED));
+    EXPECT_FALSE(Shown()) << "the tool of the row that scrolled away closes";
+    EXPECT_EQ(4, m_tool->GetCurrentItem());
+    SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(std::wstring(L"r4"), requests.back());
+}
+
+TEST_F(HoverToolOverRows, TheToolClosesWhenItsRowIsDeletedAndStaysForChangesElsewhere) {
+    RestOn(2);
+    ASSERT_TRUE(Shown());
+    // A row added below the view moves nothing under the mouse.
+    AddRows(1);
+    PumpPosted();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(2, m_tool->GetCurrentItem());
+
+    ASSERT_TRUE(m_control->DeleteItem(m_control->GetItemHandle(2), FALSE));
+    PumpPosted();
+    EXPECT_FALSE(Shown()) << "its row is gone";
+    // The row that moved up under the mouse has the same index; it waits for its own rest.
+    EXPECT_EQ(2, m_control->GetHotRow());
+    SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
+    EXPECT_EQ(std::wstring(L"r3"), requests.back());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "graphics/GfxDraw.h"
 #include "tests/reportwindow/ReportWindowFixture.h"
+#include "ReportCtrl_download/CoolSB.h"
+#include "tests/support/PrintChecks.h"
 
 namespace report_window_test {
 namespace {
@@ -164,4 +166,45 @@ TEST_F(ReportWindowTest, TreeRowsWithChildrenOfferTheirFirstCellToTheOwnerForThe
 }
 
 }  // namespace
+TEST_F(ReportWindowTest, HostsPrintingTheControlGetItsRowsHeaderAndBars) {
+    MakeControl();
+    AddRows(4);
+    {
+        SCOPED_TRACE("four rows");
+        testing_support::ExpectPrintsAsPainted(*m_control);
+    }
+    // Enough rows for the vertical bar: the frame a host's PrintWindow takes with it shows it
+    // as the frame is painted.
+    AddRows(20);
+    RECT frame = {};
+    GetWindowRect(*m_control, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    HDC screen = GetDC(nullptr);
+    HDC printed = CreateCompatibleDC(screen), painted = CreateCompatibleDC(screen);
+    HBITMAP printedBits = CreateCompatibleBitmap(screen, width, height), paintedBits = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldPrinted = SelectObject(printed, printedBits), oldPainted = SelectObject(painted, paintedBits);
+    PatBlt(printed, 0, 0, width, height, WHITENESS);
+    PatBlt(painted, 0, 0, width, height, WHITENESS);
+    PrintWindow(*m_control, printed, 0);
+    CoolSB_PaintBars(*m_control, painted);
+    RECT client = {};
+    GetClientRect(*m_control, &client);
+    int same = 0, bar = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = client.right; x < width; ++x) {
+            ++bar;
+            same += GetPixel(printed, x, y) == GetPixel(painted, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bar, 0) << "a vertical bar in the frame";
+    EXPECT_EQ(bar, same) << "the bar as the frame paints it";
+    SelectObject(printed, oldPrinted);
+    SelectObject(painted, oldPainted);
+    DeleteObject(printedBits);
+    DeleteObject(paintedBits);
+    DeleteDC(printed);
+    DeleteDC(painted);
+}
+
 }  // namespace report_window_test

@@ -91,6 +91,41 @@ TEST_F(ReportWindowTest, ACallbackWithoutToolsLeavesTheTooltipInactive) {
     EXPECT_EQ(2, owner.calls);
 }
 
+TEST_F(ReportWindowTest, ATipShowsBesideThePointerWithoutHidingItsRowOrTheNext) {
+    MakeControl();
+    AddRows(8);
+    static TipOwner owner;
+    m_control->SetTipCallback(TipCallback, &owner);
+    for (int position : {0, 3, 7}) {
+        SCOPED_TRACE(position);
+        const POINT cell = CellPoint(position, 1);
+        POINT screen = cell;
+        ClientToScreen(*m_control, &screen);
+        // The tip shows once its delay has passed with the cursor still on the cell; another
+        // program on the desktop may move the cursor meanwhile, so the rest is tried again.
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            SetCursorPos(screen.x, screen.y);
+            Click(WM_MOUSEMOVE, cell);
+            ASSERT_TRUE(m_control->ToolTip().IsActive());
+            SendMessageW(m_control->ToolTip().Window(), TTM_SETDELAYTIME, TTDT_INITIAL, 50);
+            shown = testing_support::PumpUntil([&] { return IsWindowVisible(m_control->ToolTip().Window()) != FALSE; }, 1500);
+        }
+        HWND tip = m_control->ToolTip().Window();
+        ASSERT_TRUE(shown);
+        RECT r, rows, row, next, overlap;
+        GetWindowRect(tip, &r);
+        m_control->GetItemRect(position, -1, &row, 0);
+        rows = row;
+        if (position + 1 < 8 && m_control->GetItemRect(position + 1, -1, &next, 0)) UnionRect(&rows, &row, &next);
+        MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&rows), 2);
+        EXPECT_FALSE(PtInRect(&r, screen)) << "under the pointer";
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &rows)) << "tip " << r.top << "-" << r.bottom << ", rows " << rows.top
+                                                         << "-" << rows.bottom;
+        SendMessageW(tip, TTM_POP, 0, 0);
+    }
+}
+
 // --- The QR-code popup ------------------------------------------------------------------------
 
 // The playlist host's DLNA switch.

@@ -16,9 +16,11 @@
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "tests/searchlist/SearchListFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/WindowPicture.h"
+#include "tests/support/PrintChecks.h"
 
 using namespace host_standins;
 using searchlist_tests::EditText;
@@ -440,6 +442,56 @@ TEST_F(SearchList, PaintsRowsSeparatorsAndTheArrowOfDroppableResults) {
     EXPECT_EQ(0xFFF0F0F0u, p.at(168, 40));
     EXPECT_EQ(0xFF292929u, p.at(165, 40)) << "beside the arrow's tip line";
     EXPECT_EQ(0xFF202020u, p.at(165, 10)) << "row 0 cannot be dropped: no arrow";
+}
+
+// Every list made, filled and destroyed under one frame gives back its window, its tooltip,
+// its font and its memory.
+TEST_F(SearchList, MakingAndDestroyingTheListLeavesNothingBehind) {
+    AddChannels(L"剧集", 12);
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            Embed();
+            SearchAndWait(L"剧集", 10);  // the hot keys asked for at creation are answered too
+            EXPECT_TRUE(m_widget->Destroy());
+            m_widget.Release();
+            m_list.Release();
+            // What the stand-ins recorded is not the list's.
+            m_window->ClearCalls();
+            m_manager->ClearRecords();
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
+}
+
+TEST_F(SearchList, AResizeByTheHostPaintsTheWholeListAgain) {
+    AddChannels(L"剧集", 4);
+    Embed();
+    SearchAndWait(L"剧集", 4);
+    RECT shown = {};
+    GetWindowRect(m_hwnd, &shown);
+    const SIZE base = {shown.right - shown.left, shown.bottom - shown.top};
+    const struct {
+        const char* name;
+        int dx, dy;
+    } cases[] = {{"wider and taller", 60, 80}, {"narrower and lower", -40, -30}, {"only taller", 0, 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateWindow(m_hwnd);
+        ASSERT_FALSE(GetUpdateRect(m_hwnd, nullptr, FALSE)) << "painted before the resize";
+        SetWindowPos(m_hwnd, nullptr, 0, 0, base.cx + c.dx, base.cy + c.dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client = {}, update = {};
+        GetClientRect(m_hwnd, &client);
+        ASSERT_TRUE(GetUpdateRect(m_hwnd, &update, FALSE));
+        EXPECT_TRUE(EqualRect(&client, &update)) << "frame lines and rows move with the edges";
+        testing_support::ExpectScreenShowsWindow(m_hwnd, "search-list-resized");
+    }
+}
+
+TEST_F(SearchList, HostsPrintingTheListGetItsRows) {
+    AddChannels(L"剧集", 4);
+    Embed();
+    SearchAndWait(L"剧集", 4);
+    testing_support::ExpectPrintsAsPainted(m_hwnd);
 }
 
 }  // namespace
