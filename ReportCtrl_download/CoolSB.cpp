@@ -250,6 +250,8 @@ HRESULT CoolSB_Uninit(HWND hwnd) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return E_FAIL;
     CoolSB_ForgetWindow(hwnd);
+    // The system hands a child's pop-up to its top-level window, which may outlive it by far.
+    if (state->tooltip) DestroyWindow(state->tooltip);
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->prevProc));
     RemovePropW(hwnd, kStateProperty);
     HeapFree(GetProcessHeap(), 0, state);

@@ -50,7 +50,7 @@ struct CoolSBWindow {
     CoolSBBar vert;
     BOOL thumbTracking;   // the thumb of this window is being dragged
     BOOL leftScrollbar;   // WS_EX_LEFTSCROLLBAR: the vertical bar is on the left
-    HWND tooltip;         // owned by the window, destroyed with it
+    HWND tooltip;         // owned: destroyed when the bars are removed, at the latest with the window
     int borderLeft;       // widths of the frame outside the bars, measured at every WM_NCCALCSIZE
     int borderRight;
     int borderTop;

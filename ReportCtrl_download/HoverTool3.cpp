@@ -216,8 +216,9 @@ LRESULT CHoverTool3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) noexcept {
 LRESULT CHoverTool3::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) noexcept {
     if (wParam == kHoverToolShowTimer) {
         KillTimer(kHoverToolShowTimer);
+        AliveGuard alive(*this);
         RequestData();
-        if (!m_hWnd) return 0;  // the receiver destroyed the tool
+        if (!alive) return 0;  // the receiver destroyed the tool
         DebugTrace(L"[Ch_HoverTool]hover timer elapsed, update data and ShowWindow");
         POINT cursor;
         GetCursorPos(&cursor);

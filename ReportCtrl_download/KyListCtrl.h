@@ -140,7 +140,9 @@ private:
     RECT CheckBoxRect(int top, int bottom) const noexcept;
     void DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom) noexcept;
 
-    std::unique_ptr<CReportCtrl3> m_pReport;  // made by WM_INITDIALOG, deleted by WM_DESTROY
+    // Made by WM_INITDIALOG, let go of by WM_DESTROY (which may come from inside one of the
+    // control's own notifications: the host answering OnItemClick).
+    platform::WindowPtr<CReportCtrl3> m_pReport;
     bool m_bCheckBoxes = false;               // rows have check boxes
     bool m_bInitChecked = false;              // the check state new rows start with
     CxImage m_checkImage;                     // strip of four cells: unchecked, hot, checked, checked hot

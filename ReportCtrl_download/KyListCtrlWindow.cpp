@@ -37,7 +37,7 @@ RECT CheckArea(int rowHeight, int top, int bottom) noexcept { return RECT{0, top
 
 LRESULT CKyListCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     ApplySkinFolders();
-    std::unique_ptr<CReportCtrl3> control(new (std::nothrow) CReportCtrl3(true));
+    platform::WindowPtr<CReportCtrl3> control(new (std::nothrow) CReportCtrl3(true));
     const RECT empty{0, 0, 0, 0};
     if (!control || !control->Create(kReportStyle, kReportListPlain, &empty, m_hWnd, kKyListCtrlReportId)) {
         DebugTrace(L"[KyListCtrl] report control not created");

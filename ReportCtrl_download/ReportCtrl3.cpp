@@ -369,7 +369,7 @@ void CReportCtrl3::OnHoverItemText(const RPTITEM&) {}
 
 bool CReportCtrl3::CreateHoverTool(const RECT* rect, UINT id) noexcept {
     DestroyHoverTool();
-    auto tool = std::unique_ptr<CHoverTool3>(new (std::nothrow) CHoverTool3());
+    auto tool = platform::WindowPtr<CHoverTool3>(new (std::nothrow) CHoverTool3());
     if (!tool) return false;
     const RECT area = rect ? *rect : RECT{0, 0, 0, 0};
     if (!tool->Create(WS_POPUP, nullptr, area.left, area.top, area.right, area.bottom, id, this)) return false;

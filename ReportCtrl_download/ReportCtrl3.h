@@ -274,7 +274,9 @@ private:
     void* m_tipContext = nullptr;       // passed to it, the owner's
     CReportToolTip m_toolTip;           // the cell tooltip
     CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
-    std::unique_ptr<CHoverTool3> m_pHoverTool;  // the hover tool, null before CreateHoverTool
+    // The hover tool, null before CreateHoverTool; it goes with WM_DESTROY, which may come from
+    // inside its own request for data.
+    platform::WindowPtr<CHoverTool3> m_pHoverTool;
     HRPTITEM m_hoverItem = nullptr;     // the row the hover tool was last told of, null none
     RECT m_hoverBand{};                 // and the band it was given for it (screen coordinates)
     bool m_hoverCheckPending = false;   // kReportHoverCheckMessage posted and not yet handled

@@ -8,6 +8,10 @@
 // tree items by handle; -2 means no row and -1 the band row. Bad arguments and failed
 // allocations give a failure result and a log line; only the calls that return a string or a
 // list (GetItemText, FormatText, GetSelectionList) can throw std::bad_alloc to their caller.
+//
+// An owner may destroy the control, and let go of it, inside any notification: the calls an
+// owner makes that notify (deletion, selection, expansion) hold a platform::HandlerScope, so
+// the object goes only once they have returned.
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -124,6 +128,8 @@ public:
     // a sibling; the item's masked fields go into its row (subitem 0). 0 on failure.
     HRPTITEM InsertItem(const RPTITEM* item, HRPTITEM parent, HRPTITEM insertAfter, int spanSubitem = -1) noexcept;
     BOOL DeleteItem(HRPTITEM item, BOOL childrenOnly) noexcept;
+    // Inside a deletion (an owner answering RPTN_DELETEITEM, or the window going meanwhile)
+    // every row not yet told is told now, and the rows all go when that deletion ends.
     BOOL DeleteAllItems() noexcept;
     // code 0 collapse, 1 expand, 2 toggle; 1 when the state changed.
     BOOL Expand(HRPTITEM item, int code, BOOL notify) noexcept;
@@ -284,12 +290,18 @@ private:
     UINT StateOf(int row) const noexcept;
     LPARAM ParamOf(int row) const noexcept { return m_rows.IsRow(row) ? m_rows[row].lParam : 0; }
     LRESULT NotifyRow(UINT code, int row, int subitem, int value) noexcept;
+    // RPTN_DELETEITEM for a row its owner has not heard of yet (each row is told once).
+    void NoticeDeletion(int row) noexcept;
+    // Every row not yet told, children before their parents.
+    void NoticeEveryDeletion() noexcept;
+    void ClearAllRows() noexcept;
 
     // Tree bookkeeping.
     void RebuildRows(bool expandTopLevel) noexcept;
     bool ResolveInsertPlace(HRPTITEM insertAfter, int parent, int* after) const noexcept;
     int SortedPlace(int parent, int slot, int column, bool ascending) const noexcept;
-    void DeleteRows(int topSlot, bool includeTop) noexcept;
+    // False when every row went instead (DeleteAllItems came while the owner heard of them).
+    bool DeleteRows(int topSlot, bool includeTop) noexcept;
     int VisibleAncestor(int slot) const noexcept;
     void DeselectDescendants(int slot) noexcept;
     void SetFocusRow(int row) noexcept;
@@ -334,6 +346,7 @@ private:
     int m_updateDepth = 0;             // open BeginUpdate calls; drawing resumes at 0
     bool m_pendingExpandTop = false;   // an EndUpdate inside the outermost pair asked for it
     bool m_deleting = false;           // RPTN_DELETEITEM notifications are going out
+    bool m_clearOwed = false;          // DeleteAllItems came during them: every row goes at their end
     PFNRPTCOMPARE m_compare = nullptr; // owner's compare callback, null: built-in order
     LPARAM m_compareContext = 0;       // its context value
     UINT m_wheelLines = 3;             // lines per wheel notch, WHEEL_PAGESCROLL for pages

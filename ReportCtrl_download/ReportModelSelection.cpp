@@ -7,6 +7,7 @@
 
 #include "ReportCtrl_download/ReportMergeSort.h"
 #include "platform/DebugTrace.h"
+#include "platform/WindowImpl.h"
 
 namespace {
 int Sign(int a, int b) noexcept { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -86,10 +87,12 @@ void CReportModel::ApplySelection(int first, int last, bool select, bool keep, b
 }
 
 void CReportModel::SetSelection(int first, int last, BOOL select, BOOL keep, BOOL toggle, BOOL notify) noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
     ApplySelection(first, last, select != FALSE, keep != FALSE, toggle != FALSE, notify != FALSE, true);
 }
 
 void CReportModel::ClearSelection(BOOL notify) noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
     if (m_selection.Count() == 0) return;
     const int classBefore = m_selection.CountClass();
     for (int row = m_selection.First(); row != RPT_NOROW; row = m_selection.Next(row)) {
@@ -102,6 +105,7 @@ void CReportModel::ClearSelection(BOOL notify) noexcept {
 }
 
 void CReportModel::SelectAll() noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
     if (m_shown.Count() == 0) return;
     // Every row that changes is offered to the owner, who may keep it out; the focus stays.
     ApplySelection(0, m_shown.Count() - 1, true, false, false, true, false);

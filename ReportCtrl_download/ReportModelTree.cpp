@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/DebugTrace.h"
+#include "platform/WindowImpl.h"
 
 namespace {
 constexpr int kPlaceFirst = -1;  // ResolveInsertPlace answers: link first,
@@ -117,7 +118,7 @@ void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
     SyncVerticalAfterRebuild();
 }
 
-void CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
+bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
     const int rowCount = m_rows.Count();
     std::vector<int> slots, newIndex;
     std::vector<BYTE> keep;
@@ -128,16 +129,20 @@ void CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
         keep.assign(static_cast<size_t>(rowCount), 1);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] rows not deleted: out of memory");
-        return;
+        return true;
     }
-    if (slots.empty()) return;
+    if (slots.empty()) return true;
     const int classBefore = m_selection.CountClass();
     const int anchorRow = m_shown.IndexAt(m_anchor);
 
     // Every row still exists while its owner hears of it.
     m_deleting = true;
-    for (int slot : slots) NotifyRow(RPTN_DELETEITEM, m_tree[slot].index, 0, 0);
+    for (int slot : slots) NoticeDeletion(m_tree[slot].index);
     m_deleting = false;
+    if (m_clearOwed) {
+        ClearAllRows();
+        return false;
+    }
 
     for (int slot : slots) keep[static_cast<size_t>(m_tree[slot].index)] = 0;
     int next = 0;
@@ -164,9 +169,11 @@ void CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
     if (anchorRow >= 0) m_anchor = anchorAfter >= 0 ? m_shown.PositionOf(anchorAfter) : RPT_NOROW;
     m_sink->InvalidateHeader();
     NotifySelCount(classBefore, m_selection.CountClass());
+    return true;
 }
 
 BOOL CReportModel::DeleteItem(HRPTITEM item, BOOL childrenOnly) noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
     if (!CanEditTree()) return FALSE;
     if (m_deleting) {
         DebugTrace(L"[ReportCtrl] DeleteItem refused while rows are being deleted");
@@ -188,26 +195,46 @@ BOOL CReportModel::DeleteItem(HRPTITEM item, BOOL childrenOnly) noexcept {
         else if (m_tree[slot].next != -1) focusNext = m_tree[slot].next;
         else focusNext = m_tree[slot].parent != CReportItemTree::kRoot ? m_tree[slot].parent : -1;
     }
-    DeleteRows(slot, includeTop);
+    if (!DeleteRows(slot, includeTop)) return TRUE;
     SetFocusRow(focusNext > 0 ? m_tree[focusNext].index : (focusSlot > 0 ? RPT_NOROW : m_focusRow));
     return TRUE;
 }
 
-BOOL CReportModel::DeleteAllItems() noexcept {
-    if (m_deleting) {
-        DebugTrace(L"[ReportCtrl] DeleteAllItems refused while rows are being deleted");
-        return FALSE;
+void CReportModel::NoticeDeletion(int row) noexcept {
+    if (!m_rows.IsRow(row) || row < 0 || m_rows[row].deleteNoticed) return;
+    m_rows[row].deleteNoticed = true;
+    NotifyRow(RPTN_DELETEITEM, row, 0, 0);
+}
+
+void CReportModel::NoticeEveryDeletion() noexcept {
+    // The tree stays as it is meanwhile: insertions and deletions are refused while m_deleting.
+    if (!IsTree()) {
+        for (int row = 0; row < m_rows.Count(); ++row) NoticeDeletion(row);
+    } else {
+        m_tree.WalkPostOrder(CReportItemTree::kRoot, [&](int slot) { NoticeDeletion(m_tree[slot].index); });
     }
+}
+
+BOOL CReportModel::DeleteAllItems() noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
+    if (m_deleting) {
+        // The deletion under way ends by deleting every row, and nobody is left unheard: an
+        // owner that destroys the control from RPTN_DELETEITEM still releases every row's data.
+        m_clearOwed = true;
+        NoticeEveryDeletion();
+        return TRUE;
+    }
+    m_deleting = true;
+    NoticeEveryDeletion();
+    m_deleting = false;
+    ClearAllRows();
+    return TRUE;
+}
+
+void CReportModel::ClearAllRows() noexcept {
+    m_clearOwed = false;
     const int rowCount = m_rows.Count();
     const int classBefore = m_selection.CountClass();
-    m_deleting = true;
-    if (!IsTree()) {
-        for (int row = 0; row < rowCount; ++row) NotifyRow(RPTN_DELETEITEM, row, 0, 0);
-    } else {
-        m_tree.WalkPostOrder(CReportItemTree::kRoot,
-                             [&](int slot) { NotifyRow(RPTN_DELETEITEM, m_tree[slot].index, 0, 0); });
-    }
-    m_deleting = false;
     m_tree.FreeAllButRoot();
     m_rows.Clear();
     m_selection.Reset(0);
@@ -219,7 +246,6 @@ BOOL CReportModel::DeleteAllItems() noexcept {
         m_sink->InvalidateHeader();
         NotifySelCount(classBefore, 0);
     }
-    return TRUE;
 }
 
 int CReportModel::VisibleAncestor(int slot) const noexcept {
@@ -238,6 +264,7 @@ void CReportModel::DeselectDescendants(int slot) noexcept {
 }
 
 BOOL CReportModel::Expand(HRPTITEM item, int code, BOOL notify) noexcept {
+    const platform::HandlerScope running;  // the owner may let go of the control when told
     if (!IsTree()) return FALSE;
     const int slot = m_tree.Resolve(item, false);
     if (slot < 0) return FALSE;

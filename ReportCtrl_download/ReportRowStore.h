@@ -23,6 +23,7 @@ struct ReportRow {
     double real1 = 0.0;
     double real2 = 0.0;
     int node = -1;          // slot of the row's tree item, -1 none
+    bool deleteNoticed = false;  // its owner has had its RPTN_DELETEITEM
 };
 
 // Texts longer than this are cut when written; reads go through buffers of one more.

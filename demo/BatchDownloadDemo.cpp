@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+#include "demo/DemoPictures.h"
 #include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
@@ -11,7 +12,6 @@
 #include "standins/host/BatchDialogStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
-#include "tests/support/WindowPicture.h"
 
 namespace demo {
 namespace {
@@ -48,27 +48,6 @@ bool PumpUntil(const std::function<bool()>& done) { return DemoHost::PumpUntil(d
 
 int RowMiddle(int row) { return kHeaderHeight + row * kRowHeight + kRowHeight / 2; }
 
-// The dialog with its drop-down: the drop-down is a pop-up of its own, so its picture is laid
-// over the dialog's at the place it shows on the screen.
-bool SaveDialogPicture(HWND dialog, HWND dropDown, const std::wstring& path) {
-    testing_support::Picture picture, list;
-    if (FAILED(testing_support::PaintWindowPicture(dialog, &picture))) return false;
-    RECT dialogRect{}, listRect{};
-    if (dropDown && IsWindowVisible(dropDown) && SUCCEEDED(testing_support::PaintWindowPicture(dropDown, &list)) &&
-        GetWindowRect(dialog, &dialogRect) && GetWindowRect(dropDown, &listRect)) {
-        const int left = listRect.left - dialogRect.left, top = listRect.top - dialogRect.top;
-        for (int y = 0; y < list.height; ++y) {
-            for (int x = 0; x < list.width; ++x) {
-                const int px = left + x, py = top + y;
-                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
-                picture.argb[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)] =
-                    list.at(x, y);
-            }
-        }
-    }
-    return SUCCEEDED(testing_support::SavePicture(picture, path));
-}
-
 // Runs while the dialog is open: the user's clicks, the picture, then the start.
 long UseDialog(host_standins::BatchDialogSession& session, const std::wstring& pictureFolder,
                const std::wstring& saveFolder, bool* ok) {
@@ -82,23 +61,27 @@ long UseDialog(host_standins::BatchDialogSession& session, const std::wstring& p
     // "高清" for every episode (the dialog's choice for all rows): the better ones need a VIP.
     session.batch->SelectAllAs(1);
     ClickAt(report, kComboX, RowMiddle(kComboRow));
-    DemoHost::Pump(200);
-    HWND dropDown = FindWindowExW(nullptr, nullptr, L"TamrelEnhancedList", nullptr);
-    if (dropDown && GetWindow(dropDown, GW_OWNER) != session.dialog) dropDown = nullptr;
-    const std::wstring picture = pictureFolder + L"\\demo-batch-download.png";
-    if (SaveDialogPicture(session.dialog, dropDown, picture)) {
-        std::printf("  the batch dialog with two rows unticked and a drop-down open: %ls\n", picture.c_str());
-    } else {
+    HWND dropDown = nullptr;
+    PumpUntil([&] {
+        dropDown = FindWindowExW(nullptr, nullptr, L"TamrelEnhancedList", nullptr);
+        if (dropDown && GetWindow(dropDown, GW_OWNER) != session.dialog) dropDown = nullptr;
+        return dropDown && IsWindowVisible(dropDown);
+    });
+    if (!dropDown || !IsWindowVisible(dropDown)) {
+        std::printf("  the definition drop-down did NOT open\n");
         *ok = false;
     }
+    // What the display shows over the dialog and the drop-down, a pop-up of its own.
+    *ok = SaveScreenPicture({session.dialog, dropDown}, pictureFolder + L"\\demo-batch-download.png",
+                            "the batch dialog with two rows unticked and a drop-down open") && *ok;
     if (dropDown) ShowWindow(dropDown, SW_HIDE);
     session.settings->SetAutoBuildFolder(true);
     long existing = -1;
     session.batch->TestCoverFiles(CComBSTR(saveFolder.c_str()), &existing);
     session.batch->SkipExistFileTask();
     const HRESULT hr = session.batch->StartDownloadCollection(CComBSTR(saveFolder.c_str()), VARIANT_TRUE, VARIANT_FALSE);
-    std::printf("  %ld target files existed; started the ticked episodes into %ls\\%ls (0x%08lX)\n", existing,
-                saveFolder.c_str(), kCollectionName, static_cast<unsigned long>(hr));
+    std::printf("  %ld target files existed; started the ticked episodes into %ls (0x%08lX)\n", existing,
+                ShownPath(saveFolder + L"\\" + kCollectionName).c_str(), static_cast<unsigned long>(hr));
     *ok = *ok && checked == 6 && SUCCEEDED(hr);
     return 1;
 }
@@ -110,6 +93,7 @@ bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::w
     using namespace host_standins;
     UiServices ui;
     if (!ui.Install()) return false;
+    ParkMouse();
 
     std::vector<Programme> programmes;
     for (const EpisodeSpec& e : kEpisodes) programmes.push_back(Programme{e.channelId, e.name, e.source, e.size});
@@ -138,13 +122,9 @@ bool RunBatchDownloadDemo(DemoHost& host, const std::wstring& port, const std::w
     ok = PumpUntil([&] { return finished() == started; }) && ok;
     frame.host()->SwitchTaskWnd(2);
     DemoHost::Pump(300);
-    const std::wstring picture = pictureFolder + L"\\demo-batch-download-finished.png";
-    if (SUCCEEDED(testing_support::SaveWindowPicture(window, picture))) {
-        std::printf("  %u of them finished, in the download window: %ls\n", static_cast<unsigned>(finished()),
-                    picture.c_str());
-    } else {
-        ok = false;
-    }
+    std::printf("  %u of them finished\n", static_cast<unsigned>(finished()));
+    ok = SaveScreenPicture({window}, pictureFolder + L"\\demo-batch-download-finished.png",
+                           "the finished episodes in the download window") && ok;
     for (const EpisodeSpec& e : kEpisodes) {
         const std::wstring file = saveFolder + L"\\" + kCollectionName + L"\\" + e.name + L".MP4";
         const bool there = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;

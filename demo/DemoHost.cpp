@@ -177,6 +177,22 @@ void ClickAt(HWND window, int x, int y) {
     SendMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
+std::wstring ShownPath(const std::wstring& path) {
+    wchar_t from[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"TAMREL_DEMO_SHOWN_FROM", from, MAX_PATH);
+    std::wstring shown = path;
+    const std::wstring base = n && n < MAX_PATH ? std::wstring(from) + L"\\" : std::wstring();
+    if (!base.empty() && shown.size() > base.size() && _wcsnicmp(shown.c_str(), base.c_str(), base.size()) == 0) {
+        shown.erase(0, base.size());
+    } else if (shown.size() > 2 && _wcsnicmp(shown.c_str(), L"Z:\\", 3) == 0) {
+        shown.erase(0, 2);
+    } else {
+        return path;
+    }
+    for (wchar_t& c : shown) c = c == L'\\' ? L'/' : c;
+    return shown;
+}
+
 const wchar_t* StepName(long step, bool finished) {
     if (finished) return L"finished";
     switch (step) {

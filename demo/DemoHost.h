@@ -74,4 +74,9 @@ const wchar_t* StepName(long step, bool finished);
 // A left click at a client point, as the mouse gives it: a move, a press and a release.
 void ClickAt(HWND window, int x, int y);
 
+// A path as the user of ./dev demo names it: relative to the folder the demo was started from
+// (TAMREL_DEMO_SHOWN_FROM, which run-demo.sh sets) when it lies below it, else as a Unix path
+// for the paths of Wine's drive Z:, else unchanged.
+std::wstring ShownPath(const std::wstring& path);
+
 }  // namespace demo

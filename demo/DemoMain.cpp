@@ -18,6 +18,7 @@
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
 #include "demo/SearchListDemo.h"
+#include "demo/DemoPictures.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
@@ -240,17 +241,18 @@ int Orchestrate() {
     std::wstring report = folder + L"\\demo-report-control.png";
     std::wstring searchList = folder + L"\\demo-search-list.png";
     std::wstring listControl = folder + L"\\demo-list-control.png";
+    demo::ParkMouse();
     if (SUCCEEDED(UbexStartup())) {
         if (SUCCEEDED(UbexLoadComponentLibrary(L"tamrel.dll")) && SUCCEEDED(DrawDemoPicture(skin.c_str(), picture.c_str())))
-            std::printf("drawing sample saved as %ls\n", picture.c_str());
+            std::printf("drawing sample saved as %ls\n", demo::ShownPath(picture).c_str());
         if (SUCCEEDED(DrawRenderTreePicture(skin.c_str(), tree.c_str())))
-            std::printf("render-tree window saved as %ls\n", tree.c_str());
+            std::printf("render-tree window saved as %ls\n", demo::ShownPath(tree).c_str());
         if (SUCCEEDED(DrawReportControlPicture(skin.c_str(), report.c_str())))
-            std::printf("report control saved as %ls\n", report.c_str());
+            std::printf("report control saved as %ls\n", demo::ShownPath(report).c_str());
         if (SUCCEEDED(DrawSearchListPicture(searchList.c_str())))
-            std::printf("search list saved as %ls\n", searchList.c_str());
+            std::printf("search list saved as %ls\n", demo::ShownPath(searchList).c_str());
         if (SUCCEEDED(DrawListControlPicture(skin.c_str(), listControl.c_str())))
-            std::printf("list control saved as %ls\n", listControl.c_str());
+            std::printf("list control saved as %ls\n", demo::ShownPath(listControl).c_str());
         UbexShutdown();
     }
     return allSame ? 0 : 1;

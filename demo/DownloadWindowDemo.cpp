@@ -1,7 +1,9 @@
 #include "demo/DownloadWindowDemo.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "demo/DemoPictures.h"
 #include "demo/UiServices.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
@@ -9,7 +11,6 @@
 #include "standins/host/HostStandins.h"
 #include "standins/host/WebBrowserStandin.h"
 #include "standins/ubex/Ubex.h"
-#include "tests/support/WindowPicture.h"
 
 namespace demo {
 namespace {
@@ -26,6 +27,8 @@ constexpr int kFinishedReport = 5013;
 // Where rows lie in a list, from the default skin: the header's height, then rows of 48.
 constexpr int kHeaderHeight = 28;
 constexpr int kRowHeight = 48;
+// Inside the name column of the downloading list.
+constexpr int kNameX = 120;
 
 // A left click in the middle of a window.
 void ClickMiddle(HWND window) {
@@ -47,13 +50,18 @@ size_t Count(const std::vector<TaskView>& tasks, bool finished, long step = 0) {
     return n;
 }
 
-bool Picture(HWND window, const std::wstring& path, const char* what) {
-    if (FAILED(testing_support::SaveWindowPicture(window, path))) {
-        std::printf("  the picture of %s was not saved\n", what);
-        return false;
+// What the display shows over the window, with whatever pop-up lies over it.
+bool Picture(HWND window, const std::wstring& path, const char* what) { return SaveScreenPicture({window}, path, what); }
+
+// The hover card of a list, when one is shown.
+HWND ShownHoverCard() {
+    for (HWND card = FindWindowExW(nullptr, nullptr, L"TamrelHoverTool3", nullptr); card;
+         card = FindWindowExW(nullptr, card, L"TamrelHoverTool3", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(card, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(card)) return card;
     }
-    std::printf("  %s: %ls\n", what, path.c_str());
-    return true;
+    return nullptr;
 }
 
 // The row of a channel in the downloading list: the newest task is at the top.
@@ -75,6 +83,7 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     UiServices ui;
     if (!ui.Install() || FAILED(RegisterWebBrowserComponent())) return false;
 
+    ParkMouse();
     DownloadWindowFrame frame;
     if (!frame.Open()) return false;
     const HWND window = frame.window();
@@ -100,6 +109,20 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     });
     ok = ok && Picture(window, pictureFolder + L"\\demo-download-window-running.png",
                        "two downloads running, one waiting for a slot");
+
+    // The mouse rests on a running programme's name (the first queued has a slot): the list
+    // opens its hover card.
+    const int runningRow = std::max(0, RowOfChannel(host.Tasks(), programmes.front().channelId));
+    POINT name = {kNameX, kHeaderHeight + runningRow * kRowHeight + kRowHeight / 2};
+    ClientToScreen(downloading, &name);
+    SetCursorPos(name.x, name.y);
+    HWND card = nullptr;
+    const bool carded = ok && PumpUntil([&] { return (card = ShownHoverCard()) != nullptr; });
+    ok = ok && carded && SaveScreenPicture({window, card}, pictureFolder + L"\\demo-download-window-hover.png",
+                                           "the mouse resting on a running programme, its hover card open");
+    if (!carded) std::printf("  the hover card did NOT open\n");
+    ParkMouse();
+    PumpUntil([] { return ShownHoverCard() == nullptr; });
 
     // Pause the first programme: a click on its row, then on the pause button.
     const long pausedChannel = programmes.front().channelId;

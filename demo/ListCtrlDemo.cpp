@@ -10,7 +10,7 @@
 #include "standins/host/SkinManagerStandin.h"
 #include "tamrel.h"
 #include "tests/support/MessageRecorder.h"
-#include "tests/support/WindowPicture.h"
+#include "demo/DemoPictures.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ HRESULT DrawListControlPicture(const wchar_t* skinFolder, const wchar_t* path) {
         SendMessageW(report, WM_MOUSEMOVE, 0, MAKELPARAM(hot.x, hot.y));
         ClientToScreen(report, &hot);
         SetCursorPos(hot.x, hot.y);
-        hr = testing_support::SaveWindowPicture(dialog, path);
+        hr = demo::SaveScreenPictureOf({dialog}, path);
     }
     widget->Destroy();
     return hr;

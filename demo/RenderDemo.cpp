@@ -1,14 +1,14 @@
 // A window built from "sample-window.xml" of the default skin: the render tree lays it out,
 // its skinned buttons are put in their states the way a user would (a press held, a button
-// disabled), and the window is painted into a PNG file through its own paint path.
+// disabled), and what the display shows of the window is saved as a PNG file.
 #include "demo/RenderDemo.h"
 
 #include <string>
 
+#include "demo/DemoPictures.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/support/SkinHostWindow.h"
-#include "tests/support/WindowPicture.h"
 
 HRESULT DrawRenderTreePicture(const wchar_t* skinFolder, const wchar_t* path) {
     HRESULT hr = host_standins::RegisterSkinManager(skinFolder);
@@ -27,7 +27,7 @@ HRESULT DrawRenderTreePicture(const wchar_t* skinFolder, const wchar_t* path) {
     disabled->EnableWindow(FALSE);
     // Pressed and held: the button keeps the mouse until the release that never comes here.
     SendMessageW(*pressed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    hr = testing_support::SaveWindowPicture(window, path);
+    hr = demo::SaveScreenPictureOf({window}, path);
     ReleaseCapture();
     return hr;
 }

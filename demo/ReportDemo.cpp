@@ -9,16 +9,14 @@
 
 #include <olectl.h>
 
-#include "ReportCtrl_download/CoolSB.h"
-#include "ReportCtrl_download/CoolSBPaint.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
+#include "demo/DemoPictures.h"
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxDraw.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/support/MessageRecorder.h"
-#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -86,48 +84,6 @@ HRPTITEM AddRow(CReportCtrl3& list, HRPTITEM parent, const std::wstring& name, c
     return handle;
 }
 
-// The whole window: its client area and children through their paint paths, then the custom
-// scroll bars drawn by their own code into the frame.
-HRESULT SaveWithScrollBars(HWND window, const wchar_t* path) {
-    testing_support::Picture client;
-    HRESULT hr = testing_support::PaintWindowPicture(window, &client);
-    if (FAILED(hr)) return hr;
-    RECT frame;
-    GetWindowRect(window, &frame);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        DeleteDC(dc);
-        return E_OUTOFMEMORY;
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, WHITENESS);
-    BITMAPINFO clientInfo{};
-    clientInfo.bmiHeader = {sizeof(BITMAPINFOHEADER), client.width, -client.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    SetDIBitsToDevice(dc, origin.x - frame.left, origin.y - frame.top, client.width, client.height, 0, 0, 0,
-                      client.height, client.argb.data(), &clientInfo, DIB_RGB_COLORS);
-    if (const CoolSBWindow* state = CoolSB_GetWindowState(window)) {
-        for (int bar : {SB_HORZ, SB_VERT}) CoolSB_DrawBar(window, *state, dc, bar, -1);
-    }
-    GdiFlush();
-    testing_support::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    const DWORD* pixels = static_cast<const DWORD*>(bits);
-    picture.argb.assign(pixels, pixels + width * height);
-    for (DWORD& p : picture.argb) p |= 0xFF000000u;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return testing_support::SavePicture(picture, path);
-}
-
 }  // namespace
 
 HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path) {
@@ -184,9 +140,13 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
     list.SetSelection(3, 3, TRUE, FALSE, FALSE, FALSE);
     RECT cell;
     if (list.GetItemRect(list.PositionToIndex(5), 0, &cell, 0)) {
-        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 40, (cell.top + cell.bottom) / 2));
+        POINT hot = {cell.left + 40, (cell.top + cell.bottom) / 2};
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(hot.x, hot.y));
+        ClientToScreen(list, &hot);
+        SetCursorPos(hot.x, hot.y);
     }
-    hr = SaveWithScrollBars(list, path);
+    // The whole window as the display shows it: rows, header and the scroll bars in its frame.
+    hr = demo::SaveScreenPictureOf({list}, path);
     RemoveWindowSubclass(parent.hwnd(), OwnerProc, 1);
     return hr;
 }

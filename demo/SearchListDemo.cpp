@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo/DemoHost.h"
+#include "demo/DemoPictures.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
 #include "module/HostServices.h"
@@ -18,7 +19,6 @@
 #include "standins/host/StatisticsStandin.h"
 #include "tamrel.h"
 #include "tests/support/MessageRecorder.h"
-#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -70,8 +70,11 @@ HRESULT DrawSearchListPicture(const wchar_t* path) {
     }
     if (count != 10) hr = E_FAIL;
     // The mouse over a row, half way down a row of 27 pixels under the 1-pixel frame.
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(60, 1 + kHotRow * 27 + 13));
-    if (SUCCEEDED(hr)) hr = testing_support::SaveWindowPicture(window, path);
+    POINT hot = {60, 1 + kHotRow * 27 + 13};
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(hot.x, hot.y));
+    ClientToScreen(window, &hot);
+    SetCursorPos(hot.x, hot.y);
+    if (SUCCEEDED(hr)) hr = demo::SaveScreenPictureOf({window}, path);
     widget->Destroy();
     host_standins::CatalogueClear();
     return hr;

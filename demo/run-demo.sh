@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo host under Wine from the build's bin folder, with the local web server
 # holding the programmes it downloads. Everything started here is stopped on the way out.
+# Its windows need a display: ./dev demo runs it on an X display of its own (DISPLAY and
+# WINEPREFIX name it and its prefix).
 set -euo pipefail
 BIN="$1"; shift
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,6 +24,8 @@ done
 
 winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 export TAMREL_DEMO_DATA="$(winpath "$RUN/data")" TAMREL_DEMO_WWW="$(winpath "$RUN/server/www")"
+# The demo prints the paths of its pictures as the user names them from here.
+export TAMREL_DEMO_SHOWN_FROM="$(winpath "$PWD")"
 export TAMREL_DEMO_PORT="$port" TAMREL_DEMO_ANSI=0
 [ -t 1 ] && TAMREL_DEMO_ANSI=1
 cd "$BIN"

@@ -129,7 +129,9 @@ public:
     long ShowTipDlg(long type, long detail, const wchar_t* text) noexcept;
     bool ShowModalDialog(VARIANT* args, UINT count, VARIANT* result) noexcept;
     bool ShowDeleteFileFailTip() noexcept;
-    long AskDelete(long confirmType, const wchar_t* question) noexcept;
+    // The user's answer to `question`; cancel when the window went while it was open (alive was
+    // taken before asking).
+    long AskDelete(const AliveGuard& alive, long confirmType, const wchar_t* question) noexcept;
     void RemoveAllTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool deleteFiles) noexcept;
     void RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool deleteFiles) noexcept;
     // Deletes the selected task, the selected tasks or all of them after the user confirms

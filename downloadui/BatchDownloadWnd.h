@@ -215,8 +215,10 @@ private:
     size_t DownloadCheckedItems(const std::wstring& saveFolder, bool autoFolder, bool cover) noexcept;
     void StartNewTasks() noexcept;
 
-    std::unique_ptr<CReportCtrl3> m_pReport;             // the list, id 4024: WM_INITDIALOG to WM_DESTROY
-    std::unique_ptr<CEnHancedList2> m_pDefinitionList;   // the drop-down, id 4016; window made on first use
+    // Let go of in WM_DESTROY, which may come from inside their own notifications (the host
+    // answering onclick, or a settings call, by destroying the window).
+    platform::WindowPtr<CReportCtrl3> m_pReport;             // the list, id 4024: WM_INITDIALOG to WM_DESTROY
+    platform::WindowPtr<CEnHancedList2> m_pDefinitionList;   // the drop-down, id 4016; window made on first use
     int m_nComboRow = -1;                                // row whose drop-down was opened last, -1 none
     int m_nPreferredDefinition = -1;                     // preferred definition index from the settings, -1 none
     std::wstring m_strSavePath;                          // the save folder of the last start

@@ -76,7 +76,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_mapSortClicks[1] = 0;
     m_nComboRow = -1;
     if (CSkinImageCache* cache = CSkinImageCache::GetInstance()) cache->SetFoldersFromCurrentSkin();
-    std::unique_ptr<CReportCtrl3> report(new (std::nothrow) CReportCtrl3());
+    platform::WindowPtr<CReportCtrl3> report(new (std::nothrow) CReportCtrl3());
     const RECT empty{0, 0, 0, 0};
     if (!report || !report->Create(kReportStyle, kReportListPlain, &empty, m_hWnd, kBatchReportId)) {
         DebugTrace(L"[DownloadHost]batch list not created");
@@ -276,8 +276,10 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
         // handling, either of which may keep the thread from painting for a while.
         report->UpdateWindow();
         InvalidateRect(nullptr, FALSE);
+        AliveGuard alive(*this);
         CComVariant ignored;
         CallSettings(L"ChangeSelectState", &ignored);
+        if (!alive) return 0;
     }
     FireCheckedCount();
     return 0;

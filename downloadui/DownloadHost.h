@@ -253,10 +253,12 @@ private:
     void HandToLocalList(ITask* task) noexcept;
 
     CSkinButton m_buttons[kToolButtonCount];      // the tool buttons; windows made on the first skin load
-    std::unique_ptr<CSkinButton> m_pPlayingBtn;   // "dtDownloadPlayingBtn", made on the first skin load
-    std::unique_ptr<CDownloadingTaskWnd> m_pDownloadingWnd;  // control 4020, from WM_INITDIALOG to WM_DESTROY
-    std::unique_ptr<CFinishTaskWnd> m_pFinishWnd;            // control 4021, the same
-    std::unique_ptr<CAdBrowserWnd> m_pAdWnd;      // made for the first "adwnd" element; kept across skins
+    // Let go of in WM_DESTROY, which may come from inside one of their own handlers (an event
+    // the host answers by destroying the window): deleted once that handler has returned.
+    platform::WindowPtr<CSkinButton> m_pPlayingBtn;   // "dtDownloadPlayingBtn", made on the first skin load
+    platform::WindowPtr<CDownloadingTaskWnd> m_pDownloadingWnd;  // control 4020, from WM_INITDIALOG to WM_DESTROY
+    platform::WindowPtr<CFinishTaskWnd> m_pFinishWnd;            // control 4021, the same
+    platform::WindowPtr<CAdBrowserWnd> m_pAdWnd;      // made for the first "adwnd" element; kept across skins
     CBaseTaskWnd* m_pCurrentWnd = nullptr;        // the list shown: one of the two, or null without lists
     TaskCountInfo m_allInfo;                      // cache of GetAllDownloadingInfo, valid 0: empty
     TaskCountInfo m_selInfo;                      // cache of GetMultiSelectDownloadingInfo

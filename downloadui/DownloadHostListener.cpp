@@ -82,12 +82,14 @@ STDMETHODIMP CDownloadHost::OnItemAdd(IDispatch* pDisp) {
         ShowDownloadingList();
         Fire_OnChangeWnd(kListTypeDownloading);
         break;
-    case kTaskTypeFinished:
+    case kTaskTypeFinished: {
+        AliveGuard alive(*this);
         AnnounceFinished(task);
         NotifyHostObservers(task, kDownloadFolderTopic, L"add");
-        if (m_pFinishWnd) m_pFinishWnd->InsertTask(task);
+        if (alive && m_pFinishWnd) m_pFinishWnd->InsertTask(task);
         HandToLocalList(task);
         break;
+    }
     default:
         break;
     }

@@ -176,10 +176,9 @@ bool CDownloadHost::LoadSkinText(std::string* text) noexcept {
 }
 
 void CDownloadHost::CreateLists() noexcept {
-    try {
-        m_pDownloadingWnd = std::make_unique<CDownloadingTaskWnd>();
-        m_pFinishWnd = std::make_unique<CFinishTaskWnd>();
-    } catch (...) {
+    m_pDownloadingWnd.reset(new (std::nothrow) CDownloadingTaskWnd());
+    m_pFinishWnd.reset(new (std::nothrow) CFinishTaskWnd());
+    if (!m_pDownloadingWnd || !m_pFinishWnd) {
         m_pDownloadingWnd.reset();
         m_pFinishWnd.reset();
         DebugTrace(L"[DownloadHost]task lists not made: out of memory");

@@ -69,7 +69,10 @@ void CFinishTaskWnd::Redownload() noexcept {
     CComPtr<ITask> task;
     GetSelectedTask(&task);
     CComQIPtr<IFinishTask> finished(task);
-    if (!finished || ShowTipDlg(1, 2, L"重新下载会删除本地文件,确定要重新下载吗？") != 1) return;
+    if (!finished) return;
+    AliveGuard alive(*this);
+    // Asked of the user of a window that may be gone by the answer: the file stays then.
+    if (ShowTipDlg(1, 2, L"重新下载会删除本地文件,确定要重新下载吗？") != 1 || !alive) return;
     DebugTrace(L"[DownloadHost]user select to re-download,sooner you will receive a item remove event to remove this item.");
     finished->ReDownload();
 }

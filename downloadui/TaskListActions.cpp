@@ -69,9 +69,10 @@ void CBaseTaskWnd::RemoveAllTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool de
     if (!mgr) return;
     const long type = GetListType() == kListTypeDownloading || GetListType() == kListTypeFinished ? GetListType() : 0;
     CComPtr<ITaskFolder> folder;
+    AliveGuard alive(*this);
     if (SUCCEEDED(mgr->GetTaskFolder(type, &folder)) && folder) folder->RemoveAllTasks(deleteFiles ? VARIANT_TRUE : VARIANT_FALSE);
     if (deleteFiles) ShowDeleteFileFailTip();
-    if (ctrl.m_hWnd) ctrl.CWindow::Invalidate(FALSE);
+    if (alive && ctrl.m_hWnd) ctrl.CWindow::Invalidate(FALSE);
 }
 
 void CBaseTaskWnd::RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool deleteFiles) noexcept {
@@ -92,8 +93,14 @@ void CBaseTaskWnd::RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bo
     ShowDeleteFileFailTip();
 }
 
-long CBaseTaskWnd::AskDelete(long confirmType, const wchar_t* question) noexcept {
-    return question ? ShowTipDlg(confirmType, 2, question) : kAnswerRecordsOnly;
+long CBaseTaskWnd::AskDelete(const AliveGuard& alive, long confirmType, const wchar_t* question) noexcept {
+    if (!question) return kAnswerRecordsOnly;
+    const long answer = ShowTipDlg(confirmType, 2, question);
+    if (alive) return answer;
+    // What the user confirmed was the selection of a window that is gone: nothing is deleted.
+    DebugTrace(L"[DownloadHost]task list %d went while the delete question was open: nothing deleted",
+               static_cast<int>(GetListType()));
+    return kAnswerCancel;
 }
 
 void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question) noexcept {
@@ -101,7 +108,8 @@ void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question)
     GetSelectedTask(&task);
     CComPtr<IDownloadMgr> mgr;
     if (!task || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer == kAnswerCancel) return;
     mgr->RemoveTask(CComQIPtr<IDispatch>(task), answer == kAnswerWithFiles ? VARIANT_TRUE : VARIANT_FALSE);
     if (answer == kAnswerWithFiles) ShowDeleteFileFailTip();
@@ -110,14 +118,16 @@ void CBaseTaskWnd::DeleteSelectedTask(long confirmType, const wchar_t* question)
 void CBaseTaskWnd::DeleteSelectedTasks(long confirmType, const wchar_t* question) noexcept {
     CComPtr<IDownloadMgr> mgr;
     if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer != kAnswerCancel) RemoveSelectedTasks(*m_report, mgr, answer == kAnswerWithFiles);
 }
 
 void CBaseTaskWnd::DeleteAllTasks(long confirmType, const wchar_t* question, bool filesAllowed) noexcept {
     CComPtr<IDownloadMgr> mgr;
     if (!m_report || !GetDownloadMgr(&mgr)) return;
-    const long answer = AskDelete(confirmType, question);
+    AliveGuard alive(*this);
+    const long answer = AskDelete(alive, confirmType, question);
     if (answer == kAnswerCancel) return;
     m_report->DeleteAllItems();
     RemoveAllTasks(*m_report, mgr, filesAllowed && answer == kAnswerWithFiles);
@@ -179,11 +189,12 @@ bool CBaseTaskWnd::PlayFile() noexcept {
         NotifyLocalFilesChanged();
         return true;
     }
+    AliveGuard alive(*this);
     if (ShowTipDlg(1, 1, L"对应文件已被删除或移动,您要重新下载吗？") == 1) {
         DebugTrace(L"[DownloadHost]user select to re-download");
         CComQIPtr<IFinishTask> finished(task);
         if (finished) finished->ReDownload();
-    } else if (m_report) {
+    } else if (alive && m_report) {
         const int row = m_report->GetFirstSelectedItem();
         if (CComPtr<ITask> first = TaskOfRow(row)) first->put_FileExist(VARIANT_FALSE);
         m_report->RedrawItems(row, row);

@@ -34,7 +34,6 @@ public:
     }
 
     virtual DLGPROC GetDialogProc() { return DialogProc; }
-    virtual void OnFinalMessage(HWND) {}
 
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<CDialogImplBaseT*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
@@ -74,12 +73,13 @@ private:
     }
 
     INT_PTR Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+        // Ends last: the work owed after the final handler (this object's too) runs there.
+        platform::HandlerScope running;
         INT_PTR answer = FALSE;
-        bool outermost;
         {
             const MSG current = {hwnd, msg, wParam, lParam, 0, {0, 0}};
             typename CWindowImplRoot<TBase>::DispatchScope scope(*this, &current);
-            outermost = scope.IsOutermost();
+            this->NoteBeforeHandler(msg);
             LRESULT result = 0;
             if (this->RouteToMap(hwnd, msg, wParam, lParam, result)) {
                 if (AnswersDirectly(msg)) {
@@ -89,12 +89,9 @@ private:
                     answer = TRUE;
                 }
             }
-            if (msg == WM_NCDESTROY) {
-                ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-                this->m_dwState |= this->kStateDestroyed;
-            }
+            if (msg == WM_NCDESTROY) ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+            this->NoteAfterHandler(msg);
         }
-        if (this->TakeFinalMessage(outermost)) OnFinalMessage(hwnd);
         return answer;
     }
 };

@@ -7,6 +7,12 @@ namespace {
 // The object whose window is being created on this thread, null when none.
 thread_local void* t_pendingWindow = nullptr;
 
+// Handlers of this thread's windows (and guarded call-outs) now running.
+thread_local int t_handlersRunning = 0;
+// The thread's queue of owed idle work, in the order asked; null when empty.
+thread_local platform::IdleWork* t_idleHead = nullptr;
+thread_local platform::IdleWork* t_idleTail = nullptr;
+
 // The slot of a window's object: the last pointer-sized extra bytes of its class; -1 when the
 // class has none.
 int ObjectSlot(HWND hwnd) noexcept {
@@ -37,6 +43,50 @@ void* PendingWindow::Take() noexcept {
     t_pendingWindow = nullptr;
     return object;
 }
+
+IdleWork::~IdleWork() {
+    if (!m_bQueued) return;
+    IdleWork* previous = nullptr;
+    for (IdleWork* w = t_idleHead; w; previous = w, w = w->m_pNextIdle) {
+        if (w != this) continue;
+        (previous ? previous->m_pNextIdle : t_idleHead) = m_pNextIdle;
+        if (t_idleTail == this) t_idleTail = previous;
+        break;
+    }
+}
+
+void IdleWork::RequestIdleWork() noexcept {
+    if (t_handlersRunning == 0) {
+        RunIdleWork();
+        return;
+    }
+    if (m_bQueued) return;
+    m_bQueued = true;
+    m_pNextIdle = nullptr;
+    (t_idleTail ? t_idleTail->m_pNextIdle : t_idleHead) = this;
+    t_idleTail = this;
+}
+
+HandlerScope::HandlerScope() noexcept { ++t_handlersRunning; }
+
+HandlerScope::~HandlerScope() noexcept {
+    if (t_handlersRunning > 1) {
+        --t_handlersRunning;
+        return;
+    }
+    // The work itself dispatches messages (a final release destroys windows): it stays inside
+    // one scope so that only this loop runs the queue, taking what the work adds as well.
+    while (IdleWork* work = t_idleHead) {
+        t_idleHead = work->m_pNextIdle;
+        if (!t_idleHead) t_idleTail = nullptr;
+        work->m_bQueued = false;
+        work->m_pNextIdle = nullptr;
+        work->RunIdleWork();
+    }
+    --t_handlersRunning;
+}
+
+bool HandlerScope::Running() noexcept { return t_handlersRunning > 0; }
 
 void TraceWindowException(HWND hwnd, UINT msg) noexcept {
     DebugTrace(L"window %p message 0x%04X: the handler threw; answered by the default processing", hwnd, msg);

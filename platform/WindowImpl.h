@@ -19,10 +19,21 @@
 //
 // Every message goes through the object's message map under one exception barrier; what the
 // map leaves goes to DefWindowProcW or to the superclassed control's own procedure. After
-// WM_NCDESTROY, once no handler of the object is still running, the link and m_hWnd are
-// cleared and OnFinalMessage runs: the only place where an object that owns itself may
+// WM_NCDESTROY, once no handler of this thread's windows is still running, the link and m_hWnd
+// are cleared and OnFinalMessage runs: the only place where an object that owns itself may
 // delete itself.
+//
+// Any call-out (an event fired, a modal dialog, a script call) may destroy the window that
+// made it, and its owner may let go of the object there. So an object goes only after the
+// last handler on the stack has returned: owners hold child window objects through WindowPtr
+// (deleted by DeleteWhenIdle), and code after a call-out asks a guard taken before it whether
+// its window still stands:
+//
+//   AliveGuard alive(*this);
+//   m_pHost->Fire_OnContextMenu(...);
+//   if (!alive) return 0;  // destroyed meanwhile: touch nothing more of the window
 #include <windows.h>
+#include <memory>
 
 #include "platform/Barrier.h"
 #include "platform/DebugTrace.h"
@@ -65,25 +76,107 @@ private:
 // The log line of a handler that threw.
 void TraceWindowException(HWND hwnd, UINT msg) noexcept;
 
+// Work a window object owes once no handler runs on its thread: its final message, or its
+// deletion. Asked while no handler runs, it runs at once; otherwise it waits in the thread's
+// queue (once, in the order asked) until the last HandlerScope ends.
+class IdleWork {
+public:
+    IdleWork(const IdleWork&) = delete;
+    IdleWork& operator=(const IdleWork&) = delete;
+
+protected:
+    IdleWork() noexcept = default;
+    ~IdleWork();  // an object that goes first leaves the queue
+
+    // Runs the owed work: called once per request, outside every handler.
+    virtual void RunIdleWork() noexcept = 0;
+    void RequestIdleWork() noexcept;
+
+private:
+    friend class HandlerScope;
+    IdleWork* m_pNextIdle = nullptr;  // next in the thread's queue, null at its end
+    bool m_bQueued = false;           // waits in the thread's queue
+};
+
+// A handler of the thread's windows runs for the length of the scope: every dispatch takes
+// one, and so does a call-out made outside any dispatch (a COM method that opens a dialog).
+// When the thread's last scope ends, the queued idle work runs.
+class HandlerScope {
+public:
+    HandlerScope() noexcept;
+    ~HandlerScope() noexcept;
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+    // A handler runs on this thread now.
+    static bool Running() noexcept;
+};
+
+// unique_ptr's deleter for window objects an owner made with new: the object goes at once,
+// or when the handler on the stack that let go of it (or a handler below) has returned.
+struct WindowObjectDeleter {
+    template <class T>
+    void operator()(T* object) const noexcept {
+        if (object) object->DeleteWhenIdle();
+    }
+};
+template <class T>
+using WindowPtr = std::unique_ptr<T, WindowObjectDeleter>;
+
 }  // namespace platform
 
 // What windows and dialogs share: the map, the message being dispatched and the
 // destruction state.
 template <class TBase = CWindow>
-class CWindowImplRoot : public TBase, public CMessageMap {
+class CWindowImplRoot : public TBase, public CMessageMap, public platform::IdleWork {
 public:
     CWindowImplRoot() noexcept = default;
     CWindowImplRoot(const CWindowImplRoot&) = delete;
     CWindowImplRoot& operator=(const CWindowImplRoot&) = delete;
     virtual ~CWindowImplRoot() = default;
 
+    virtual void OnFinalMessage(HWND) {}
+
     // The message being dispatched (innermost), null between messages.
     const MSG* GetCurrentMessage() const noexcept { return m_pCurrentMsg; }
 
+    // The window stands and the object is staying: false from WM_DESTROY on, and once the
+    // owner has let go of the object.
+    bool IsAlive() const noexcept {
+        return this->m_hWnd && !(m_dwState & (kStateDying | kStateDestroyed | kStateDetached | kStateDeleteOwed));
+    }
+
+    // The owner lets go of an object it made with new (WindowPtr does this): it is deleted at
+    // once when no handler runs, else when the last one returns.
+    void DeleteWhenIdle() noexcept {
+        m_dwState |= kStateDeleteOwed;
+        this->RequestIdleWork();
+    }
+
+    // Taken before a call-out: keeps the object's memory (and every other window object of the
+    // thread) in place until the guard ends, and tells whether the window still stands.
+    class AliveGuard {
+    public:
+        explicit AliveGuard(const CWindowImplRoot& root) noexcept : m_root(root), m_stoodAtStart(root.IsAlive()) {}
+        AliveGuard(const AliveGuard&) = delete;
+        AliveGuard& operator=(const AliveGuard&) = delete;
+        explicit operator bool() const noexcept { return m_root.IsAlive(); }
+        // The window stood when the guard was taken and is gone now (code that also runs
+        // without a window asks this).
+        bool Lost() const noexcept { return m_stoodAtStart && !m_root.IsAlive(); }
+
+    private:
+        platform::HandlerScope m_running;
+        const CWindowImplRoot& m_root;
+        const bool m_stoodAtStart;  // IsAlive when the guard was taken
+    };
+
 protected:
     enum : DWORD {
-        kStateDestroyed = 0x1,  // WM_NCDESTROY was seen; the final message is owed
-        kStateDetached = 0x2,   // the object is going away; the window gets default processing only
+        kStateDestroyed = 0x1,   // WM_NCDESTROY was seen; the final message is owed
+        kStateDetached = 0x2,    // the object is going away; the window gets default processing only
+        kStateDying = 0x4,       // WM_DESTROY was seen
+        kStateDeleteOwed = 0x8,  // the owner let go; deleted once no handler runs
     };
 
     // Sets the message being dispatched and keeps the outer message and handled flag aside,
@@ -100,7 +193,6 @@ protected:
         }
         DispatchScope(const DispatchScope&) = delete;
         DispatchScope& operator=(const DispatchScope&) = delete;
-        bool IsOutermost() const noexcept { return m_outerMsg == nullptr; }
 
     private:
         CWindowImplRoot& m_root;  // the object being dispatched to
@@ -119,12 +211,29 @@ protected:
                                      });
     }
 
-    // After the outermost dispatch of a destroyed window: the handle goes, the final hook runs.
-    bool TakeFinalMessage(bool outermost) noexcept {
-        if (!outermost || !(m_dwState & kStateDestroyed)) return false;
-        m_dwState &= ~kStateDestroyed;
-        this->m_hWnd = nullptr;
-        return true;
+    // The state a message changes before and after its handler runs.
+    void NoteBeforeHandler(UINT msg) noexcept {
+        if (msg == WM_DESTROY) m_dwState |= kStateDying;
+    }
+    void NoteAfterHandler(UINT msg) noexcept {
+        if (msg != WM_NCDESTROY) return;
+        m_dwState |= kStateDestroyed;
+        this->RequestIdleWork();
+    }
+
+    // Outside every handler: the handle goes and the final hook runs, then an owed deletion.
+    void RunIdleWork() noexcept override {
+        // Taken once: a destructor that destroys its window brings this back, and must not
+        // delete the object a second time.
+        const bool deleteOwed = (m_dwState & kStateDeleteOwed) != 0;
+        m_dwState &= ~kStateDeleteOwed;
+        if (m_dwState & kStateDestroyed) {
+            m_dwState &= ~(kStateDestroyed | kStateDying);
+            HWND hwnd = this->m_hWnd;
+            this->m_hWnd = nullptr;
+            OnFinalMessage(hwnd);
+        }
+        if (deleteOwed) delete this;
     }
 
     const MSG* m_pCurrentMsg = nullptr;  // message being dispatched, null between messages
@@ -146,7 +255,6 @@ public:
     }
 
     virtual WNDPROC GetWindowProc() { return WindowProc; }
-    virtual void OnFinalMessage(HWND) {}
 
     // The default processing: the superclassed control's procedure or DefWindowProcW.
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
@@ -197,21 +305,19 @@ private:
             if (msg == WM_NCDESTROY) platform::SetWindowObject(hwnd, nullptr);
             return result;
         }
+        // Ends last: the work owed after the final handler (this object's too) runs there.
+        platform::HandlerScope running;
         LRESULT result = 0;
-        bool outermost;
         {
             const MSG current = {hwnd, msg, wParam, lParam, 0, {0, 0}};
             typename CWindowImplRoot<TBase>::DispatchScope scope(*this, &current);
-            outermost = scope.IsOutermost();
+            this->NoteBeforeHandler(msg);
             if (!this->RouteToMap(hwnd, msg, wParam, lParam, result)) result = DefWindowProc(msg, wParam, lParam);
-            if (msg == WM_NCDESTROY) {
-                // Whoever subclassed on top has had its WM_NCDESTROY; the procedure is not ours
-                // to put back, only the link.
-                platform::SetWindowObject(hwnd, nullptr);
-                this->m_dwState |= this->kStateDestroyed;
-            }
+            // Whoever subclassed on top has had its WM_NCDESTROY; the procedure is not ours to
+            // put back, only the link.
+            if (msg == WM_NCDESTROY) platform::SetWindowObject(hwnd, nullptr);
+            this->NoteAfterHandler(msg);
         }
-        if (this->TakeFinalMessage(outermost)) OnFinalMessage(hwnd);
         return result;
     }
 };

@@ -175,8 +175,9 @@ HRESULT CQelSearchList::OnSearchResult(VARIANT_BOOL ok, long, long requestId, VA
             ShowWindowSL(VARIANT_FALSE);
             return S_OK;
         }
+        AliveGuard alive(*this);
         if (requestId == m_hotKeyRequestId && m_hotKeys.Replace(nodes)) StartCarousel();
-        if (m_results.IsPending(requestId)) FillSearchResults(nodes);
+        if (!alive.Lost() && m_results.IsPending(requestId)) FillSearchResults(nodes);
         return S_OK;
     });
 }

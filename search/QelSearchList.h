@@ -127,7 +127,7 @@ private:
     SearchResults m_results;                    // registered searches and the latest results
     HotKeyCarousel m_hotKeys;                   // suggested keywords and the one shown
     long m_hotKeyRequestId = 0;                 // the hot-key request, 0 none
-    HWND m_hToolTip = nullptr;                  // owned by the list window, destroyed with it
+    HWND m_hToolTip = nullptr;                  // owned, made and destroyed with the list window
     platform::UniqueFont m_font;                // the list's font, made with the window
     bool m_bHotSearch = false;                  // the host shows its hot searches
     int m_nTextRightMargin = 20;                // pixels between a row's text and its right edge

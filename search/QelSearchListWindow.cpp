@@ -37,7 +37,9 @@ bool CQelSearchList::CreateListWindow(HWND parent) noexcept {
     if (m_hToolTip) {
         ::SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
         ::SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
-        SendMessage(LVM_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_hToolTip), 0);
+        // The list view hands back the tooltip it made for itself; it is no longer its own.
+        HWND replaced = reinterpret_cast<HWND>(SendMessage(LVM_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_hToolTip), 0));
+        if (replaced && replaced != m_hToolTip) ::DestroyWindow(replaced);
     } else {
         DebugTrace(L"[SearchList] no tooltip control: error %lu", GetLastError());
     }
@@ -67,6 +69,12 @@ LRESULT CQelSearchList::OnCreate(UINT, WPARAM, LPARAM, BOOL&) noexcept {
 
 LRESULT CQelSearchList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     KillTimer(kHotKeyTimer);
+    // The system gives a child's pop-up to the top-level window, which outlives the list. The
+    // list view lets go of the tooltip first (asking it for its tooltip could make one).
+    HWND held = reinterpret_cast<HWND>(SendMessage(LVM_SETTOOLTIPS, 0, 0));
+    if (held && held != m_hToolTip) ::DestroyWindow(held);
+    if (m_hToolTip) ::DestroyWindow(m_hToolTip);
+    m_hToolTip = nullptr;
     handled = FALSE;  // the rows go with CEnHancedList's handling
     return 0;
 }
@@ -81,14 +89,18 @@ LRESULT CQelSearchList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept {
 
 void CQelSearchList::OnLButtonDown(UINT, CPoint) noexcept {
     if (MainWindow()) {
+        // Each script call may close the list: what follows it is for a list that still stands.
+        AliveGuard alive(*this);
         platform::ComBarrier([&] {
             SendStatistics(kClickStatistics);
             SetSearchEditText(GetItemText(m_nHotItem), true);
+            if (!alive) return S_OK;
             CComVariant args[2] = {CComVariant(L"searchbox.tips"), CComVariant(L"clk")};
             CallMainWindow(kScriptSkipSearchResult, args, 2);
-            ShowWindowSL(VARIANT_FALSE);
+            if (alive) ShowWindowSL(VARIANT_FALSE);
             return S_OK;
         });
+        if (!alive) return;
     }
     DefWindowProc();
 }
@@ -145,11 +157,12 @@ void CQelSearchList::OnHotItemChanged() noexcept { ShowSearchDetail(m_results.Is
 
 void CQelSearchList::HandleKey(UINT key) {
     if (!MainWindow()) return;
+    AliveGuard alive(*this);
     if (MoveHotItem(key)) {
         // The position past the rows is the search box: the user's own text goes back.
         SetSearchEditText(m_nHotItem == GetItemCount() ? m_strTypedText : GetItemText(m_nHotItem), true);
     }
-    ShowSearchDetail(m_results.IsDroppable(m_nHotItem));
+    if (alive) ShowSearchDetail(m_results.IsDroppable(m_nHotItem));
 }
 
 void CQelSearchList::ShowResultRows() {
@@ -169,6 +182,8 @@ void CQelSearchList::ShowResultRows() {
 void CQelSearchList::StartCarousel() {
     if (!m_hWnd) return;
     KillTimer(kHotKeyTimer);
+    AliveGuard alive(*this);
     SetSearchEditText(m_hotKeys.Current(), false);
-    SetTimer(kHotKeyTimer, kHotKeyPeriod);
+    // A window that is gone gets no timer: one without a window would tick on the thread.
+    if (alive) SetTimer(kHotKeyTimer, kHotKeyPeriod);
 }

@@ -88,6 +88,10 @@ HRESULT STDMETHODCALLTYPE CBatchSettingsStandin::Invoke(DISPID dispid, REFIID, L
     switch (dispid) {
     case kChangeSelectState:
         ++m_changeSelectState;
+        if (m_whileChanging) {
+            const auto hook = m_whileChanging;  // a copy: the hook may set another one
+            hook();
+        }
         return S_OK;
     case kIsAutoBuildFolder:
         if (result) {

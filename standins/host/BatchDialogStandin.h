@@ -34,14 +34,18 @@ public:
     void SetAutoBuildFolder(bool on) { m_autoBuildFolder = on; }
     bool AutoBuildFolder() const { return m_autoBuildFolder; }
     int ChangeSelectStateCalls() const { return m_changeSelectState; }
+    // Runs inside each "ChangeSelectState" call (the dialog's script acting then); empty: none.
+    void SetWhileChangingSelection(std::function<void()> hook) { m_whileChanging = std::move(hook); }
     void Reset() {
         m_autoBuildFolder = false;
         m_changeSelectState = 0;
+        m_whileChanging = nullptr;
     }
 
 private:
     bool m_autoBuildFolder = false;  // answer of "IsAutoBuildFolder"
     int m_changeSelectState = 0;     // "ChangeSelectState" calls since the last Reset
+    std::function<void()> m_whileChanging;  // the hook of SetWhileChangingSelection
 };
 
 // The open dialog, for the user's actions; everything is borrowed for the session.

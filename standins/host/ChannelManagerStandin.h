@@ -56,6 +56,11 @@ public:
     const std::vector<std::wstring>& searches() const { return m_searches; }
     const std::vector<long>& stoppedSearches() const { return m_stoppedSearches; }
     size_t pendingAnswers() const { return m_answers.size(); }
+    // Forgets the keywords and stopped searches recorded so far.
+    void ClearRecords() {
+        m_searches.clear();
+        m_stoppedSearches.clear();
+    }
     long lastRequestId() const { return m_nextRequestId - 1; }
 
 private:

@@ -13,6 +13,11 @@ long& Answer() {
     return answer;
 }
 
+std::function<void(const ShownDialog&)>& WhileOpen() {
+    static std::function<void(const ShownDialog&)> whileOpen;
+    return whileOpen;
+}
+
 std::wstring ArgText(const VARIANT& v) {
     VARIANT s;
     VariantInit(&s);
@@ -52,7 +57,13 @@ public:
         if (id != kDispidShowModalDialog) return DISP_E_MEMBERNOTFOUND;
         if (!params || params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
         // Arguments arrive last first.
-        DownloadMgrWndDialogs().push_back({ArgText(params->rgvarg[1]), ArgText(params->rgvarg[0])});
+        const ShownDialog shown = {ArgText(params->rgvarg[1]), ArgText(params->rgvarg[0])};
+        DownloadMgrWndDialogs().push_back(shown);
+        if (WhileOpen()) {
+            // A copy: the call may set another one, or none.
+            const auto whileOpen = WhileOpen();
+            whileOpen(shown);
+        }
         if (result) {
             VariantInit(result);
             result->vt = VT_I4;
@@ -82,6 +93,8 @@ HRESULT RegisterDownloadMgrWnd(const wchar_t* name) {
 }
 
 void SetDownloadMgrWndAnswer(long answer) { Answer() = answer; }
+
+void SetDownloadMgrWndWhileOpen(std::function<void(const ShownDialog&)> whileOpen) { WhileOpen() = std::move(whileOpen); }
 
 std::vector<ShownDialog>& DownloadMgrWndDialogs() {
     static std::vector<ShownDialog> dialogs;

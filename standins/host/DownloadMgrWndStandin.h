@@ -2,6 +2,7 @@
 // The host service "DownloadMgrWnd" (stand-in): a script object whose "showModalDialog"
 // records each dialog file and text and answers a configured value.
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,7 @@ struct ShownDialog {
 HRESULT RegisterDownloadMgrWnd(const wchar_t* name = L"DownloadMgrWnd");
 void SetDownloadMgrWndAnswer(long answer);
 std::vector<ShownDialog>& DownloadMgrWndDialogs();
+// Runs while each dialog is open, before it answers (the user acting meanwhile); empty: none.
+void SetDownloadMgrWndWhileOpen(std::function<void(const ShownDialog&)> whileOpen);
 
 }  // namespace host_standins

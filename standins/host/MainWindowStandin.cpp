@@ -244,7 +244,12 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
-            return params->cArgs == RecordedMemberArgs(dispid) ? S_OK : DISP_E_BADPARAMCOUNT;
+            if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
+            if (m_memberHandler) {
+                const auto handler = m_memberHandler;  // a copy: the handler may set another one
+                handler(recorded);
+            }
+            return S_OK;
         case kVasVip:
             if (params->cArgs != kVasVipArgs) return DISP_E_BADPARAMCOUNT;
             if (result) {

@@ -77,6 +77,9 @@ public:
     void SetAddDownloadTaskHandler(std::function<void(const MainWindowCall& call)> handler) {
         m_addDownloadTaskHandler = std::move(handler);
     }
+    // Called inside each call of the search box's and the download window's members (the
+    // script acting then); none by default.
+    void SetMemberHandler(std::function<void(const MainWindowCall& call)> handler) { m_memberHandler = std::move(handler); }
     // The popup windows that scripts and OpenWindow opened answer this as "returnValue";
     // "QrcodeDownloadWnd.xml" answers 2 (stay open) while the mouse is over it.
     void SetPopupReturnValue(long value) { m_popupReturnValue = value; }
@@ -103,6 +106,7 @@ private:
     bool m_startDownloadWndShown = false;                // value of "showStartDownloadWnd"
     long m_popupReturnValue = 0;                         // "returnValue" of opened popups
     std::function<void(const MainWindowCall&)> m_addDownloadTaskHandler;  // empty: the call is only recorded
+    std::function<void(const MainWindowCall&)> m_memberHandler;           // empty: the calls are only recorded
 };
 
 // A main window registered as "ui/mainwindow;1"; null before UbexStartup.

@@ -5,6 +5,8 @@
 #include <set>
 #include "tests/support/PrintChecks.h"
 
+#include "tests/support/ResourceCounters.h"
+
 using testing_support::TraceLines;
 
 namespace {
@@ -479,6 +481,48 @@ TEST_F(BatchDialog, TheSkinsIniNamesOnlyImagesOfTheSkinFolderAndAFileOfNoUseIsLo
         EXPECT_FALSE(log.Has({L"not a file of the skin folder"}) && !c.log) << "the skin's own image was refused";
         EXPECT_FALSE(log.Has({L"bat_check.png", L"does not load"})) << "the skin's own image did not load";
     }
+}
+
+// The list made, filled, its drop-down opened and destroyed again and again inside one dialog,
+// and the whole dialog opened and closed again and again, give back their windows (the bars'
+// tooltips among them), fonts, images and memory.
+TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const std::vector<Episode> episodes = {{281, L"One", 1 | 4 | 16}, {282, L"Two", 2, -1, 1}, {283, L"Three"}};
+    Add(episodes);
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        CComQIPtr<IWidget> widget(s.component);
+        CComPtr<ICollectionFolder> folder;
+        ASSERT_EQ(S_OK, m_mgr->GetCollectionFolder(&folder));
+        long count = 0;
+        folder->get_length(&count);
+        ASSERT_EQ(3, count);
+        const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+            [&] {
+                EXPECT_TRUE(widget->Destroy());
+                ASSERT_TRUE(widget->Create(s.dialog, 0));
+                SetWindowPos(widget->GetHwnd(), nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+                s.batch->BeginAddTask();
+                for (long i = 0; i < count; ++i) {
+                    CComPtr<IDispatch> item;
+                    if (SUCCEEDED(folder->get_item(i, &item))) s.batch->AddHjTaskToWnd(item);
+                }
+                s.batch->EndAddTask();
+                ASSERT_EQ(3, wnd.GetReport()->GetItemCount());
+                ClickRow(wnd.GetReport(), 281, 1);  // its definitions' drop-down
+                ASSERT_TRUE(wnd.GetDefinitionList() && wnd.GetDefinitionList()->IsWindowVisible());
+                UpdateWindow(s.dialog);
+            },
+            3, 100);
+        EXPECT_EQ("", growth.Leaks()) << "inside one dialog";
+    }));
+    const testing_support::ResourceGrowth dialogs = testing_support::MeasureCycles(
+        [&] {
+            Add(episodes);
+            ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd&) { UpdateWindow(s.dialog); }));
+            m_window->ClearCalls();  // the stand-in's record of the windows opened
+        },
+        3, 50);
+    EXPECT_EQ("", dialogs.Leaks()) << "one dialog each";
 }
 
 TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {

@@ -18,6 +18,7 @@
 #include "graphics/GfxLibrary.h"
 #include "tests/coolsb/CoolSBFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceLines.h"
 #include "tests/support/PrintedPicture.h"
@@ -469,6 +470,26 @@ TEST_F(HoverToolTest, DestroyingTheWindowFreesFontAndRowsAndLeavesACalmTool) {
     EXPECT_TRUE(m_requests.empty());
     tool.DestroyWindow();
     lonely.DestroyWindow();
+}
+
+// The tool made, shown with its rows filled, painted and destroyed again and again beside one
+// owner gives back its window, its font, its timers and its memory.
+TEST_F(HoverToolTest, MakingShowingAndDestroyingTheToolLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(m_tool.DestroyWindow());
+            ASSERT_TRUE(m_tool.Create(WS_POPUP, nullptr, 0, 0, 0, 0, 0, &m_owner));
+            ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Speed:", L"", L"", 0}));
+            ASSERT_EQ(S_OK, m_tool.AddRow(HoverToolRow{L"Left:", kLongText, L"", 1}));
+            ShowFor(5, kCursor);
+            ASSERT_TRUE(Visible());
+            testing_support::Picture picture;
+            ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_tool.m_hWnd, &picture));
+            m_tool.OnOwnerMouseMove(1, 6);  // another row: hidden, its show timer set again
+            m_requests.clear();             // the parent's record, not the tool's
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace

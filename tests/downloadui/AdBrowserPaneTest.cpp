@@ -6,6 +6,7 @@
 #include "graphics/SkinXml.h"
 #include "standins/host/WebBrowserStandin.h"
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -268,6 +269,22 @@ TEST_F(AdPaneWithoutBrowser, RequestsFailAndTheStripStaysClosed) {
     EXPECT_FALSE(m_host->IsAdStripOpen());
     CAdBrowserWnd orphan(nullptr);
     EXPECT_EQ(S_FALSE, orphan.OnBrowserEvent(kBrowserStatusLoaded, VARIANT_TRUE, nullptr));
+}
+
+// Every window opened with its strip showing a loaded page and closed again under one frame
+// gives back the pane, the host's browser and its page window, and the memory behind them.
+TEST_F(AdPane, OpeningAWindowWithItsStripAndClosingItLeavesNothingBehind) {
+    const std::wstring url = kyvod_test::LoopbackUrl(L"ad.html");
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(Open());
+            ASSERT_TRUE(LoadAd(url));
+            ASSERT_TRUE(m_host->IsAdStripOpen());
+            UpdateWindow(m_window);
+            Close();
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace

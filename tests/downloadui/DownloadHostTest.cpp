@@ -3,6 +3,8 @@
 #include <regex>
 
 #include "tests/downloadui/DownloadWindowFixture.h"
+#include "ReportCtrl_download/HoverTool3.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -445,6 +447,60 @@ TEST_F(DownloadHost, CtrlASelectsEveryRowOfTheListShownAndPlainAIsLeftAlone) {
     EXPECT_FALSE(m_messages->PreTranslate(&msg)) << "a key outside the window was taken";
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
+}
+
+// Every open and close of the window under one frame gives back what it made: its lists and
+// their bars' tooltips, fonts and images, its skin and manager registrations, and the memory
+// behind them.
+TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    AddTaskInStep(2, 10);
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            ASSERT_TRUE(Open());
+            // The mouse on a row: its cell tip, and its hover card shown at once.
+            CReportCtrl3& report = Report(Downloading());
+            RECT cell = {};
+            report.GetItemRect(0, 1, &cell, 0);
+            SendMessageW(report.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2));
+            ASSERT_TRUE(report.GetHoverTool());
+            SendMessageW(report.GetHoverTool()->m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);
+            UpdateWindow(m_window);
+            EXPECT_EQ(S_OK, m_host->SwitchTaskWnd(kListTypeFinished));
+            UpdateWindow(m_window);
+            Close();
+        },
+        3, 50);
+    EXPECT_EQ("", growth.Leaks());
+}
+
+// Skins changed back and forth under an open window: each change gives back the images,
+// fonts and nodes of the skin before.
+TEST_F(DownloadHost, ChangingTheSkinAgainAndAgainLeavesNothingBehind) {
+    AddTaskInStep(1, 7);
+    ASSERT_TRUE(Open());
+    TempDir other;
+    const std::wstring folder = SkinVariant(other, [](std::string text) {
+        return std::regex_replace(text, std::regex("id=\"dtBeginBtn\" left=\"10\""), "id=\"dtBeginBtn\" left=\"30\"");
+    });
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            const struct {
+                std::wstring folder;
+                int buttonLeft;
+            } skins[] = {{folder, 30}, {DefaultSkinFolder(), 10}};
+            for (const auto& skin : skins) {
+                ASSERT_EQ(S_OK, ChangeSkin(skin.folder.c_str()));
+                kyvod_test::PumpPending();
+                RECT r = {};
+                GetWindowRect(ButtonWindow(kBtnBegin), &r);
+                MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&r), 2);
+                ASSERT_EQ(skin.buttonLeft, r.left) << "the skin did not change";
+                UpdateWindow(m_window);
+            }
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace

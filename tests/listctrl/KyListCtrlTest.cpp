@@ -16,6 +16,7 @@
 #include "platform/ComBSTR.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/listctrl/ListCtrlFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/PrintChecks.h"
@@ -455,6 +456,28 @@ TEST_F(KyListCtrl, ACellTipShowsTheCellsTextUnderItsOwnId) {
     EXPECT_STREQ(L"节目 102", buffer);
     EXPECT_EQ(kHeaderHeight + kRowHeight, tool.rect.top);
     EXPECT_EQ(kHeaderHeight + 2 * kRowHeight, tool.rect.bottom);
+}
+
+// Every list made, filled, clicked and destroyed under one frame gives back its dialog, its
+// report control with its header, bars and tooltips, its tasks' references and its memory.
+TEST_F(KyListCtrl, MakingAndDestroyingTheListLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            Fill({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, true);
+            Advise();
+            Click(CheckBoxPoint(0));
+            SendMessageW(m_report, WM_MOUSEMOVE, 0, MAKELPARAM(TextPoint(1).x, TextPoint(1).y));
+            UpdateWindow(m_dialog);
+            Unadvise();
+            EXPECT_TRUE(m_widget->Destroy());
+            m_widget.Release();
+            m_list.Release();
+            for (const CComPtr<ITask>& task : m_tasks) EXPECT_EQ(1u, RefCount(task)) << "a row kept its task";
+            m_tasks.clear();
+            m_sink.counts.clear();
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {

@@ -270,9 +270,23 @@ TEST_F(CoolSBWindowTest, SettingsAreCheckedAndTheBarsInstallOnce) {
 TEST_F(CoolSBWindowTest, DestroyingTheWindowTakesTheBarsWithIt) {
     HWND other = Create(WS_HSCROLL);
     ASSERT_TRUE(CoolSB_Init(other));
+    // The bars' tooltip belongs to the top-level window, which outlives the child.
+    HWND tooltip = CoolSB_GetWindowState(other)->tooltip;
+    ASSERT_TRUE(IsWindow(tooltip));
+    EXPECT_EQ(GetAncestor(other, GA_ROOT), GetWindow(tooltip, GW_OWNER));
     ASSERT_TRUE(DestroyWindow(other));
     EXPECT_FALSE(IsWindow(other));
     EXPECT_FALSE(CoolSB_IsEnabled(other));
+    EXPECT_FALSE(IsWindow(tooltip)) << "the bars' tooltip outlived their window";
+
+    // Removed from a window that stays, the bars take their tooltip along.
+    HWND kept = Create(WS_VSCROLL);
+    ASSERT_TRUE(CoolSB_Init(kept));
+    tooltip = CoolSB_GetWindowState(kept)->tooltip;
+    ASSERT_TRUE(IsWindow(tooltip));
+    EXPECT_EQ(S_OK, CoolSB_Uninit(kept));
+    EXPECT_FALSE(IsWindow(tooltip));
+    DestroyWindow(kept);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void ReportWindowTest::TearDown() {
 }
 
 void ReportWindowTest::MakeControl(DWORD style, UINT kind) {
-    m_control = std::make_unique<CReportCtrl3>();
+    m_control.reset(new CReportCtrl3());
     const RECT rect{0, 0, 300, 200};
     ASSERT_TRUE(m_control->Create(style, kind, &rect, m_owner->hwnd(), kControlId));
     m_control->SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));

@@ -80,7 +80,7 @@ protected:
 
     testing_support::TempDir m_temp;
     std::unique_ptr<OwnerWindow> m_owner;
-    std::unique_ptr<CReportCtrl3> m_control;
+    platform::WindowPtr<CReportCtrl3> m_control;  // an owner may let go of it inside a notification
 };
 
 // Colours in the picture's 0xAARRGGBB form.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScreenPicture.h"
+#include "tests/support/TestSupport.h"
 
 using testing_support::ClientScreenRect;
 using testing_support::ComparePictures;
@@ -221,6 +222,15 @@ TEST(ScreenPicture, WindowTheDisplayShowsBlackIsCaught) {
     EXPECT_GE(d.differing, 200 * 100 - (2 * 200 + 2 * 100));
     EXPECT_EQ(200 * 100, CountPixelsNear(shown, {0, 0, 200, 100}, 0x000000, 0));
     EXPECT_EQ(kCool.bands[1], own.at(100, 50));
+
+    // Saved for a person to look at: the difference picture marks exactly the differing pixels.
+    testing_support::TempDir folder;
+    ASSERT_EQ(S_OK, testing_support::SaveComparison(own, shown, 8, folder.File(L"black")));
+    Picture marks, saved;
+    ASSERT_EQ(S_OK, testing_support::LoadPicture(folder.File(L"black-difference.png"), &marks));
+    EXPECT_EQ(d.differing, CountPixelsNear(marks, {0, 0, 200, 100}, 0xFF0000, 0));
+    ASSERT_EQ(S_OK, testing_support::LoadPicture(folder.File(L"black-actual.png"), &saved));
+    EXPECT_EQ(0, ComparePictures(shown, saved).differing);
 }
 
 Picture Filled(int width, int height, DWORD colour) {

@@ -16,6 +16,7 @@
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "tests/searchlist/SearchListFixture.h"
+#include "tests/support/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/WindowPicture.h"
@@ -441,6 +442,25 @@ TEST_F(SearchList, PaintsRowsSeparatorsAndTheArrowOfDroppableResults) {
     EXPECT_EQ(0xFFF0F0F0u, p.at(168, 40));
     EXPECT_EQ(0xFF292929u, p.at(165, 40)) << "beside the arrow's tip line";
     EXPECT_EQ(0xFF202020u, p.at(165, 10)) << "row 0 cannot be dropped: no arrow";
+}
+
+// Every list made, filled and destroyed under one frame gives back its window, its tooltip,
+// its font and its memory.
+TEST_F(SearchList, MakingAndDestroyingTheListLeavesNothingBehind) {
+    AddChannels(L"剧集", 12);
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            Embed();
+            SearchAndWait(L"剧集", 10);  // the hot keys asked for at creation are answered too
+            EXPECT_TRUE(m_widget->Destroy());
+            m_widget.Release();
+            m_list.Release();
+            // What the stand-ins recorded is not the list's.
+            m_window->ClearCalls();
+            m_manager->ClearRecords();
+        },
+        3, 100);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 TEST_F(SearchList, AResizeByTheHostPaintsTheWholeListAgain) {
