@@ -140,8 +140,10 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
         ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
-    // The vertical state changes with every scroll and every rebuild of the shown rows.
-    else m_control.ScheduleHoverCheck();
+}
+
+void CReportCtrl3::Sink::RowsMoved() {
+    m_control.ScheduleHoverCheck();
 }
 
 bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {

@@ -162,6 +162,7 @@ private:
         void UpdateNow() override;
         void SetRedraw(bool on) override;
         void ScrollStateChanged(int bar, int position, int page, int maximum) override;
+        void RowsMoved() override;
         bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) override;
         void ShowSortMark(int column, bool ascending) override;
         int MeasureText(const wchar_t* text, int length, bool bold) override;

@@ -231,6 +231,29 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
 }
 
+TEST_F(KyListCtrl, EachClickOfAQuickPairOnACheckBoxTogglesIt) {
+    Fill({27, 28});
+    Advise();
+    // What the system sends for two quick clicks on one spot.
+    auto quickPair = [this](POINT at) {
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(m_report, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(m_report, WM_LBUTTONUP, 0, where);
+        SendMessageW(m_report, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageW(m_report, WM_LBUTTONUP, 0, where);
+    };
+    quickPair(CheckBoxPoint(0));
+    EXPECT_EQ((std::vector<long>{1, 0}), m_sink.counts) << "ticked, then unticked";
+    EXPECT_EQ(0, CheckedCount());
+    Click(CheckBoxPoint(1));
+    quickPair(CheckBoxPoint(1));
+    EXPECT_EQ((std::vector<long>{1, 0, 1, 0, 1}), m_sink.counts);
+    EXPECT_EQ((std::vector<long>{28}), TaskChannels(true));
+    quickPair(TextPoint(0));
+    EXPECT_EQ(5u, m_sink.counts.size()) << "beside the box a double click ticks nothing";
+    EXPECT_EQ((std::vector<long>{28}), TaskChannels(true));
+}
+
 TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
     Fill({25, 26});
     UpdateWindow(m_report);
