@@ -14,7 +14,6 @@
 #include "platform/ComObject.h"
 #include "tamrel.h"
 
-class CKyDownloadTaskMgr;
 class CKyVodDownloadObj;
 
 class CDownloadingTask : public CComObjectRootEx<CComMultiThreadModel>,
@@ -93,7 +92,6 @@ public:
     static constexpr DWORD kRecordIntervalMs = 1000;
 
 private:
-    CKyDownloadTaskMgr* Manager() const noexcept;
     // Moves to step with its events; a failure's stop event begins the next waiting task
     // only when failureBeginsNext.
     void SetStep(long step, bool failureBeginsNext) noexcept;
