@@ -34,7 +34,7 @@ public:
 };
 
 // Where the host destroys the window.
-enum class DestroyIn { Event, Question, Script };
+enum class DestroyIn { Event, Question, Script, SaveDialog };
 // What the host does there. (A host that lets go without destroying leaves the window and its
 // object standing: the registrations the window holds keep it until its parent goes.)
 enum class HostDoes { Destroy, DestroyAndLetGo };
@@ -122,6 +122,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         const wchar_t* notLogged;   // a line of the action the answer would have started; null none
     };
     constexpr const wchar_t* kNothingDeleted = L"went while the delete question was open: nothing deleted";
+    const std::wstring finishedFile = m_data.File(L"finished21.mp4"), movedFile = m_data.File(L"moved.mp4");
     const Case cases[] = {
         {"the downloading list's context menu", 1, false, DestroyIn::Event, kDispidOnContextMenu, nullptr, 0,
          [this] { RightClick(Downloading()); }, 2, 1, nullptr, nullptr},
@@ -143,6 +144,13 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
          [this] { m_host->OnCommandHandler(2, 4); }, 2, 1, nullptr, L"user select to re-download"},
         {"the question over a finished file that is missing", 2, true, DestroyIn::Question, 0, nullptr, 0,
          [this] { m_host->OnCommandHandler(2, 0); }, 2, 1, nullptr, nullptr},
+        {"the finished list's move dialog", 2, true, DestroyIn::SaveDialog, 0, nullptr, 0,
+         [&] {
+             ASSERT_TRUE(testing_support::WriteFileBytes(finishedFile, "a whole programme"));
+             FakeShell::Get().saveAnswer = movedFile;
+             m_host->OnCommandHandler(2, 5);
+         },
+         2, 1, L"went while the move dialog was open: nothing moved", L"move file from"},
         {"the task attributes the main window shows", 1, true, DestroyIn::Script, 0, L"ShowDownloadTask", 0,
          [this] { m_host->OnCommandHandler(1, 8); }, 2, 1, nullptr, nullptr},
         {"the main window's tip over a finished download", 2, true, DestroyIn::Script, 0, L"DownloadFinishTip", 0,
@@ -172,6 +180,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
             auto destroy = Destroyer();
             SetDownloadMgrWndWhileOpen([destroy](const ShownDialog&) { destroy(); });
         }
+        if (c.where == DestroyIn::SaveDialog) FakeShell::Get().whileSaving = Destroyer();
         if (c.where == DestroyIn::Script) {
             auto destroy = Destroyer();
             const std::wstring member = c.member;
@@ -187,7 +196,13 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         }
         SetDownloadMgrWndWhileOpen(nullptr);
         m_mainWindow->SetMemberHandler(nullptr);
+        FakeShell::Get() = FakeShell();
         m_refill.reset();
+        if (c.where == DestroyIn::SaveDialog) {
+            EXPECT_TRUE(testing_support::FileExists(finishedFile)) << "the file left for a list that is gone";
+            EXPECT_FALSE(testing_support::FileExists(movedFile));
+            DeleteFileW(finishedFile.c_str());
+        }
         kyvod_test::PumpPending();
         EXPECT_TRUE(m_destroyed) << "the host never got to destroy the window";
         EXPECT_FALSE(IsWindow(m_window));
