@@ -63,6 +63,9 @@ LRESULT CFlatHeaderCtrl3::OnLayout(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&
     const int count = GetItemCount();
     if (!m_bFitMode && prc && count > 0 && m_flexPos >= 0 && m_flexPos < count) {
         // The flex item follows the header; what its owner gave it stays its preferred width.
+        // A width set here can bring a scroll bar or take it away, and the owner's layout
+        // for that comes back here before this one ends: the flag is restored, not cleared.
+        const BOOL following = m_bFollowingLayout;
         m_bFollowingLayout = TRUE;
         const int flex = OrderToIndex(m_flexPos);
         int others = 0;
@@ -76,7 +79,7 @@ LRESULT CFlatHeaderCtrl3::OnLayout(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&
         if (record && (record->flags & kFlatItemFixedWidth)) minWidth = m_items[static_cast<size_t>(flex)].preferredWidth;
         const int width = FlexItemWidth(WidthOf(*prc), others, minWidth);
         if (width != ItemWidth(flex)) SetItemWidth(flex, width);
-        m_bFollowingLayout = FALSE;
+        m_bFollowingLayout = following;
     }
     return result;
 }
@@ -107,12 +110,13 @@ void CFlatHeaderCtrl3::FitProportional(BOOL grew) {
         if (state.info.flags & kFlatItemFixedWidth) item.minWidth = item.maxWidth = state.preferredWidth;
     }
     const ProportionalFit fit = ComputeProportionalFit(items, WidthOf(m_headerRect), m_flexPos, grew != FALSE);
+    const BOOL following = m_bFollowingLayout;
     m_bFollowingLayout = TRUE;
     for (size_t p = 0; p < items.size(); ++p) {
         if (FlatHeaderItemInfo* record = Record(items[p].index)) record->maxWidth = fit.maxima[p];
         if (fit.widths[p] != items[p].width) SetItemWidth(items[p].index, fit.widths[p]);
     }
-    m_bFollowingLayout = FALSE;
+    m_bFollowingLayout = following;
 }
 
 void CFlatHeaderCtrl3::SizeToHeaderRect() noexcept {

@@ -55,6 +55,16 @@ LRESULT CFlatHeaderCtrl3::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
+LRESULT CFlatHeaderCtrl3::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // The system header lays its items out for a new size only here: a move that shows the
+    // window has painted it before this with the old layout (WM_NCPAINT paints at once), and a
+    // window that grows keeps what it showed. Titles are centred on the whole height and lines
+    // and backgrounds stretched over it, so all of it is painted again.
+    const LRESULT result = DefWindowProc(msg, wParam, lParam);
+    Invalidate(FALSE);
+    return result;
+}
+
 void CFlatHeaderCtrl3::DoPaint(HDC dc) {
     RECT clip;
     if (GetClipBox(dc, &clip) == NULLREGION || IsRectEmpty(&clip)) return;

@@ -138,6 +138,9 @@ STDMETHODIMP CKyListCtrl::InsertHdItem(BSTR bstrName, long lWidth, VARIANT_BOOL)
     RETURN_HR_IF(E_FAIL, control->InsertColumn(id, &column) < 0);
     control->ShowColumn(id, id);
     ++m_nColumnCount;
+    // The host inserts the columns once it has placed the list: the first column takes the
+    // width the others leave now, not at the host's next resize.
+    control->RefitHeader();
     return S_OK;
 }
 

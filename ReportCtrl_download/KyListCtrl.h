@@ -69,6 +69,9 @@ public:
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         NOTIFY_CODE_HANDLER(RPTN_CLICK, OnClick)
+        // The second press of a quick pair arrives as a double click, and its release says
+        // nothing: it counts as a click of its own, as a second click on a system check box does.
+        NOTIFY_CODE_HANDLER(RPTN_DBLCLICK, OnClick)
         NOTIFY_CODE_HANDLER(RPTN_DRAWROWBK, OnDrawRowBk)
         NOTIFY_CODE_HANDLER(RPTN_DRAWITEM, OnDrawItem)
         NOTIFY_CODE_HANDLER(RPTN_HITTEST, OnHitTest)

@@ -120,7 +120,11 @@ void CReportCtrl3::Sink::UpdateNow() {
 }
 
 void CReportCtrl3::Sink::SetRedraw(bool on) {
-    if (m_control.m_hWnd) ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
+    if (!m_control.m_hWnd) return;
+    ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
+    // Turning redraw off dropped the header's pending paints with the control's: a header laid
+    // out again meanwhile would go on showing its old picture.
+    if (on) InvalidateHeader();
 }
 
 void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int maximum) {
@@ -136,8 +140,10 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
         ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
-    // The vertical state changes with every scroll and every rebuild of the shown rows.
-    else m_control.ScheduleHoverCheck();
+}
+
+void CReportCtrl3::Sink::RowsMoved() {
+    m_control.ScheduleHoverCheck();
 }
 
 bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {

@@ -80,6 +80,9 @@ public:
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
     int GetShownColumnCount() const noexcept;
+    // Lays the header out over the control's width again, as a resize does: the flexible item
+    // takes what the others leave. For owners that show columns in a control already placed.
+    void RefitHeader() noexcept { LayoutHeader(true); }
     // The header, null while its window does not exist.
     CReportHeaderCtrl3* GetHeaderCtrl() noexcept { return m_wndHeader.m_hWnd ? &m_wndHeader : nullptr; }
     void SetHeaderTextColor(COLORREF color) noexcept;
@@ -159,6 +162,7 @@ private:
         void UpdateNow() override;
         void SetRedraw(bool on) override;
         void ScrollStateChanged(int bar, int position, int page, int maximum) override;
+        void RowsMoved() override;
         bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) override;
         void ShowSortMark(int column, bool ascending) override;
         int MeasureText(const wchar_t* text, int length, bool bold) override;

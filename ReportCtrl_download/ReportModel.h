@@ -40,6 +40,9 @@ public:
     // The scroll state of a bar changed: range 0 to maximum, page and position in pixels. For
     // bar 0 the window also moves its header to x = -position.
     virtual void ScrollStateChanged(int bar, int position, int page, int maximum) = 0;
+    // Other rows may be under a point of the rows area than before: a vertical scroll, or the
+    // shown rows rebuilt or put in another order.
+    virtual void RowsMoved() = 0;
     // A property the header or the hover tool keeps; true when it was handled there or there
     // is nothing to give it to.
     virtual bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) = 0;
@@ -62,6 +65,7 @@ public:
     void UpdateNow() override {}
     void SetRedraw(bool) override {}
     void ScrollStateChanged(int, int, int, int) override {}
+    void RowsMoved() override {}
     bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
     void ShowSortMark(int, bool) override {}
     int MeasureText(const wchar_t*, int, bool) override { return 0; }

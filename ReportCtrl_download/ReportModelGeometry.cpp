@@ -116,6 +116,7 @@ void CReportModel::ApplyVerticalPixel(int pixels, bool notify) noexcept {
     const UINT page = CoolSB_ClampPage(0, total, static_cast<UINT>(view));
     m_vPixel = CoolSB_ClampPos(0, total, page, pixels);
     m_sink->ScrollStateChanged(SB_VERT, m_vPixel, view, total);
+    m_sink->RowsMoved();
     if (notify) NotifyScroll(SB_VERT, m_vPixel, view, total);
     InvalidateRowsArea();
 }
@@ -146,6 +147,7 @@ void CReportModel::SyncVerticalAfterRebuild() noexcept {
         ApplyVerticalPixel(clamped, true);
     } else {
         m_sink->ScrollStateChanged(SB_VERT, m_vPixel, Height(m_rowsArea), total);
+        m_sink->RowsMoved();
     }
 }
 

@@ -289,5 +289,7 @@ void CReportModel::SortPositions(int column, int low, int high, BOOL ascending) 
         m_shown.Reorder(low, rows);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] positions not sorted: out of memory");
+        return;
     }
+    m_sink->RowsMoved();
 }

@@ -132,8 +132,7 @@ public:
     // IDownloadTaskMgrOps: what folders and tasks call on their manager.
     void BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept override;
     bool BeginNextWaitTask() noexcept override;
-    // False also when the store could not delete the row; the channel leaves its set either way.
-    bool RemoveFromSqlite(ITask* task) noexcept override;
+    HRESULT RemoveFromSqlite(ITask* task) noexcept override;
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
@@ -220,9 +219,8 @@ private:
     bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
     // Deletes the task's row (type 1 or 2); false, logged, when the store kept it or is closed.
     bool DeleteTaskRow(ITask* task) noexcept;
-    // The task's row first, then its downloader, files and folder entry: a row the store keeps
-    // would bring the task back at the next start with its file gone, so then nothing else is
-    // touched and the store's failure is the answer.
+    // Removes the task from the folder of its type (CTaskFolder::RemoveTaskForGood): S_FALSE
+    // without that folder; the store's failure when its row stayed.
     HRESULT RemoveTaskFromFolder(ITask* task, VARIANT_BOOL deleteFiles) noexcept;
     bool IsDuplicateDownloading(long channelId, long catalogId) noexcept;
     static std::wstring FormatLocalTime();

@@ -138,7 +138,8 @@ bool CKyDownloadTaskMgr::IsStartDownloadWndShown() noexcept {
 
 bool CKyDownloadTaskMgr::ReDownloadTask(IDispatch* task) noexcept {
     if (!task || !m_pDownloadingFolder) return false;
-    RemoveTask(task, VARIANT_FALSE);
+    // A row the store keeps keeps the task as it is, under the id of that row.
+    if (FAILED(RemoveTask(task, VARIANT_FALSE))) return false;
     const int id = m_taskStore.NextTaskId();
     if (id < 0) return false;
     CComQIPtr<IDownloadingTask> downloading(task);

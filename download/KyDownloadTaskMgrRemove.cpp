@@ -40,33 +40,12 @@ STDMETHODIMP CKyDownloadTaskMgr::RemoveTask(IDispatch* pDisp, VARIANT_BOOL vbDel
 }
 
 HRESULT CKyDownloadTaskMgr::RemoveTaskFromFolder(ITask* task, VARIANT_BOOL deleteFiles) noexcept {
-    long type = 0, channelId = 0;
+    long type = 0;
     task->get_taskType(&type);
-    task->get_channelId(&channelId);
     // Without its folder (another type, or after ReleaseDownloadMgr) nothing is touched.
     CTaskFolder* folder = type == 1 ? m_pDownloadingFolder.p : type == 2 ? m_pFinishFolder.p : nullptr;
     if (!folder) return S_FALSE;
-    // A store that never opened keeps no rows: the task goes from this run alone.
-    if (m_bStoreOpen && !DeleteTaskRow(task)) {
-        const HRESULT failure = m_taskStore.LastWriteFailure();
-        DebugTrace(L"[DownloadMgr]the task stays with its files: its row could not be deleted, channelId=%d (0x%08X)",
-                   channelId, static_cast<unsigned>(failure));
-        return failure;
-    }
-    (type == 1 ? m_setDownloading : m_setFinish).erase(channelId);
-    if (type == 1) {
-        CComQIPtr<IDownloadingTask> downloading(task);
-        if (downloading) {
-            long step = 0;
-            downloading->get_curState(&step);
-            if (step == kTaskStepBegun) ReleaseKyPDownloadInfo(channelId);
-            // A paused task still holds its downloader, which may keep the working files
-            // open: every removed task lets go of it before its files are deleted.
-            downloading->AbortDownload();
-        }
-    }
-    if (deleteFiles == VARIANT_TRUE) task->DeleteFile();
-    return folder->RemoveTask(channelId, 0);
+    return folder->RemoveTaskForGood(task, deleteFiles);
 }
 
 STDMETHODIMP CKyDownloadTaskMgr::RemoveTaskByChannelId(long aChannelId, VARIANT_BOOL vbDeleteFile) {

@@ -145,20 +145,29 @@ void CKyDownloadTaskMgr::BroadcastEvent(TaskEventCode code, TaskEventData* data)
     }
 }
 
-bool CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
-    if (!task) return false;
+HRESULT CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
+    if (!task) return E_POINTER;
     long type = 0, channelId = 0;
     task->get_taskType(&type);
     task->get_channelId(&channelId);
     DebugTrace(L"[DownloadMgr]try to Remove from Sqlite");
     if (type != 1 && type != 2) {
         DebugTrace(L"[DownloadMgr]Remove from Sqlite fail");
-        return false;
+        return S_FALSE;  // a task of no kind the store keeps has no row to stay
     }
-    // The channel leaves its set in any case: the task leaves its folder. The answer tells
-    // whether the row is gone too.
+    // A store that never opened keeps no rows: the task goes from this run alone.
+    if (m_bStoreOpen && !DeleteTaskRow(task)) {
+        const HRESULT failure = m_taskStore.LastWriteFailure();
+        DebugTrace(L"[DownloadMgr]the task stays with its files: its row could not be deleted, channelId=%d (0x%08X)",
+                   channelId, static_cast<unsigned>(failure));
+        return failure;
+    }
     (type == 1 ? m_setDownloading : m_setFinish).erase(channelId);
-    return DeleteTaskRow(task);
+    CComQIPtr<IDownloadingTask> downloading(task);
+    long step = 0;
+    if (type == 1 && downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepBegun)
+        ReleaseKyPDownloadInfo(channelId);
+    return S_OK;
 }
 
 bool CKyDownloadTaskMgr::DeleteTaskRow(ITask* task) noexcept {

@@ -115,17 +115,51 @@ HRESULT CTaskFolder::GetTask(long lChannelId, long /*lCatalogId: not part of the
 HRESULT CTaskFolder::RemoveAllTasks(VARIANT_BOOL vbDeleteFiles) {
     return platform::ComBarrier([&]() -> HRESULT {
         std::vector<CComPtr<ITask>> tasks = SnapshotTasks();
+        // Every task whose row goes leaves the folder; one the store keeps stays, and the
+        // first failure is the answer.
+        HRESULT answer = S_OK;
         for (const CComPtr<ITask>& task : tasks) {
-            if (m_folderType == 1) {
-                CComQIPtr<IDownloadingTask> downloading(task.p);
-                if (downloading) downloading->AbortDownload();
+            const HRESULT hr = LetGoOfTask(task, vbDeleteFiles);
+            if (FAILED(hr)) {
+                if (SUCCEEDED(answer)) answer = hr;
+                continue;
             }
-            if (vbDeleteFiles == VARIANT_TRUE) task->DeleteFile();
-            if (m_pMgr) m_pMgr->RemoveFromSqlite(task);
+            long channelId = 0;
+            task->get_channelId(&channelId);
+            auto it = m_mapTask.find(channelId);
+            if (it == m_mapTask.end() || it->second != task) continue;  // gone meanwhile
+            m_mapTask.erase(it);
+            auto pos = std::find(m_vecOrder.begin(), m_vecOrder.end(), channelId);
+            if (pos != m_vecOrder.end()) m_vecOrder.erase(pos);
+            ForgetMgr(task);
         }
-        Clear();
-        return S_OK;
+        if (FAILED(answer))
+            DebugTrace(L"[DownloadMgr]TaskFolder::RemoveAllTasks: %d tasks stay, their rows could not be deleted (0x%08X)",
+                       static_cast<int>(m_mapTask.size()), static_cast<unsigned>(answer));
+        return answer;
     });
+}
+
+HRESULT CTaskFolder::RemoveTaskForGood(ITask* task, VARIANT_BOOL deleteFiles) noexcept {
+    if (!task) return S_FALSE;
+    const HRESULT hr = LetGoOfTask(task, deleteFiles);
+    if (FAILED(hr)) return hr;
+    long channelId = 0;
+    task->get_channelId(&channelId);
+    return RemoveTask(channelId, 0);
+}
+
+HRESULT CTaskFolder::LetGoOfTask(ITask* task, VARIANT_BOOL deleteFiles) noexcept {
+    if (m_pMgr) {
+        const HRESULT hr = m_pMgr->RemoveFromSqlite(task);
+        if (FAILED(hr)) return hr;
+    }
+    if (m_folderType == 1) {
+        CComQIPtr<IDownloadingTask> downloading(task);
+        if (downloading) downloading->AbortDownload();
+    }
+    if (deleteFiles == VARIANT_TRUE) task->DeleteFile();
+    return S_OK;
 }
 
 void CTaskFolder::UpdateAllToSqlite() noexcept {

@@ -39,6 +39,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetTask(long lChannelId, long lCatalogId, ITask** pVal) override;
 
     void SetMgr(IDownloadTaskMgrOps* mgr) noexcept { m_pMgr = mgr; }
+    // Removes a task the person deleted, its row first (LetGoOfTask); then it leaves the
+    // folder as RemoveTask does. The store's failure when its row stayed, and then the task,
+    // its download and its files are as they were.
+    HRESULT RemoveTaskForGood(ITask* task, VARIANT_BOOL deleteFiles) noexcept;
     // Writes every task back to the store (downloading tasks are then stopped) and empties
     // the folder; it forgets the manager and the downloader module. Sends no event.
     void UpdateAllToSqlite() noexcept;
@@ -49,6 +53,12 @@ public:
     void NotifyMgr(TaskEventCode code, CComPtr<ITask> task) noexcept;
 
 private:
+    // The row first: a row the store keeps would bring the task back at the next start with
+    // its files gone, so then nothing else is touched and the store's failure is the answer.
+    // Otherwise the download stops (a paused task still holds its downloader, which may keep
+    // the working files open) and, when deleteFiles is set, the files go. The task stays in
+    // the folder either way.
+    HRESULT LetGoOfTask(ITask* task, VARIANT_BOOL deleteFiles) noexcept;
     // The tasks in map order (ascending channel id), so that calls made on them cannot
     // disturb the walk.
     std::vector<CComPtr<ITask>> SnapshotTasks() const;

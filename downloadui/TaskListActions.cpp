@@ -70,7 +70,16 @@ void CBaseTaskWnd::RemoveAllTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool de
     const long type = GetListType() == kListTypeDownloading || GetListType() == kListTypeFinished ? GetListType() : 0;
     CComPtr<ITaskFolder> folder;
     AliveGuard alive(*this);
-    if (SUCCEEDED(mgr->GetTaskFolder(type, &folder)) && folder) folder->RemoveAllTasks(deleteFiles ? VARIANT_TRUE : VARIANT_FALSE);
+    if (SUCCEEDED(mgr->GetTaskFolder(type, &folder)) && folder) {
+        const HRESULT removed = folder->RemoveAllTasks(deleteFiles ? VARIANT_TRUE : VARIANT_FALSE);
+        // The folder tells of no removal, and the rows went before it: the tasks whose rows
+        // the store kept stay in the folder, and their rows come back.
+        if (FAILED(removed) && &ctrl == m_report.get()) {
+            DebugTrace(L"[DownloadHost]some tasks stay, the store kept their rows (0x%08X)", static_cast<unsigned>(removed));
+            ctrl.DeleteAllItems();
+            LoadTasks(folder);
+        }
+    }
     if (deleteFiles) ShowDeleteFileFailTip();
     if (alive && ctrl.m_hWnd) ctrl.CWindow::Invalidate(FALSE);
 }

@@ -527,12 +527,19 @@ TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
 
 TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
     std::vector<Episode> many;
-    for (long id = 1; id <= 30; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
+    // More rows than the dialog shows, few enough that a dialog tall for all of them stays on the screen.
+    constexpr long kEpisodes = 10;
+    for (long id = 1; id <= kEpisodes; ++id) many.push_back({200 + id, L"Episode " + std::to_wstring(id)});
     Add(many);
-    ASSERT_TRUE(Open([&](BatchDialogSession&, CBatchDownloadWnd& wnd) {
+    ASSERT_TRUE(Open([&](BatchDialogSession& session, CBatchDownloadWnd& wnd) {
         CReportCtrl3* report = wnd.GetReport();
         ASSERT_TRUE(report);
         CReportHeaderCtrl3* header = report->GetHeaderCtrl();
+        // The host's dialog and the window in it change size together, as a user sees them.
+        auto resize = [&](int width, int height) {
+            for (HWND window : {session.dialog, wnd.m_hWnd})
+                SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        };
         auto widths = [&] {
             std::vector<int> w;
             for (int i = 0; i < header->GetItemCount(); ++i) {
@@ -554,14 +561,16 @@ TEST_F(BatchDialog, ColumnsKeepTheirWidthsAsTheScrollBarComesAndGoes) {
         const int narrow = clientWidth();
         const std::vector<int> opened = widths();
         // Tall enough for every row: the bar goes and the first column takes its width.
-        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h + 30 * 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        resize(w, h + kEpisodes * 40);
         ASSERT_GT(clientWidth(), narrow) << "the bar went";
         const std::vector<int> tall = widths();
         EXPECT_EQ(opened[1], tall[1]) << "the definition column keeps its width";
         EXPECT_EQ(clientWidth() - tall[1], tall[0]) << "the name column fills the list";
-        SetWindowPos(wnd.m_hWnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        testing_support::ExpectScreenShowsWindow(report->m_hWnd, "batch-list-without-bar");
+        resize(w, h);
         ASSERT_EQ(narrow, clientWidth()) << "the bar came back";
         EXPECT_EQ(opened, widths()) << "as the dialog opened";
+        testing_support::ExpectScreenShowsWindow(report->m_hWnd, "batch-list-with-bar");
     }));
 }
 

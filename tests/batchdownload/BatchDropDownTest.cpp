@@ -57,8 +57,8 @@ protected:
         report->GetItemRect(report->FindIndexByKey(static_cast<UINT>(channelId)), 1, &cell, 0);
         return POINT{cell.left + 14 + (middle ? 50 : 20), (cell.top + cell.bottom) / 2};
     }
-    // A user's click on the row's definition box; null when no drop-down came up. Two clicks
-    // in a row on one spot of the list would make a double click, which opens nothing.
+    // A user's click on the row's definition box; null when no drop-down came up. The spot
+    // alternates, so that two opens in a row are two single clicks, not a double click.
     CEnHancedList2* OpenDropDown(CBatchDownloadWnd& wnd, long channelId) {
         CReportCtrl3* report = wnd.GetReport();
         m_openInTheMiddle = !m_openInTheMiddle;
@@ -223,6 +223,55 @@ TEST_F(BatchDropDown, TheScreenShowsTheOpenListOverTheRowsAndNoTipOverIt) {
         EXPECT_GT(testing_support::CountPixelsNear(screen, rows, 0xFFFFFF, 8), own.width * own.height / 3);
         UserKey(VK_ESCAPE);
         EXPECT_TRUE(PumpUntil([&] { return !list->IsWindowVisible(); }, 3000));
+    }));
+}
+
+// The double-click time is long for the test's while, so that two clicks are one quick pair
+// however slowly the machine runs.
+class LongDoubleClickTime {
+public:
+    LongDoubleClickTime() : m_saved(GetDoubleClickTime()) { SetDoubleClickTime(5000); }
+    ~LongDoubleClickTime() { SetDoubleClickTime(m_saved); }
+    LongDoubleClickTime(const LongDoubleClickTime&) = delete;
+    LongDoubleClickTime& operator=(const LongDoubleClickTime&) = delete;
+
+private:
+    UINT m_saved;
+};
+
+TEST_F(BatchDropDown, AQuickSecondClickOpensTheListAgainOrTogglesTheTickAgain) {
+    AddEpisodes();
+    ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
+        ASSERT_TRUE(m_clicks.Advise(s.component));
+        CReportCtrl3* report = wnd.GetReport();
+        const LongDoubleClickTime quick;
+        auto shown = [&] { return wnd.GetDefinitionList() && wnd.GetDefinitionList()->IsWindowVisible(); };
+        // Closed with Escape, the list opens again at the next click on the same spot of the box.
+        const POINT combo = ComboPoint(report, 151);
+        UserClick(report->m_hWnd, combo);
+        ASSERT_TRUE(PumpUntil(shown, 3000));
+        UserKey(VK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return !shown() && InputHandled(); }, 3000));
+        UserClick(report->m_hWnd, combo);
+        EXPECT_TRUE(PumpUntil([&] { return shown() && InputHandled(); }, 3000)) << "the second click opened nothing";
+        EXPECT_EQ(report->FindIndexByKey(151), wnd.GetComboRow());
+        UserKey(VK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return !shown() && InputHandled(); }, 3000));
+
+        // Two quick clicks on a tick: ticked and unticked again, the dialog told of each.
+        RECT cell{};
+        report->GetItemRect(report->FindIndexByKey(152), 0, &cell, 0);
+        const POINT tick{cell.left + (report->GetItemHeight() - 15) / 2, (cell.top + cell.bottom) / 2};
+        const int check = Check(report, 152);
+        const int changes = s.settings->ChangeSelectStateCalls();
+        const size_t counts = m_clicks.counts.size();
+        UserClick(report->m_hWnd, tick);
+        UserClick(report->m_hWnd, tick);
+        EXPECT_TRUE(PumpUntil([&] { return s.settings->ChangeSelectStateCalls() >= changes + 2 && InputHandled(); }, 3000));
+        EXPECT_EQ(changes + 2, s.settings->ChangeSelectStateCalls());
+        EXPECT_EQ(counts + 2, m_clicks.counts.size());
+        EXPECT_EQ(check, Check(report, 152));
+        m_clicks.Unadvise();
     }));
 }
 

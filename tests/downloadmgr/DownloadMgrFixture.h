@@ -11,6 +11,7 @@
 #include "download/DownloadingTask.h"
 #include "download/FinishTask.h"
 #include "download/KyDownloadTaskMgr.h"
+#include "download/SqliteDb.h"
 #include "download/TaskStep.h"
 #include "host/IFilePath.h"
 #include "module/HostServices.h"
@@ -128,6 +129,13 @@ private:
     std::vector<Heard>* m_log;  // borrowed from the test
 };
 
+inline std::string Utf8(const std::wstring& s) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
 class DownloadMgr : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,6 +231,28 @@ protected:
 
     std::wstring SavePath(const CatalogueChannel& c) { return m_data.File(L"ch" + std::to_wstring(c.channelId) + L".bin"); }
 
+    std::wstring StorePath() const { return m_data.path() + L"\\Tesavo\\Vyro\\Favorites\\TaskInfo"; }
+    // A peer connection that holds the store's write lock while it lives.
+    std::unique_ptr<SqliteDb> HoldWriteLock() {
+        auto peer = std::make_unique<SqliteDb>();
+        EXPECT_TRUE(peer->Open(Utf8(StorePath()).c_str()));
+        EXPECT_TRUE(peer->Exec(nullptr, "BEGIN EXCLUSIVE"));
+        return peer;
+    }
+    // The store refuses to delete the rows of the channel (every row for 0) until AllowDeletes.
+    void RefuseDeletes(long channelId = 0) {
+        SqliteDb db;
+        ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+        const std::string when = channelId ? " WHEN OLD.ChannelId = " + std::to_string(channelId) : std::string();
+        ASSERT_TRUE(db.Exec(nullptr, ("CREATE TRIGGER refuse_delete BEFORE DELETE ON TaskInfo" + when +
+                                      " BEGIN SELECT RAISE(ABORT, 'refused'); END").c_str()));
+    }
+    void AllowDeletes() {
+        SqliteDb db;
+        ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+        ASSERT_TRUE(db.Exec(nullptr, "DROP TRIGGER IF EXISTS refuse_delete"));
+    }
+
     static long Step(IDownloadingTask* t) {
         long s = 0;
         t->get_curState(&s);
@@ -278,13 +308,6 @@ inline void SetDiskRoots(const wchar_t* roots) {
     if (fn) fn(roots);
 }
 
-inline std::string Utf8(const std::wstring& s) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 class AddDownload : public DownloadMgr {
 protected:
     void SetUp() override {
@@ -327,7 +350,6 @@ protected:
         ASSERT_EQ(S_OK, m_mgr->GetTaskFolder(2, &m_finished));
     }
 
-    std::wstring StorePath() const { return m_data.path() + L"\\Tesavo\\Vyro\\Favorites\\TaskInfo"; }
 
     // A finished task of the channel (under another catalogue) with its row.
     void AddFinished(const CatalogueChannel& c) {

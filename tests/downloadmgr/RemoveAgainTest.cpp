@@ -48,13 +48,6 @@ protected:
         CComPtr<ITask> item;
         return m_finished->GetItemByChannelId(channelId, &item) == S_OK;
     }
-    // A peer connection that holds the store's write lock while it lives.
-    std::unique_ptr<SqliteDb> HoldWriteLock() {
-        auto peer = std::make_unique<SqliteDb>();
-        EXPECT_TRUE(peer->Open(Utf8(StorePath()).c_str()));
-        EXPECT_TRUE(peer->Exec(nullptr, "BEGIN EXCLUSIVE"));
-        return peer;
-    }
     void RefuseNewDownloadingRows(bool refuse) {
         SqliteDb db;
         ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
@@ -62,21 +55,105 @@ protected:
                                               "WHEN NEW.IsCompleted = 0 BEGIN SELECT RAISE(ABORT, 'refused'); END"
                                             : "DROP TRIGGER IF EXISTS refuse_insert"));
     }
-    void RefuseDeletes() {
-        SqliteDb db;
-        ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
-        ASSERT_TRUE(db.Exec(nullptr, "CREATE TRIGGER refuse_delete BEFORE DELETE ON TaskInfo "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
 };
 
-TEST_F(RemoveAgain, ARowTheStoreCannotDeleteIsReportedButTheChannelIsFree) {
+TEST_F(RemoveAgain, ARowTheStoreCannotDeleteIsReportedAndItsChannelStaysKnown) {
     const CatalogueChannel c = Channel(1401, L"small.bin");
     CComPtr<IDownloadingTask> task = AddTask(c);
     RefuseDeletes();
-    EXPECT_FALSE(m_impl->RemoveFromSqlite(task)) << "a row that stayed was reported deleted";
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), m_impl->RemoveFromSqlite(task))
+        << "a row that stayed was reported deleted";
     EXPECT_EQ(S_OK, m_mgr->GetVideoDownloadState(VARIANT_TRUE, c.channelId, c.catalogId));
-    EXPECT_EQ(S_FALSE, m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE)) << "the channel left its set";
+    AllowDeletes();
+    EXPECT_EQ(S_OK, m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE)) << "the channel left its set";
+    EXPECT_FALSE(Downloading(c.channelId));
+}
+
+TEST_F(RemoveAgain, RemovingEveryTaskKeepsThoseWhoseRowsTheStoreKeeps) {
+    const struct {
+        const char* why;
+        bool lock;           // a peer holds the write lock: every row stays
+        bool refuseSecond;   // otherwise the store refuses to delete the second task of each folder
+        HRESULT expected;
+    } cases[] = {
+        {"a peer holds the write lock", true, false, HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION)},
+        {"the store refuses one delete per folder", false, true, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)},
+        {"the store is free", false, false, S_OK},
+    };
+    long channelId = 1600;
+    for (const auto& rc : cases) {
+        SCOPED_TRACE(rc.why);
+        std::vector<CatalogueChannel> finished, downloading;
+        std::vector<std::wstring> finishedFiles;
+        for (int i = 0; i < 2; ++i) {
+            finished.push_back(Channel(++channelId, L"small.bin"));
+            finishedFiles.push_back(m_data.File(L"all" + std::to_wstring(channelId) + L".MP4"));
+            Finished(finished.back(), finishedFiles.back());
+            downloading.push_back(Channel(++channelId, L"small.bin"));
+            AddTask(downloading.back());
+            ASSERT_TRUE(testing_support::WriteFileBytes(SavePath(downloading.back()), "part"));
+        }
+        // Which of each folder's two tasks stays (map order is ascending channel id).
+        const bool firstStays = rc.lock, secondStays = rc.lock || rc.refuseSecond;
+        {
+            std::unique_ptr<SqliteDb> peer = rc.lock ? HoldWriteLock() : nullptr;
+            if (rc.refuseSecond) {
+                RefuseDeletes(finished[1].channelId);
+                SqliteDb db;
+                ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+                ASSERT_TRUE(db.Exec(nullptr, ("CREATE TRIGGER refuse_delete_2 BEFORE DELETE ON TaskInfo WHEN OLD.ChannelId = " +
+                                              std::to_string(downloading[1].channelId) +
+                                              " BEGIN SELECT RAISE(ABORT, 'refused'); END").c_str()));
+            }
+            EXPECT_EQ(rc.expected, m_finished->RemoveAllTasks(VARIANT_TRUE));
+            EXPECT_EQ(rc.expected, m_downloading->RemoveAllTasks(VARIANT_TRUE));
+        }
+        if (rc.refuseSecond) {
+            AllowDeletes();
+            SqliteDb db;
+            ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
+            ASSERT_TRUE(db.Exec(nullptr, "DROP TRIGGER refuse_delete_2"));
+        }
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int i = 0; i < 2; ++i) {
+                const bool stays = i == 0 ? firstStays : secondStays;
+                EXPECT_EQ(stays, InFinishFolder(finished[i].channelId)) << "finished task " << i;
+                EXPECT_EQ(stays, testing_support::FileExists(finishedFiles[i])) << "finished file " << i;
+                EXPECT_EQ(stays, Downloading(downloading[i].channelId) != nullptr) << "downloading task " << i;
+                EXPECT_EQ(stays, testing_support::FileExists(SavePath(downloading[i]))) << "downloading file " << i;
+            }
+        };
+        check("after the removal");
+        if (CComPtr<IDownloadingTask> kept = Downloading(downloading[1].channelId)) {
+            EXPECT_EQ(kTaskStepPaused, Step(kept));
+        }
+        NewManager();
+        check("after a restart");
+        // With the store free again, what stayed goes too.
+        EXPECT_EQ(S_OK, m_finished->RemoveAllTasks(VARIANT_TRUE));
+        EXPECT_EQ(S_OK, m_downloading->RemoveAllTasks(VARIANT_TRUE));
+        NewManager();
+        EXPECT_EQ(0, Length(m_finished));
+        EXPECT_EQ(0, Length(m_downloading));
+    }
+}
+
+TEST_F(RemoveAgain, ADownloadingTaskWhoseRowTheStoreKeepsIsNotDownloadedAgain) {
+    const CatalogueChannel c = Channel(1402, L"small.bin");
+    CComPtr<IDownloadingTask> task = AddTask(c);
+    long before = -1, after = -1;
+    task->get_taskIdInDb(&before);
+    RefuseDeletes(c.channelId);
+    ASSERT_EQ(S_OK, task->ReDownload());
+    task->get_taskIdInDb(&after);
+    EXPECT_EQ(before, after) << "the task left the row it still has";
+    EXPECT_EQ(task.p, Downloading(c.channelId).p);
+    AllowDeletes();
+    // One row of the channel: removed once, it stays removed after a restart.
+    EXPECT_EQ(S_OK, m_mgr->RemoveTaskByChannelId(c.channelId, VARIANT_FALSE));
+    NewManager();
+    EXPECT_FALSE(Downloading(c.channelId)) << "a second row of the channel came back";
 }
 
 TEST_F(RemoveAgain, ARowTheStoreKeepsKeepsItsTaskAndItsFile) {
@@ -104,9 +181,7 @@ TEST_F(RemoveAgain, ARowTheStoreKeepsKeepsItsTaskAndItsFile) {
             EXPECT_EQ(rc.expected, m_mgr->RemoveTaskByChannelId(d.channelId, VARIANT_TRUE));
             if (!rc.lock) {
                 ASSERT_TRUE(peer == nullptr);
-                SqliteDb db;
-                ASSERT_TRUE(db.Open(Utf8(StorePath()).c_str()));
-                ASSERT_TRUE(db.Exec(nullptr, "DROP TRIGGER refuse_delete"));
+                AllowDeletes();
             }
         }
         EXPECT_TRUE(InFinishFolder(f.channelId));

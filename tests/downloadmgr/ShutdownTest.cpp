@@ -7,6 +7,7 @@
 #include "standins/host/RefCounted.h"
 #include "standins/host/ShutdownStandins.h"
 #include "tests/downloadmgr/FullScreenWindow.h"
+#include "tests/support/OwnDesktop.h"
 
 namespace {
 
@@ -183,29 +184,48 @@ TEST_F(Shutdown, TheCountdownsAnswerDecidesBetweenShutdownAndTheHostsTimer) {
     EXPECT_EQ(0, Type());
 }
 
-TEST_F(Shutdown, OnlyAFullScreenWindowOfThisProgramIsMinimised) {
-    HWND own = MakeFullScreenWindow();
-    ASSERT_NE(nullptr, own);
-    EXPECT_EQ(S_OK, m_mgr->HasFullScreenQuit());
-    EXPECT_TRUE(IsIconic(own)) << "the client's full-screen player stayed in the way";
-    DestroyWindow(own);
+// The top-level window at the screen's origin, as the shutdown finds it.
+HWND RootAtOrigin() {
+    HWND hit = WindowFromPoint(POINT{0, 0});
+    return hit ? GetAncestor(hit, GA_ROOT) : nullptr;
+}
 
-    const std::wstring marker = m_data.File(L"shown"), stop = m_data.File(L"stop");
-    const std::wstring exe = testing_support::ExeDir() + L"\\downloadmgr-host.exe";
-    std::wstring line = L"\"" + exe + L"\" --fullscreen \"" + marker + L"\" \"" + stop + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    ASSERT_TRUE(PumpUntil([&] { return testing_support::FileExists(marker); }, kDownloadTimeoutMs));
-    EXPECT_EQ(S_OK, m_mgr->HasFullScreenQuit());
-    testing_support::WriteFileBytes(stop, "");
-    WaitForSingleObject(pi.hProcess, kDownloadTimeoutMs);
-    DWORD code = 2;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(0u, code) << "another program's window was minimised";
+TEST_F(Shutdown, OnlyAFullScreenWindowOfThisProgramIsMinimised) {
+    // On the shared desktop a window another test program shows over the origin at the same
+    // time would be the one found there.
+    testing_support::OwnDesktop desktop;
+    ASSERT_TRUE(desktop.Made());
+    const bool ran = desktop.Run([&] {
+        HWND own = MakeFullScreenWindow();
+        ASSERT_NE(nullptr, own);
+        ASSERT_EQ(own, RootAtOrigin());
+        EXPECT_EQ(S_OK, m_mgr->HasFullScreenQuit());
+        EXPECT_TRUE(IsIconic(own)) << "the client's full-screen player stayed in the way";
+        DestroyWindow(own);
+
+        const std::wstring marker = m_data.File(L"shown"), stop = m_data.File(L"stop");
+        const std::wstring exe = testing_support::ExeDir() + L"\\downloadmgr-host.exe";
+        std::wstring line = L"\"" + exe + L"\" --fullscreen \"" + marker + L"\" \"" + stop + L"\"";
+        std::wstring desktopName = desktop.StartupName();
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.lpDesktop = &desktopName[0];
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ASSERT_TRUE(PumpUntil([&] { return testing_support::FileExists(marker); }, kDownloadTimeoutMs));
+        DWORD shownBy = 0;
+        GetWindowThreadProcessId(RootAtOrigin(), &shownBy);
+        EXPECT_EQ(pi.dwProcessId, shownBy) << "the other program's window is not the one at the origin";
+        EXPECT_EQ(S_OK, m_mgr->HasFullScreenQuit());
+        testing_support::WriteFileBytes(stop, "");
+        WaitForSingleObject(pi.hProcess, kDownloadTimeoutMs);
+        DWORD code = 2;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(0u, code) << "another program's window was minimised";
+    });
+    EXPECT_TRUE(ran) << "no thread on the test's own desktop";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The two task lists: sorting by their columns, starting, pausing and deleting tasks (also
 // while a task leaves the list in the middle of the walk), the finished list's menu, moving,
 // opening and playing files, and what the rows paint.
+#include <set>
+
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "tests/downloadui/TaskFixtures.h"
 
@@ -146,6 +148,65 @@ TEST_F(TaskLists, WalksSurviveATaskThatCompletesAndLeavesInTheMiddle) {
         EXPECT_NE(7, Step(tasks[2]));
         tasks[0]->PauseDownload(VARIANT_FALSE);
         tasks[2]->PauseDownload(VARIANT_FALSE);
+    }
+}
+
+TEST_F(TaskLists, TasksWhoseRowsTheStoreKeepsStayInTheListWithTheirFiles) {
+    ASSERT_TRUE(Open());
+    const struct {
+        const char* why;
+        UINT command;
+        long answer;
+        bool selectAll;
+        bool filesGo;
+    } cases[] = {
+        {"every task, the files kept", kCmdDeleteAll, 1, false, false},
+        {"every task with the files", kCmdDeleteAllWithFiles, 2, false, true},
+        {"the selection with the files", kCmdDeleteSelectedWithFiles, 2, true, true},
+    };
+    const auto channelsShown = [&] {
+        std::set<long> channels;
+        for (int row = 0; row < Report(Downloading()).GetItemCount(); ++row) {
+            CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(Report(Downloading()).GetItemData(row)));
+            long channelId = 0;
+            if (task) task->get_channelId(&channelId);
+            channels.insert(channelId);
+        }
+        return channels;
+    };
+    const auto channelsHeld = [&] {
+        std::set<long> channels;
+        for (long i = 0; i < Length(m_downloading); ++i) {
+            CComPtr<ITask> task;
+            long channelId = 0;
+            if (SUCCEEDED(m_downloading->get_item(i, &task)) && task) task->get_channelId(&channelId);
+            channels.insert(channelId);
+        }
+        return channels;
+    };
+    long next = 30;
+    for (const auto& rc : cases) {
+        SCOPED_TRACE(rc.why);
+        const long first = ++next, kept = ++next, last = ++next;
+        for (long id : {first, kept, last}) {
+            AddTaskInStep(id, 7);
+            ASSERT_TRUE(testing_support::WriteFileBytes(SavePath(Channel(id, L"small.bin")), "part"));
+        }
+        RefuseDeletes(kept);
+        if (rc.selectAll) SelectRows(Downloading(), {0, 1, 2});
+        AnswerTips(rc.answer);
+        SendCommand(Downloading(), rc.command);
+        AllowDeletes();
+        EXPECT_EQ((std::set<long>{kept}), channelsHeld());
+        EXPECT_EQ(channelsHeld(), channelsShown()) << "the list and the manager disagree";
+        EXPECT_TRUE(testing_support::FileExists(SavePath(Channel(kept, L"small.bin"))));
+        for (long id : {first, last})
+            EXPECT_EQ(!rc.filesGo, testing_support::FileExists(SavePath(Channel(id, L"small.bin")))) << id;
+        // With the store free again the same command takes what stayed.
+        if (rc.selectAll) SelectRows(Downloading(), {0});
+        SendCommand(Downloading(), rc.command);
+        EXPECT_EQ(0, Length(m_downloading));
+        EXPECT_EQ(0, Report(Downloading()).GetItemCount());
     }
 }
 

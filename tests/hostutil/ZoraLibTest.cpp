@@ -14,6 +14,7 @@
 #include "platform/ComPtr.h"
 #include "standins/host/MainWindowStandin.h"
 #include "standins/zoralib/ZoraStandin.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -179,14 +180,20 @@ TEST(ZoraLib, QrcodeBitmap) {
 }
 
 TEST(ZoraLib, FullScreenWindow) {
-    EXPECT_FALSE(zoralib::GetFullScreenWindow());
-    HWND window = CreateWindowExW(0, L"STATIC", L"full", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                  GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(nullptr, window);
-    EXPECT_TRUE(zoralib::GetFullScreenWindow());
-    ShowWindow(window, SW_HIDE);
-    EXPECT_FALSE(zoralib::GetFullScreenWindow());
-    DestroyWindow(window);
+    // Another test program's full-screen window on the shared desktop would be found too.
+    testing_support::OwnDesktop desktop;
+    ASSERT_TRUE(desktop.Made());
+    EXPECT_TRUE(desktop.Run([] {
+        EXPECT_FALSE(zoralib::GetFullScreenWindow());
+        HWND window = CreateWindowExW(0, L"STATIC", L"full", WS_POPUP | WS_VISIBLE, 0, 0,
+                                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        EXPECT_TRUE(zoralib::GetFullScreenWindow());
+        ShowWindow(window, SW_HIDE);
+        EXPECT_FALSE(zoralib::GetFullScreenWindow());
+        DestroyWindow(window);
+    })) << "no thread on the test's own desktop";
 }
 
 TEST(HostLog, LinesAPersonCanRead) {

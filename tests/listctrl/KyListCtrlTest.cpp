@@ -20,6 +20,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/PrintChecks.h"
+#include "tests/support/ScreenPicture.h"
 
 using namespace listctrl_tests;
 
@@ -155,7 +156,10 @@ TEST_F(KyListCtrl, ColumnsAndRowsGoInThroughTheInterface) {
     ASSERT_NE(nullptr, header);
     ASSERT_EQ(2, SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     const wchar_t* titles[] = {L"名称", L"格式"};
-    const int widths[] = {kNameWidth, kFormatWidth};
+    RECT client = {};
+    GetClientRect(m_report, &client);
+    // The first column takes the width the second leaves.
+    const int widths[] = {client.right - kFormatWidth, kFormatWidth};
     for (int i = 0; i < 2; ++i) {
         wchar_t title[32] = {};
         HDITEMW item{};
@@ -225,6 +229,29 @@ TEST_F(KyListCtrl, AClickOnACheckBoxTogglesItAndAClickBesideItDoesNot) {
     Click(CheckBoxPoint(2));
     EXPECT_EQ((std::vector<long>{1, 0, 1}), m_sink.counts);
     EXPECT_EQ((std::vector<long>{23}), TaskChannels(true));
+}
+
+TEST_F(KyListCtrl, EachClickOfAQuickPairOnACheckBoxTogglesIt) {
+    Fill({27, 28});
+    Advise();
+    // What the system sends for two quick clicks on one spot.
+    auto quickPair = [this](POINT at) {
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(m_report, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(m_report, WM_LBUTTONUP, 0, where);
+        SendMessageW(m_report, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageW(m_report, WM_LBUTTONUP, 0, where);
+    };
+    quickPair(CheckBoxPoint(0));
+    EXPECT_EQ((std::vector<long>{1, 0}), m_sink.counts) << "ticked, then unticked";
+    EXPECT_EQ(0, CheckedCount());
+    Click(CheckBoxPoint(1));
+    quickPair(CheckBoxPoint(1));
+    EXPECT_EQ((std::vector<long>{1, 0, 1, 0, 1}), m_sink.counts);
+    EXPECT_EQ((std::vector<long>{28}), TaskChannels(true));
+    quickPair(TextPoint(0));
+    EXPECT_EQ(5u, m_sink.counts.size()) << "beside the box a double click ticks nothing";
+    EXPECT_EQ((std::vector<long>{28}), TaskChannels(true));
 }
 
 TEST_F(KyListCtrl, AClickedBoxIsPaintedBeforeTheClickReturns) {
@@ -494,6 +521,32 @@ TEST_F(KyListCtrl, ColumnsGiveWayToAScrollBarAndComeBackWhenItGoes) {
     ASSERT_EQ(wide, clientWidth()) << "the bar went";
     EXPECT_EQ(before, widths()) << "the columns came back";
     testing_support::ExpectScreenShowsWindow(m_report, "list-control-bar-gone");
+}
+
+// The host places the list and then inserts its columns: the display shows them across the
+// whole list at once, the second column's title and cells at the right edge, nothing beyond.
+TEST_F(KyListCtrl, TheColumnsFillTheListAsSoonAsTheyAreInserted) {
+    Fill({11, 12, 13}, false);
+    testing_support::Picture shown;
+    ASSERT_EQ(S_OK, testing_support::ReadWindowFromScreen(m_report, &shown));
+    const int right = shown.width;
+    const int rowsBottom = kHeaderHeight + 3 * kRowHeight;
+    struct Area {
+        const char* name;
+        RECT rect;
+        bool written;  // holds a title or a cell's text
+    };
+    const Area areas[] = {
+        {"the second title", {right - kFormatWidth, 0, right, kHeaderHeight}, true},
+        {"the second column's cells", {right - kFormatWidth, kHeaderHeight, right, rowsBottom}, true},
+        {"the header between the first title and the second", {kNameWidth, 0, right - kFormatWidth, kHeaderHeight}, false},
+        {"the rows between their names and their formats", {kNameWidth, kHeaderHeight, right - kFormatWidth, rowsBottom}, false},
+    };
+    for (const Area& area : areas) {
+        const int dark = testing_support::CountPixelsNear(shown, area.rect, 0x000000, 48);
+        if (area.written) EXPECT_GT(dark, 0) << area.name;
+        else EXPECT_EQ(0, dark) << area.name;
+    }
 }
 
 TEST_F(KyListCtrl, HostsPrintingTheComponentGetItsRows) {

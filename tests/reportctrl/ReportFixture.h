@@ -38,6 +38,7 @@ public:
     void ScrollStateChanged(int bar, int position, int page, int maximum) override {
         scrollStates.push_back({bar, position, page, maximum});
     }
+    void RowsMoved() override {}
     bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR) override {
         forwarded.push_back({target, id});
         return true;

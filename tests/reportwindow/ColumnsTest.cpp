@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/reportwindow/ReportWindowFixture.h"
+#include "tests/support/PrintChecks.h"
+#include "tests/support/ScreenPicture.h"
 
 namespace report_window_test {
 namespace {
@@ -185,6 +187,35 @@ TEST_F(ReportWindowTest, WithoutAHorizontalBarRepeatedMovesNeitherRecurseNorBrin
     EXPECT_LE(changing, 600);
     EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(IsWindow(*m_control));
+}
+
+// What the header shows on the display after the control lays it out again while it is shown:
+// its titles and lines where its own paint puts them now, not where an earlier paint left them.
+TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
+    struct Case {
+        const char* name;
+        void (*change)(CReportCtrl3& control);
+    };
+    const Case cases[] = {
+        {"a taller header", [](CReportCtrl3& c) { c.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight + 12); }},
+        {"a shorter header", [](CReportCtrl3& c) { c.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight - 6); }},
+        {"columns resized while updates are held", [](CReportCtrl3& c) {
+             c.BeginUpdate();
+             c.SetColumnWidth(0, kColumnWidth + 40);
+             c.SetColumnWidth(1, kColumnWidth - 30);
+             c.EndUpdate(FALSE);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MakeControl();
+        AddRows(3);
+        testing_support::Picture shown;
+        ASSERT_EQ(S_OK, testing_support::ReadWindowFromScreen(*m_control, &shown));
+        each.change(*m_control);
+        testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-laid-out-again");
+        m_control.reset();
+    }
 }
 
 TEST_F(ReportWindowTest, KillingTheFocusTowardsAChildKeepsIt) {

@@ -430,5 +430,70 @@ TEST_F(HoverToolOverRows, TheToolClosesWhenItsRowIsDeletedAndStaysForChangesElse
     EXPECT_EQ(std::wstring(L"r3"), requests.back());
 }
 
+// Changes of the rows made while the mouse rests on the third shown row; each moves another
+// row there (rows r0..r39 sorted by their names put r11 third).
+enum class RowChange { SortAll, SortDescending, SortTopLevel, SortPositions, InsertAbove, DeleteAbove, ExpandAbove, CollapseAbove };
+
+class HoverToolAfterChange : public HoverToolOverRows, public ::testing::WithParamInterface<RowChange> {
+protected:
+    void Change(RowChange change) {
+        const HRPTITEM first = m_control->GetItemHandle(m_control->PositionToIndex(0));
+        switch (change) {
+        case RowChange::SortAll: ASSERT_TRUE(m_control->SortAllByColumn(0, TRUE)); break;
+        case RowChange::SortDescending: ASSERT_TRUE(m_control->SortAllByColumn(0, FALSE)); break;
+        case RowChange::SortTopLevel: ASSERT_TRUE(m_control->SortItems(0, RPTI_ROOT, TRUE, FALSE)); break;
+        case RowChange::SortPositions: m_control->SortPositions(0, 0, 39, TRUE); break;
+        case RowChange::InsertAbove: {
+            RPTITEM item;
+            item.mask = RPTIF_TEXT;
+            item.text = const_cast<LPWSTR>(L"new");
+            ASSERT_NE(nullptr, m_control->InsertItem(&item, RPTI_ROOT, RPTI_FIRST));
+            break;
+        }
+        case RowChange::DeleteAbove: ASSERT_TRUE(m_control->DeleteItem(first, FALSE)); break;
+        case RowChange::ExpandAbove: ASSERT_TRUE(m_control->Expand(first, 1, TRUE)); break;
+        case RowChange::CollapseAbove: ASSERT_TRUE(m_control->Expand(first, 0, TRUE)); break;
+        }
+    }
+};
+
+std::string RowChangeName(const ::testing::TestParamInfo<RowChange>& info) {
+    static const char* const names[] = {"SortAll",     "SortDescending", "SortTopLevel", "SortPositions",
+                                        "InsertAbove", "DeleteAbove",    "ExpandAbove",  "CollapseAbove"};
+    return names[static_cast<int>(info.param)];
+}
+
+TEST_P(HoverToolAfterChange, TheRowNowUnderTheMouseBecomesHotAndTheToolOfTheOldOneCloses) {
+    if (GetParam() == RowChange::ExpandAbove || GetParam() == RowChange::CollapseAbove) {
+        const HRPTITEM first = m_control->GetItemHandle(0);
+        ASSERT_NE(nullptr, AddRow(first, L"child", 100));
+        if (GetParam() == RowChange::CollapseAbove) {
+            ASSERT_TRUE(m_control->Expand(first, 1, TRUE));
+        }
+    }
+    RestOn(2);
+    ASSERT_TRUE(Shown());
+    const int before = m_control->GetHotRow();
+    const std::wstring named = requests.back();
+    m_owner->Clear();
+    Change(GetParam());
+    PumpPosted();
+    const int under = m_control->PositionToIndex(2);
+    ASSERT_NE(named, m_control->GetItemText(under, 0)) << "the change moved another row under the mouse";
+    EXPECT_EQ(under, m_control->GetHotRow());
+    EXPECT_EQ(1, m_owner->Count(RPTN_HOVERCHANGED)) << "hot row " << before << " before, " << under << " now";
+    EXPECT_FALSE(Shown()) << "the tool of the row that moved away closes";
+    EXPECT_EQ(under, m_tool->GetCurrentItem());
+    SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(m_control->GetItemText(under, 0), requests.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HoverToolAfterChange,
+                         ::testing::Values(RowChange::SortAll, RowChange::SortDescending, RowChange::SortTopLevel,
+                                           RowChange::SortPositions, RowChange::InsertAbove, RowChange::DeleteAbove,
+                                           RowChange::ExpandAbove, RowChange::CollapseAbove),
+                         RowChangeName);
+
 }  // namespace
 }  // namespace report_window_test

@@ -155,12 +155,56 @@ TEST_F(Folders, RemoveAllTasksStopsDeletesAndForgetsWithoutEvents) {
     m_log.clear();
     m_mgr.events.clear();
     ASSERT_EQ(S_OK, folder->RemoveAllTasks(VARIANT_TRUE));
-    EXPECT_EQ((CallLog{L"abort 51", L"remove from sqlite 51", L"abort 52", L"remove from sqlite 52"}), m_log);
+    EXPECT_EQ((CallLog{L"remove from sqlite 51", L"abort 51", L"remove from sqlite 52", L"abort 52"}), m_log)
+        << "each row goes first";
     EXPECT_FALSE(testing_support::FileExists(dir.File(L"51.mp4")));
     EXPECT_FALSE(testing_support::FileExists(dir.File(L"52.mp4")));
     EXPECT_TRUE(m_mgr.events.empty());
     EXPECT_EQ(0, m_mgr.beginNextCalls);
     EXPECT_EQ(0, Length(folder));
+}
+
+TEST_F(Folders, ATaskWhoseRowStaysKeepsItsDownloadItsFileAndItsPlace) {
+    testing_support::TempDir dir;
+    CComPtr<CTaskFolder> folder = MakeFolder(1);
+    for (long id : {93L, 91L, 92L, 94L}) {
+        CComPtr<ITask> task = Downloading(id);
+        std::wstring path = dir.File(std::to_wstring(id) + L".mp4");
+        ASSERT_TRUE(testing_support::WriteFileBytes(path, "v"));
+        task->put_savePath(CComBSTR(path.c_str()));
+        ASSERT_EQ(S_OK, folder->AddTask(task));
+    }
+    m_mgr.keptRows = {92, 93};
+    m_log.clear();
+    m_mgr.events.clear();
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), folder->RemoveAllTasks(VARIANT_TRUE));
+    EXPECT_EQ((CallLog{L"remove from sqlite 91", L"abort 91", L"remove from sqlite 92", L"remove from sqlite 93",
+                       L"remove from sqlite 94", L"abort 94"}),
+              m_log);
+    for (long id : {91L, 94L}) EXPECT_FALSE(testing_support::FileExists(dir.File(std::to_wstring(id) + L".mp4"))) << id;
+    for (long id : {92L, 93L}) EXPECT_TRUE(testing_support::FileExists(dir.File(std::to_wstring(id) + L".mp4"))) << id;
+    EXPECT_TRUE(m_mgr.events.empty());
+    EXPECT_EQ(0, m_mgr.beginNextCalls);
+    // What stayed keeps the order it was added in.
+    ASSERT_EQ(2, Length(folder));
+    CComPtr<ITask> first, second;
+    ASSERT_EQ(S_OK, folder->get_item(0, &first));
+    ASSERT_EQ(S_OK, folder->get_item(1, &second));
+    EXPECT_EQ(93, ChannelOf(first));
+    EXPECT_EQ(92, ChannelOf(second));
+
+    // One task at a time: the same rule, and the item-removed event only for a task that went.
+    m_log.clear();
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), folder->RemoveTaskForGood(first, VARIANT_TRUE));
+    EXPECT_EQ((CallLog{L"remove from sqlite 93"}), m_log);
+    EXPECT_TRUE(m_mgr.events.empty());
+    EXPECT_EQ(2, Length(folder));
+    m_mgr.keptRows.clear();
+    EXPECT_EQ(S_OK, folder->RemoveTaskForGood(first, VARIANT_TRUE));
+    EXPECT_FALSE(testing_support::FileExists(dir.File(L"93.mp4")));
+    ASSERT_EQ(1u, m_mgr.events.size());
+    EXPECT_EQ(kTaskEventItemRemoved, m_mgr.events[0].code);
+    EXPECT_EQ(1, Length(folder));
 }
 
 TEST_F(Folders, RemoveAllTasksKeepsFilesUnlessAsked) {

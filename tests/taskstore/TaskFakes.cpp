@@ -27,10 +27,11 @@ bool FakeMgr::BeginNextWaitTask() noexcept {
     return false;
 }
 
-bool FakeMgr::RemoveFromSqlite(ITask* task) noexcept {
-    removedChannels.push_back(ChannelOf(task));
-    Log(L"remove from sqlite " + std::to_wstring(ChannelOf(task)));
-    return true;
+HRESULT FakeMgr::RemoveFromSqlite(ITask* task) noexcept {
+    const long channelId = ChannelOf(task);
+    removedChannels.push_back(channelId);
+    Log(L"remove from sqlite " + std::to_wstring(channelId));
+    return keptRows.count(channelId) ? HRESULT_FROM_WIN32(ERROR_WRITE_FAULT) : S_OK;
 }
 
 bool FakeMgr::AddDeleteFileFailRecord(BSTR entry) noexcept {

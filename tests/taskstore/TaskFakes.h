@@ -2,6 +2,7 @@
 // Test doubles for the task objects: a manager that records what folders and tasks ask of
 // it, and a downloading task that records the calls a folder makes on it.
 #include <windows.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
 
     void BroadcastEvent(TaskEventCode code, TaskEventData* data) noexcept override;
     bool BeginNextWaitTask() noexcept override;
-    bool RemoveFromSqlite(ITask* task) noexcept override;
+    HRESULT RemoveFromSqlite(ITask* task) noexcept override;
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
@@ -36,6 +37,7 @@ public:
     std::vector<Event> events;
     int beginNextCalls = 0;
     std::vector<long> removedChannels;        // channel ids given to RemoveFromSqlite
+    std::set<long> keptRows;                  // channel ids whose rows the store keeps
     std::vector<IFinishTask*> downloadAgain;  // borrowed identities
     std::vector<TaskInfoRecord> updates;
     BSTR m_deleteFailRecords = nullptr;       // entries, each followed by a line feed
