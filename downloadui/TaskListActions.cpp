@@ -275,7 +275,14 @@ bool CBaseTaskWnd::MoveFile(ITask* task) noexcept {
     dialog.lpstrDefExt = L"MP4";
     // A save dialog: the new name does not exist yet, so the file need not exist.
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    AliveGuard alive(*this);
     if (!m_shell->getSaveFileName(&dialog)) return false;
+    if (!alive) {
+        // The destination was chosen for a list that is gone: the file stays where it is.
+        DebugTrace(L"[DownloadHost]task list %d went while the move dialog was open: nothing moved",
+                   static_cast<int>(GetListType()));
+        return false;
+    }
     try {
         const std::wstring from = BstrText(path), to = file;
         switch (MoveTaskFile(from, to)) {
