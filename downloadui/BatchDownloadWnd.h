@@ -28,6 +28,7 @@
 #include "host/ContractId.h"
 #include "host/IMsgManager.h"
 #include "host/ISkinManagerObserver.h"
+#include "module/HostRegistrations.h"
 #include "module/Profile.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComObject.h"
@@ -198,8 +199,6 @@ private:
     // The window (BatchDownloadWndWindow.cpp).
     void SetupColumns() noexcept;
     void LoadSkinIni() noexcept;
-    void AddMsgFilter() noexcept;
-    void RemoveMsgFilter() noexcept;
     void CallSettings(const wchar_t* member, VARIANT* result) noexcept;
     void DrawCheckBox(CGfxCanvas* canvas, int row, int check, const RECT& area) noexcept;
     void DrawDefinitionCombo(CGfxCanvas* canvas, int row, int check, ITask* task) noexcept;
@@ -236,5 +235,5 @@ private:
     SIZE m_sizeArrow = {0, 0};                           // "comboArrow", pixels
     SIZE m_sizeSeparator = {0, 0};                       // "seperatorLine", pixels
     std::map<int, int> m_mapSortClicks;                  // clicks on columns 0 and 1 since the dialog opened
-    bool m_bMsgFilterAdded = false;                      // the message manager holds our filter
+    HostMsgFilterRegistration m_msgFilter;               // WM_INITDIALOG to WM_DESTROY
 };

@@ -93,7 +93,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_nPreferredDefinition = PreferredDefinitionFromSettings(m_profile.GetProfileInt(L"Config\\Other", L"CustomDown", 0),
                                                              m_profile.GetProfileInt(L"Config\\Other", L"DefinitionDownEx", 3));
     if (m_pReport) m_pReport->SetTipCallback(&CBatchDownloadWnd::OnToolHitTest, this);
-    AddMsgFilter();
+    m_msgFilter.Register(kMsgManagerServiceName, static_cast<IMsgFilter*>(this));
     SetupColumns();
     LoadSkinIni();
     return TRUE;
@@ -175,7 +175,7 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
 LRESULT CBatchDownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     handled = FALSE;
     m_mapFolderLongestName.clear();
-    RemoveMsgFilter();
+    m_msgFilter.Reset();
     m_vecExistingDownloading.clear();
     m_vecExistingFinished.clear();
     m_mapNewTasks.clear();
@@ -216,20 +216,6 @@ LRESULT CBatchDownloadWnd::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept 
     GetClientRect(&client);
     FillRect(paint.dc(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     return 0;
-}
-
-void CBatchDownloadWnd::AddMsgFilter() noexcept {
-    CComPtr<IMsgManager> messages;
-    if (FAILED(GetHostService(kMsgManagerServiceName, &messages)) || !messages) return;
-    m_bMsgFilterAdded = SUCCEEDED(messages->AddMsgFilter(static_cast<IMsgFilter*>(this)));
-}
-
-void CBatchDownloadWnd::RemoveMsgFilter() noexcept {
-    if (!m_bMsgFilterAdded) return;
-    m_bMsgFilterAdded = false;
-    CComPtr<IMsgManager> messages;
-    if (SUCCEEDED(GetHostService(kMsgManagerServiceName, &messages)) && messages)
-        messages->RemoveMsgFilter(static_cast<IMsgFilter*>(this));
 }
 
 void CBatchDownloadWnd::CallSettings(const wchar_t* member, VARIANT* result) noexcept {
