@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ReportCtrl_download/EnHancedList2.h"
+#include "ReportCtrl_download/EnHancedListListener.h"
 #include "ReportCtrl_download/IListFilter.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "downloadui/BatchDownloadEvents.h"
@@ -218,6 +219,7 @@ private:
     // answering onclick, or a settings call, by destroying the window).
     platform::WindowPtr<CReportCtrl3> m_pReport;             // the list, id 4024: WM_INITDIALOG to WM_DESTROY
     platform::WindowPtr<CEnHancedList2> m_pDefinitionList;   // the drop-down, id 4016; window made on first use
+    EnHancedListListener m_listListener;                     // declared after the list: goes before it
     int m_nComboRow = -1;                                // row whose drop-down was opened last, -1 none
     int m_nPreferredDefinition = -1;                     // preferred definition index from the settings, -1 none
     std::wstring m_strSavePath;                          // the save folder of the last start

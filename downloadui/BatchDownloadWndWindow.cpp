@@ -84,7 +84,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     }
     m_pReport = std::move(report);
     m_pDefinitionList.reset(new (std::nothrow) CEnHancedList2());
-    if (m_pDefinitionList) m_pDefinitionList->AddListener(this);
+    m_listListener.Register(m_pDefinitionList.get(), this);
     try {
         m_profile.SetRegistryKey(L"Tesavo\\");
     } catch (...) {
@@ -189,10 +189,8 @@ LRESULT CBatchDownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexce
     // The longest name belongs to this dialog's rows: the next dialog would otherwise answer
     // it for a collection it never showed.
     m_bstrLongestName.Empty();
-    if (m_pDefinitionList) {
-        m_pDefinitionList->RemoveListener(this);
-        if (m_pDefinitionList->m_hWnd) m_pDefinitionList->DestroyWindow();
-    }
+    m_listListener.Reset();
+    if (m_pDefinitionList && m_pDefinitionList->m_hWnd) m_pDefinitionList->DestroyWindow();
     m_pDefinitionList.reset();
     m_nComboRow = -1;
     for (CxImage& image : m_images) image.Clear();
