@@ -13,7 +13,6 @@
 #include "module/HostRegistrations.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/SkinManagerStandin.h"
 
 namespace {
@@ -21,7 +20,7 @@ namespace {
 using namespace host_standins;
 
 // A message manager that counts the calls it gets.
-class CountingMsgManager : public NoTypeInfoDispatch<RefCounted<IMsgManager>> {
+class CountingMsgManager final : public NoTypeInfoDispatch<IMsgManager> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
@@ -32,7 +31,12 @@ public:
         AddRef();
         return S_OK;
     }
-    STANDIN_REFCOUNT_METHODS
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const long left = --refs;
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
     HRESULT STDMETHODCALLTYPE AddMsgFilter(IMsgFilter* filter) override {
         if (FAILED(addResult)) return addResult;
         ++adds;
@@ -44,6 +48,7 @@ public:
         EXPECT_EQ(last, filter);
         return S_OK;
     }
+    long refs = 1;
     HRESULT addResult = S_OK;
     int adds = 0, removes = 0;
     IMsgFilter* last = nullptr;
