@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/DownloadApi.h"
 #include "download/TaskPlayback.h"
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/DownloadUiIds.h"
@@ -26,9 +26,6 @@ namespace {
 
 constexpr wchar_t kDeleteFailDialog[] = L"DeleteFileFailTip.xml";
 constexpr long kFlagWord = static_cast<long>(0x80000000);
-constexpr long kTaskTypeDownloading = 1;
-constexpr long kTaskTypeFinished = 2;
-constexpr long kStepFailed = 8;
 constexpr long kAnswerCancel = 0;
 constexpr long kAnswerRecordsOnly = 1;
 constexpr long kAnswerWithFiles = 2;
@@ -175,11 +172,11 @@ bool CBaseTaskWnd::PlayFile() noexcept {
     if (type == kTaskTypeDownloading) {
         CComQIPtr<IDownloadingTask> downloading(task);
         long step = 0;
-        if (downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kStepFailed) return false;
+        if (downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepFailed) return false;
         return PlayTaskOnline(info, task, source) == S_OK;
     }
     if (type != kTaskTypeFinished) return false;
-    if (CKyDownloadTaskMgr::IsFileValid(BstrText(path))) {
+    if (IsDownloadFileValid(BstrText(path))) {
         DebugTrace(L"[DownloadHost]play local file. path=%s，src=%d", path.m_str, static_cast<int>(source));
         info->BeginPlayItems();
         CComPtr<IUnknown> added;
@@ -307,7 +304,7 @@ bool CBaseTaskWnd::RefreshFileExist(CReportCtrl3* ctrl, HRPTITEM parent) noexcep
         CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(ctrl->GetItemData(row)));
         CComBSTR path;
         if (task && SUCCEEDED(task->get_savePath(&path))) {
-            task->put_FileExist(CKyDownloadTaskMgr::IsFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);
+            task->put_FileExist(IsDownloadFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);
         } else if (!task) {
             RefreshFileExist(ctrl, item);
         }
