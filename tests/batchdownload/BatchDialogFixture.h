@@ -19,7 +19,7 @@
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 #include "tests/support/StackDispatch.h"
 #include "tests/support/TraceLines.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
 

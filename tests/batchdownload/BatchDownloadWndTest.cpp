@@ -5,7 +5,7 @@
 #include <set>
 #include "tests/support/PrintChecks.h"
 
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 
 using testing_support::TraceLines;
 

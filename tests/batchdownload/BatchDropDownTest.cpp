@@ -3,7 +3,7 @@
 // hold on the mouse decides which window a click reaches, and the pictures are read back from
 // the screen.
 #include "tests/batchdownload/BatchDialogFixture.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "tests/support/TestSupport.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace coolsb_test {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportCtrl_download/CoolSB.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 namespace coolsb_test {
 

@@ -17,12 +17,12 @@
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxLibrary.h"
 #include "tests/coolsb/CoolSBFixture.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TraceLines.h"
-#include "tests/support/PrintedPicture.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/PrintedPicture.h"
+#include "testsupport/WindowPicture.h"
 
 using testing_support::PumpUntil;
 

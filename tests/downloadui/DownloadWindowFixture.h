@@ -24,9 +24,9 @@
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/PlayerStandin.h"
 #include "tests/downloadmgr/DownloadMgrFixture.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 #include "tests/support/StackDispatch.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "platform/ComBSTR.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tests/listctrl/ListCtrlFixture.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
 #include "tests/support/PrintChecks.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 using namespace listctrl_tests;
 

@@ -12,8 +12,8 @@
 #include "host/IWidget.h"
 #include "platform/ComPtr.h"
 #include "tamrel.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/WindowPicture.h"
 
 namespace listctrl_tests {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/ResourceCounters.h"
 
 using testing_support::ResourceGrowth;
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/WindowImpl.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 using testing_support::TestParentWindow;
 

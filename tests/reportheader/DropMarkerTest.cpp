@@ -6,7 +6,7 @@
 
 #include "ReportCtrl_download/FHDropWnd3.h"
 #include "tests/reportheader/HeaderFixture.h"
-#include "tests/support/PrintedPicture.h"
+#include "testsupport/PrintedPicture.h"
 
 namespace header_test {
 namespace {

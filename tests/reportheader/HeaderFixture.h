@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ReportCtrl_download/ReportHeaderCtrl3.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace header_test {
 

@@ -9,7 +9,7 @@
 
 #include "tests/reportwindow/ReportWindowFixture.h"
 #include "tests/support/PrintChecks.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 namespace report_window_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "ReportCtrl_download/CoolSB.h"
 #include "ReportCtrl_download/HoverTool3.h"
 #include "tests/reportwindow/ReportWindowFixture.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 
 namespace report_window_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reportwindow/ReportWindowFixture.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 namespace report_window_test {
 namespace {

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "ReportCtrl_download/ReportCtrl3.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace report_window_test {
 

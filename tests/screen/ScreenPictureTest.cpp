@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::ClientScreenRect;

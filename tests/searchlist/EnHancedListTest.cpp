@@ -10,8 +10,8 @@
 
 #include "ReportCtrl_download/EnHancedList.h"
 #include "ReportCtrl_download/EnHancedList2.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/WindowPicture.h"
 
 using testing_support::Picture;
 using testing_support::TestParentWindow;

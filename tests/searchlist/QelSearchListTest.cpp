@@ -16,10 +16,10 @@
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "tests/searchlist/SearchListFixture.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetChecks.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 #include "tests/support/PrintChecks.h"
 
 using namespace host_standins;

@@ -16,7 +16,7 @@
 #include "standins/host/MainWindowStandin.h"
 #include "standins/host/StatisticsStandin.h"
 #include "tamrel.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 namespace searchlist_tests {
 

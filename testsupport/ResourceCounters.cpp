@@ -1,4 +1,4 @@
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 
 #include <algorithm>
 #include <sstream>

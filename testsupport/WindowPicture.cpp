@@ -1,4 +1,4 @@
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 #include <objidl.h>
 #include <gdiplus.h>

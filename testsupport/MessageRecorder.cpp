@@ -1,4 +1,4 @@
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 #include <commctrl.h>
 #include <algorithm>

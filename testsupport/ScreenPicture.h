@@ -12,7 +12,7 @@
 #include <windows.h>
 #include <string>
 
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 // paint path) beside it, a test sees whether a window answers hosts with what it shows.
 #include <windows.h>
 
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace testing_support {
 

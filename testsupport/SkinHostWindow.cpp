@@ -1,4 +1,4 @@
-#include "tests/support/SkinHostWindow.h"
+#include "testsupport/SkinHostWindow.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/support/PrintedPicture.h"
+#include "testsupport/PrintedPicture.h"
 
 #include <algorithm>
 

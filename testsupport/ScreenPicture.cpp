@@ -1,4 +1,4 @@
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 #include <algorithm>
 #include <cstdio>
