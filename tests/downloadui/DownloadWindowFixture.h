@@ -23,7 +23,7 @@
 #include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/PlayerStandin.h"
-#include "tests/downloadmgr/DownloadMgrFixture.h"
+#include "tests/download/taskmgr/DownloadMgrFixture.h"
 #include "testsupport/MessageRecorder.h"
 #include "tests/support/StackDispatch.h"
 #include "testsupport/WindowPicture.h"
