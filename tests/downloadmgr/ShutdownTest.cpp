@@ -3,8 +3,8 @@
 // way (only this program's).
 #include "tests/downloadmgr/DownloadMgrFixture.h"
 
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/ShutdownStandins.h"
 #include "tests/downloadmgr/FullScreenWindow.h"
 #include "tests/support/OwnDesktop.h"
