@@ -14,7 +14,7 @@
 
 #include "graphics/CxImage.h"
 #include "graphics/GfxFont.h"
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 #include "platform/HeaderCtrl.h"
 #include "platform/MessageCrackers.h"
 #include "platform/UniqueHandle.h"

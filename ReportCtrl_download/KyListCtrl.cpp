@@ -1,7 +1,7 @@
 #include "ReportCtrl_download/KyListCtrl.h"
 
 #include "platform/Result.h"
-#include "playlist/InitReportColumn.h"
+#include "ReportCtrl_download/InitReportColumn.h"
 
 namespace {
 

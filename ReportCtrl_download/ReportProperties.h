@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 // Where a forwarded property goes.
 enum class ReportPropertyTarget { Header, HoverTool };

@@ -22,13 +22,13 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "demo/DemoHost.h"
+#include "dll/ObjectMap.h"
 #include "download/DownloadingTask.h"
 #include "download/KyDownloadTaskMgr.h"
 #include "download/KyVodCallbackRelay.h"
 #include "download/KyVodDownloadObj.h"
 #include "download/KyVodReportMailbox.h"
 #include "module/Module.h"
-#include "module/ObjectMap.h"
 #include "standins/ubex/Ubex.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Keeps a canvas's world transform while a paint moves the canvas about (to each child node,
 // or to the part of a parent behind a child window), and puts it back when the scope ends,
 // on every path.
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 class CGfxCanvas;
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 #include "host/ISkinManager.h"
 
 // Image types by file extension.

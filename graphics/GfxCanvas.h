@@ -3,7 +3,7 @@
 // a device context when the paint ends.
 #include <windows.h>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 class CGfxCanvas {
 public:

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <vector>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 class CGfxDibBitmap {
 public:

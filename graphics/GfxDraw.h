@@ -4,7 +4,7 @@
 
 #include "graphics/GfxFont.h"
 #include "graphics/GfxPaint.h"
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 class CxImage;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A font as the program keeps it: the library's font handle with style and size. It lives in
 // memory of the drawing library (GfxAlloc); whoever creates one destroys it.
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 #include "platform/UniqueHandle.h"
 
 struct CGfxFont {

@@ -4,7 +4,7 @@
 // its out cell and returns zero.
 #include <windows.h>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 // Forgets every bound entry point (the library is being freed or replaced).
 void ResetGfxOps() noexcept;

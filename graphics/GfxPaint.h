@@ -1,6 +1,6 @@
 #pragma once
 // A paint of the drawing library with the text layout values the program passes with it.
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 class CGfxPaint {
 public:

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 #include "host/ISkinManager.h"
 
 class imgContainer;

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 struct imgIContainer;
 

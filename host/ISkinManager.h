@@ -5,8 +5,8 @@
 #include <unknwn.h>
 #include <oaidl.h>
 
-#include "graphics/GfxTypes.h"
 #include "host/ContractId.h"
+#include "host/GfxTypes.h"
 #include "host/HostSlots.h"
 
 // A skin of the host, as the skin manager hands out its current one. GetFolder: the skin's

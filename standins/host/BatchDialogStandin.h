@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 #include "tamrel.h"
 
 namespace host_standins {

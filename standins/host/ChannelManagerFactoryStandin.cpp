@@ -7,10 +7,10 @@
 
 #include "host/IChannelManagerFactory.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 namespace {

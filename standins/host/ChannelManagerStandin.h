@@ -12,9 +12,9 @@
 #include "host/IChannelManagerFactory.h"
 #include "host/INodeCollection.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/EventSinks.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 

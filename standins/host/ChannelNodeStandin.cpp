@@ -3,8 +3,8 @@
 #include <oleauto.h>
 #include <new>
 
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 namespace {

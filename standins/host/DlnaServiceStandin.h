@@ -7,7 +7,7 @@
 
 #include "host/IDlnaService.h"
 #include "platform/ComPtr.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 
 namespace host_standins {
 

@@ -5,8 +5,8 @@
 
 #include "host/IFilePath.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 namespace {

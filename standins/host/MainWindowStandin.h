@@ -18,7 +18,7 @@
 
 #include "host/IMainWindowEx.h"
 #include "platform/ComPtr.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/ScriptCall.h"
 
 namespace host_standins {

@@ -7,8 +7,8 @@
 #include "host/ContractId.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/StandinAnswer.h"
 #include "standins/ubex/Ubex.h"
 

@@ -1,8 +1,8 @@
 #include "standins/host/NodeCollectionStandin.h"
 
 #include "host/IPlayListNode.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 namespace {

@@ -7,9 +7,9 @@
 #include "host/ContractId.h"
 #include "host/IKyPlayOption.h"
 #include "host/IVideoInfo.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/ChannelCatalogue.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/StandinAnswer.h"
 #include "standins/ubex/Ubex.h"
 

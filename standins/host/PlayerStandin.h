@@ -9,8 +9,8 @@
 
 #include "host/IKyP.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 

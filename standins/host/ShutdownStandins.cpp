@@ -4,8 +4,8 @@
 
 #include "host/ISystemManager.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/ScriptObjectStandin.h"
 
 namespace host_standins {

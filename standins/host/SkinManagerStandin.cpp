@@ -10,8 +10,8 @@
 
 #include "host/ISkinManagerObserver.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/HostStandins.h"
-#include "standins/host/RefCounted.h"
 #include "standins/libvanto/VantoLoad.h"
 #include "standins/ubex/Ubex.h"
 

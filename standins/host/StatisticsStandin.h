@@ -6,8 +6,8 @@
 
 #include "host/IKyLStat.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 

@@ -13,9 +13,9 @@
 #include "host/IWebBrowserHost.h"
 #include "host/IWidget.h"
 #include "platform/ComPtr.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/EventSinks.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 
 namespace host_standins {
 

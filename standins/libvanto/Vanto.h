@@ -6,7 +6,7 @@
 #include <gdiplus.h>
 #include <vector>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 #define VANTO_API extern "C"
 

@@ -3,7 +3,7 @@
 // image file into an image handle. The host's skin manager serves skin images through it.
 #include <windows.h>
 
-#include "graphics/GfxTypes.h"
+#include "host/GfxTypes.h"
 
 // Decodes a PNG, BMP, JPEG or GIF file. GIF files give a frame image (kind 2) with their
 // frames, delays and loop count; other files a bitmap (kind 1). FALSE and a null handle

@@ -9,7 +9,7 @@
 
 #include "host/ContractId.h"
 #include "platform/ComPtr.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/ZoraLib.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 
 namespace zora {
 

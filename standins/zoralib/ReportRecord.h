@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/ZoraLib.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 
 namespace zora {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dll/ObjectMap.h"
 #include "TestClasses.h"
 #include "host/ContractId.h"
 #include "module/HostServices.h"
 #include "module/Module.h"
 #include "module/NsGenericModule.h"
-#include "module/ObjectMap.h"
 #include "standins/ubex/Ubex.h"
 #include "tamrel.h"
 #include "tests/support/TestSupport.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dll/ObjectMap.h"
 #include "module/Module.h"
-#include "module/ObjectMap.h"
 #include "tamrel.h"
 
 namespace {

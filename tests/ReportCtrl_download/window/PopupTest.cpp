@@ -11,10 +11,10 @@
 #include "download/DownloadingTask.h"
 #include "download/FinishTask.h"
 #include "host/ContractId.h"
+#include "standins/common/RefCounted.h"
 #include "standins/host/DlnaServiceStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/MainWindowStandin.h"
-#include "standins/host/RefCounted.h"
 #include "tests/ReportCtrl_download/window/ReportWindowFixture.h"
 
 namespace report_window_test {

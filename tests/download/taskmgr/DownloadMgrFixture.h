@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dll/ObjectMap.h"
 #include "download/DownloadingTask.h"
 #include "download/FinishTask.h"
 #include "download/KyDownloadTaskMgr.h"
@@ -16,7 +17,6 @@
 #include "host/IFilePath.h"
 #include "module/HostServices.h"
 #include "module/Module.h"
-#include "module/ObjectMap.h"
 #include "standins/host/ChannelCatalogue.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/DownloadMgrWndStandin.h"

@@ -3,8 +3,8 @@
 // way (only this program's).
 #include "tests/download/taskmgr/DownloadMgrFixture.h"
 
+#include "standins/common/RefCounted.h"
 #include "standins/host/NoTypeInfoDispatch.h"
-#include "standins/host/RefCounted.h"
 #include "standins/host/ShutdownStandins.h"
 #include "tests/download/taskmgr/FullScreenWindow.h"
 #include "tests/support/OwnDesktop.h"

@@ -6,7 +6,7 @@
 #include <shlobj.h>
 
 #include "download/VideoLibrary.h"
-#include "standins/host/RefCounted.h"
+#include "standins/common/RefCounted.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/ObjectMap.h"
+#include "dll/ObjectMap.h"
 
 #include "ReportCtrl_download/KyListCtrl.h"
 #include "download/KyDownloadTaskMgr.h"

@@ -1,4 +1,4 @@
-#include "playlist/InitReportColumn.h"
+#include "ReportCtrl_download/InitReportColumn.h"
 
 void InitReportColumn(RPTCOLUMN* column) noexcept {
     if (!column) return;

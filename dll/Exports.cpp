@@ -3,10 +3,10 @@
 #include <objbase.h>
 #include <new>
 
+#include "dll/ObjectMap.h"
 #include "host/nsIModule.h"
 #include "module/Module.h"
 #include "module/NsGenericModule.h"
-#include "module/ObjectMap.h"
 #include "tamrel.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hInst, DWORD reason, LPVOID reserved) {

@@ -1,5 +1,7 @@
 #pragma once
-// Value types shared by the drawing library's operations and the program's drawing layer.
+// Value types shared by the drawing library's operations and the program's drawing layer. The
+// host ships the drawing library and its skin manager hands out its images, so the types belong
+// to the host's interfaces, below the drawing layer that wraps the library.
 #include <windows.h>
 
 // An object the drawing library made (canvas, paint, font, matrix, region, bitmap, text

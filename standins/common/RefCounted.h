@@ -1,6 +1,7 @@
 #pragma once
 // Reference counting for the stand-ins' own COM objects: they live outside the library's
-// module, so they do not use its object wrappers. Objects start with one reference.
+// module, so they do not use its object wrappers. Objects start with one reference. Every
+// stand-in DLL uses it, so it sits below them all.
 #include <windows.h>
 
 namespace host_standins {
