@@ -170,7 +170,7 @@ long CBatchDownloadWnd::CountCheckedRows() const noexcept {
 void CBatchDownloadWnd::FireCheckedCount() noexcept {
     long count = 0;
     GetSelectedItemCounts(&count);
-    Fire_onclick(count);
+    FireCount(count);
 }
 
 void CBatchDownloadWnd::CheckAllItems(bool all) noexcept {
