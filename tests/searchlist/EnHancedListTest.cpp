@@ -4,12 +4,14 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ReportCtrl_download/EnHancedList.h"
 #include "ReportCtrl_download/EnHancedList2.h"
+#include "ReportCtrl_download/EnHancedListListener.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/WindowPicture.h"
 
@@ -231,6 +233,47 @@ TEST_F(EnhancedLists, RemovedAndDestroyedListsCallNoListener) {
     kept.calls.clear();
     EXPECT_FALSE(list.AddListener(nullptr));
     EXPECT_FALSE(list.RemoveListener(&kept)) << "emptied when the window was destroyed";
+}
+
+// The owner of a listener's place: it leaves once, when reset or gone; moved, only the new
+// owner takes it away; a refused listener holds nothing.
+TEST_F(EnhancedLists, AListenersOwnerTakesItOffTheListOnceWhenItGoes) {
+    CEnHancedList2 list;
+    Make(list);
+    RecordingListener gone, reset, moved;
+    auto tell = [&list] { SendMessageW(list, WM_KILLFOCUS, 0, 0); };
+    {
+        EnHancedListListener owner;
+        ASSERT_TRUE(owner.Register(&list, &gone));
+        tell();
+    }
+    tell();
+    EXPECT_EQ(1u, gone.calls.size());
+    EXPECT_FALSE(list.RemoveListener(&gone)) << "already taken off";
+
+    EnHancedListListener owner;
+    ASSERT_TRUE(owner.Register(&list, &reset));
+    owner.Reset();
+    EXPECT_FALSE(owner.IsRegistered());
+    owner.Reset();
+    tell();
+    EXPECT_TRUE(reset.calls.empty());
+
+    {
+        EnHancedListListener first;
+        ASSERT_TRUE(first.Register(&list, &moved));
+        owner = std::move(first);
+        EXPECT_FALSE(first.IsRegistered());
+    }
+    tell();
+    EXPECT_EQ(1u, moved.calls.size()) << "the moved-from owner left it on the list";
+    owner = EnHancedListListener();
+    tell();
+    EXPECT_EQ(1u, moved.calls.size());
+
+    EXPECT_FALSE(owner.Register(&list, nullptr));
+    EXPECT_FALSE(owner.Register(nullptr, &moved));
+    EXPECT_FALSE(owner.IsRegistered());
 }
 
 TEST_F(EnhancedLists, RowHeightNotAboveTheFontChangesNothingAndWidthEmptiesTheList) {
