@@ -83,7 +83,7 @@ long CKyListCtrl::CountCheckedRows() const noexcept {
 
 void CKyListCtrl::FireCheckedCount() noexcept {
     if (!m_bCheckBoxes) return;
-    Fire_OnItemClick(CountCheckedRows());
+    FireCount(CountCheckedRows());
 }
 
 void CKyListCtrl::SetUpColumns() noexcept {

@@ -306,6 +306,43 @@ void CBaseTaskWnd::SetColumnTitle(int column, const wchar_t* title) noexcept {
     m_report->SetColumn(column, &definition);
 }
 
+std::wstring CBaseTaskWnd::CountedName(const wchar_t* label) const {
+    wchar_t text[64];
+    swprintf(text, 64, L"%ls: %d个", label, GetItemCount());
+    return text;
+}
+
+bool CBaseTaskWnd::CreateReport(CReportCtrl3& ctrl, UINT listKind, UINT id) noexcept {
+    const RECT empty = {0, 0, 0, 0};
+    return ctrl.Create(0x5600A010, listKind, &empty, m_hWnd, id) != FALSE;
+}
+
+void CBaseTaskWnd::ResetSortClicks(int column) noexcept {
+    // Counters count from 1 after a click: (c - 1) % 4 of 2 or 3 means the second key is shown.
+    if (column != 1 && (m_mapSortClicks[1] - 1) % 4 >= 2) SetColumnTitle(1, L"视频名称");
+    for (int c = 0; c <= 4; ++c) {
+        if (c != column) m_mapSortClicks[c] = 0;
+    }
+}
+
+PFNRPTCOMPARE CBaseTaskWnd::NameOrSizeCompare(int clicks) noexcept {
+    if (clicks % 4 == 0) SetColumnTitle(1, L"视频名称");
+    if (clicks % 4 == 2) SetColumnTitle(1, L"大小");
+    return clicks % 4 < 2 ? CompareByName : CompareBySize;
+}
+
+void CBaseTaskWnd::SortColumn(int column, PFNRPTCOMPARE compare) noexcept {
+    if (!m_report) return;
+    const PFNRPTCOMPARE savedCompare = m_report->GetSortCallback();
+    const LPARAM savedContext = m_report->GetSortCallbackData();
+    if (compare) {
+        m_report->SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
+        m_report->SortItems(column, RPTI_ROOT, m_mapSortClicks[column] % 2 == 0 ? 1 : 0, 0);
+    }
+    ++m_mapSortClicks[column];
+    m_report->SetSortCallback(savedCompare, savedContext);
+}
+
 void CBaseTaskWnd::SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text) {
     HoverToolRow* row = nullptr;
     if (!tool || FAILED(tool->GetRow(index, &row)) || !row) return;

@@ -6,6 +6,7 @@
 // actions (TaskListActions.cpp). The downloading list (CDownloadingTaskWnd) and the finished
 // list (CFinishTaskWnd) add their columns, cells, commands and menus.
 #include <windows.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -175,6 +176,24 @@ protected:
     void LoadHoverTool(const TiXmlElement* element, const char* name) noexcept;
     // A column's header title.
     void SetColumnTitle(int column, const wchar_t* title) noexcept;
+    // "label: N个", N the rows.
+    std::wstring CountedName(const wchar_t* label) const;
+    // The report control as this list's child, of the given list kind.
+    bool CreateReport(CReportCtrl3& ctrl, UINT listKind, UINT id) noexcept;
+    // Clicks on the other sortable columns (0 to 4) start again; the name column, left while it
+    // sorted by size, gets its own title back.
+    void ResetSortClicks(int column) noexcept;
+    // The name column sorts by name twice (either way), then by size twice, its title saying
+    // which; clicks are the clicks on it so far.
+    PFNRPTCOMPARE NameOrSizeCompare(int clicks) noexcept;
+    // Sorts the rows by compare (ascending at an even click), counts the click and leaves the
+    // report's own sort callback as it was.
+    void SortColumn(int column, PFNRPTCOMPARE compare) noexcept;
+    // The main window's script is told to move (the version 3 skins' header drag).
+    static void AskMainWindowToMove() noexcept;
+    // The selected task's folder in the shell; its attributes dialog.
+    void OpenSelectedFolder() noexcept;
+    void ShowSelectedAttributes() noexcept;
     // A hover card row's text: wrapped to the card when the row wraps, else as it is.
     static void SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text);
     // The task of a row (its item data as ITask), null when none.
@@ -208,4 +227,5 @@ protected:
     int m_nSkinVersion = kSkinVersion30;
     long m_nSelKind = 0;                     // 0 no row selected, 1 one, 2 several
     const DownloadShellCalls* m_shell = RealDownloadShellCalls();  // borrowed, never null
+    std::map<int, int> m_mapSortClicks;      // clicks on each skin column since another was sorted
 };

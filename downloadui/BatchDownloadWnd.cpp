@@ -61,17 +61,6 @@ void CBatchDownloadWnd::FinalRelease() noexcept {
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
 }
 
-HWND CBatchDownloadWnd::WidgetCreate(HWND parent, long) noexcept {
-    if (!parent) return nullptr;
-    if (m_hWnd && ::IsWindow(m_hWnd)) return m_hWnd;
-    return CDialogImpl<CBatchDownloadWnd>::Create(parent);
-}
-
-BOOL CBatchDownloadWnd::WidgetDestroy() noexcept {
-    if (!m_hWnd || !::IsWindow(m_hWnd)) return FALSE;
-    return ::DestroyWindow(m_hWnd);
-}
-
 STDMETHODIMP CBatchDownloadWnd::PreTranslateMessage(MSG* msg, VARIANT_BOOL* handled) {
     if (handled) *handled = VARIANT_FALSE;
     if (!msg || !handled || !m_hWnd || msg->message != WM_MOUSEWHEEL) return S_OK;
@@ -169,7 +158,7 @@ long CBatchDownloadWnd::CountCheckedRows() const noexcept {
 void CBatchDownloadWnd::FireCheckedCount() noexcept {
     long count = 0;
     GetSelectedItemCounts(&count);
-    Fire_onclick(count);
+    FireCount(count);
 }
 
 void CBatchDownloadWnd::CheckAllItems(bool all) noexcept {

@@ -94,11 +94,6 @@ public:
     ULONG InternalRelease() noexcept;
     void FinalRelease() noexcept;
 
-    // IWidget, through IWidgetImpl.
-    HWND WidgetCreate(HWND parent, long id) noexcept;
-    BOOL WidgetDestroy() noexcept;
-    HWND WidgetHwnd() noexcept { return m_hWnd; }
-
     // ISkinManagerObserver: the skin is read once per dialog.
     STDMETHODIMP Reserved3() override { return S_OK; }
     STDMETHODIMP OnSkinChanged(ISkin*) override { return S_OK; }

@@ -58,17 +58,6 @@ HRESULT CDownloadHost::OnLogout(long) {
     return S_OK;
 }
 
-HWND CDownloadHost::WidgetCreate(HWND parent, long) noexcept {
-    if (!parent) return nullptr;
-    if (m_hWnd && ::IsWindow(m_hWnd)) return m_hWnd;
-    return CDialogImpl<CDownloadHost>::Create(parent);
-}
-
-BOOL CDownloadHost::WidgetDestroy() noexcept {
-    if (!m_hWnd || !::IsWindow(m_hWnd)) return FALSE;
-    return ::DestroyWindow(m_hWnd);
-}
-
 STDMETHODIMP CDownloadHost::PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) {
     if (!msg || !consumed || !m_hWnd) return S_OK;
     if (msg->message == WM_MOUSEWHEEL) {

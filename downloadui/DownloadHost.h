@@ -117,11 +117,6 @@ public:
     HRESULT OnLogin(VARIANT_BOOL);
     HRESULT OnLogout(long);
 
-    // IWidget, through IWidgetImpl.
-    HWND WidgetCreate(HWND parent, long id) noexcept;
-    BOOL WidgetDestroy() noexcept;
-    HWND WidgetHwnd() noexcept { return m_hWnd; }
-
     // IMsgFilter
     STDMETHODIMP PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) override;
 

@@ -34,16 +34,9 @@ long ChannelOf(ITask* task) {
 
 }  // namespace
 
-std::wstring CDownloadingTaskWnd::GetName() const {
-    wchar_t text[64];
-    swprintf(text, 64, L"未完成的下载任务: %d个", GetItemCount());
-    return text;
-}
+std::wstring CDownloadingTaskWnd::GetName() const { return CountedName(L"未完成的下载任务"); }
 
-bool CDownloadingTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) {
-    const RECT empty = {0, 0, 0, 0};
-    return ctrl.Create(0x5600A010, kReportListDownloading, &empty, m_hWnd, id) != FALSE;
-}
+bool CDownloadingTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) { return CreateReport(ctrl, kReportListDownloading, id); }
 
 void CDownloadingTaskWnd::SetImageNames(const DownloadSkinImages& images) {
     CBaseTaskWnd::SetImageNames(images);
@@ -233,20 +226,8 @@ void CDownloadingTaskWnd::RunCommand(UINT command) {
     case kCmdDelete: DeleteSelectedTask(4, kAskDelete); break;
     case kCmdDeleteWithFiles: DeleteSelectedTask(2, kAskDeleteWithFile); break;
     case kCmdPlay: PlayFile(); break;
-    case kCmdOpenFolder: {
-        CComPtr<ITask> task;
-        GetSelectedTask(&task);
-        CComBSTR path;
-        if (task) task->get_savePath(&path);
-        if (path.Length()) OpenFolder(path);
-        break;
-    }
-    case kCmdAttributes: {
-        CComPtr<ITask> task;
-        GetSelectedTask(&task);
-        ShowTaskAttributes(task);
-        break;
-    }
+    case kCmdOpenFolder: OpenSelectedFolder(); break;
+    case kCmdAttributes: ShowSelectedAttributes(); break;
     case kCmdStartAll: StartAll(); break;
     case kCmdPauseAll: PauseAll(); break;
     case kCmdDeleteAll: DeleteAllTasks(1, kAskDeleteAll, false); break;
@@ -274,11 +255,7 @@ LRESULT CDownloadingTaskWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     bool sameRow = false, sameSubitem = false, samePart = false;
     if (!m_report->CompareHotCell(&hit, &sameRow, &sameSubitem, &samePart) || !sameRow || !sameSubitem || !samePart)
         return 0;
-    CComPtr<IDispatch> window;
-    if (SUCCEEDED(GetMainWindow(&window)) && window) {
-        CComVariant move(L"move"), result;
-        InvokeScriptMember(window, kScriptSize, DISPATCH_METHOD, &move, 1, &result);
-    }
+    AskMainWindowToMove();
     return 0;
 }
 
@@ -312,30 +289,20 @@ LRESULT CDownloadingTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) n
 }
 
 void CDownloadingTaskWnd::ResetOtherSortColumns(int column) noexcept {
-    // Counters count from 1 after a click: (c - 1) % 4 of 2 or 3 means the second key is shown.
-    if (column != 1 && (m_mapSortClicks[1] - 1) % 4 >= 2) SetColumnTitle(1, L"视频名称");
+    // Like the name column, the progress column gets its title back when left on its second key.
     if (column != 3 && (m_mapSortClicks[3] - 1) % 4 >= 2) SetColumnTitle(3, L"下载进度");
-    for (int c = 0; c <= 4; ++c) {
-        if (c != column) m_mapSortClicks[c] = 0;
-    }
+    ResetSortClicks(column);
 }
 
 LRESULT CDownloadingTaskWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     const int column = reinterpret_cast<const NMREPORTCOLUMN*>(header)->column;
     if (column < 0 || !m_report) return 1;
     ResetOtherSortColumns(column);
-    const PFNRPTCOMPARE savedCompare = m_report->GetSortCallback();
-    const LPARAM savedContext = m_report->GetSortCallbackData();
     const int clicks = m_mapSortClicks[column];
     PFNRPTCOMPARE compare = nullptr;
-    bool ascending = clicks % 2 == 0;
     switch (column) {
     case 0: compare = CompareByState; break;
-    case 1:
-        if (clicks % 4 == 0) SetColumnTitle(1, L"视频名称");
-        if (clicks % 4 == 2) SetColumnTitle(1, L"大小");
-        compare = clicks % 4 < 2 ? CompareByName : CompareBySize;
-        break;
+    case 1: compare = NameOrSizeCompare(clicks); break;
     case 2: compare = CompareByDefinition; break;
     case 3:
         if (clicks % 4 == 0 || clicks % 4 == 2) {
@@ -347,11 +314,6 @@ LRESULT CDownloadingTaskWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     case 4: compare = CompareBySpeed; break;
     default: break;
     }
-    if (compare) {
-        m_report->SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
-        m_report->SortItems(column, RPTI_ROOT, ascending ? 1 : 0, 0);
-    }
-    ++m_mapSortClicks[column];
-    m_report->SetSortCallback(savedCompare, savedContext);
+    SortColumn(column, compare);
     return 1;
 }

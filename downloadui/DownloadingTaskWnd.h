@@ -5,7 +5,6 @@
 // reports on it. Its painting (state icon, progress bar, remaining time, speed, size, hover card
 // and the empty-list hint) is in DownloadingTaskWndPaint.cpp.
 #include <windows.h>
-#include <map>
 #include <string>
 
 #include "downloadui/BaseTaskWnd.h"
@@ -85,7 +84,6 @@ private:
                            GfxColor color) noexcept;
     void DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task, const CGfxFont* font) noexcept;
 
-    std::map<int, int> m_mapSortClicks;  // clicks on each skin column since another was sorted
     std::wstring m_strProgressImage[6];  // progress bar image names: l, r, m, mask l, mask r, mask m
     CxImage m_imgProgress[6];            // in the same order
     SIZE m_sizeProgress[6] = {};         // their sizes at the last load that worked, 0 before

@@ -38,16 +38,9 @@ bool DlnaEnabled() {
 
 }  // namespace
 
-std::wstring CFinishTaskWnd::GetName() const {
-    wchar_t text[64];
-    swprintf(text, 64, L"已完成的下载任务: %d个", GetItemCount());
-    return text;
-}
+std::wstring CFinishTaskWnd::GetName() const { return CountedName(L"已完成的下载任务"); }
 
-bool CFinishTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) {
-    const RECT empty = {0, 0, 0, 0};
-    return ctrl.Create(0x5600A010, kReportListFinished, &empty, m_hWnd, id) != FALSE;
-}
+bool CFinishTaskWnd::CreateList(CReportCtrl3& ctrl, UINT id) { return CreateReport(ctrl, kReportListFinished, id); }
 
 void CFinishTaskWnd::SetImageNames(const DownloadSkinImages& images) {
     CBaseTaskWnd::SetImageNames(images);
@@ -81,17 +74,8 @@ void CFinishTaskWnd::RunCommand(UINT command) {
     CComPtr<ITask> task;
     switch (command) {
     case kCmdPlay: PlayFile(); break;
-    case kCmdOpenFolder: {
-        GetSelectedTask(&task);
-        CComBSTR path;
-        if (task) task->get_savePath(&path);
-        if (path.Length()) OpenFolder(path);
-        break;
-    }
-    case kCmdAttributes:
-        GetSelectedTask(&task);
-        ShowTaskAttributes(task);
-        break;
+    case kCmdOpenFolder: OpenSelectedFolder(); break;
+    case kCmdAttributes: ShowSelectedAttributes(); break;
     case kCmdRemoveRecord: DeleteSelectedTask(2, nullptr); break;
     case kCmdRemoveRecordAndFile: DeleteSelectedTask(2, kAskDeleteWithFile); break;
     case kCmdRedownload: Redownload(); break;
@@ -174,13 +158,7 @@ LRESULT CFinishTaskWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     bool sameRow = false, sameSubitem = false, samePart = false;
     if (!m_report->CompareHotCell(&hit, &sameRow, &sameSubitem, &samePart) || !sameRow || !sameSubitem || !samePart)
         return 0;
-    if (record->part == 1 && record->row == RPT_NOROW && GetSkinVersion() == kSkinVersion30) {
-        CComPtr<IDispatch> window;
-        if (SUCCEEDED(GetMainWindow(&window)) && window) {
-            CComVariant move(L"move"), result;
-            InvokeScriptMember(window, kScriptSize, DISPATCH_METHOD, &move, 1, &result);
-        }
-    }
+    if (record->part == 1 && record->row == RPT_NOROW && GetSkinVersion() == kSkinVersion30) AskMainWindowToMove();
     return 0;
 }
 
@@ -276,30 +254,15 @@ LRESULT CFinishTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexce
 LRESULT CFinishTaskWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     const int column = reinterpret_cast<const NMREPORTCOLUMN*>(header)->column;
     if (column < 0 || !m_report) return 1;
-    if (column != 1 && (m_mapSortClicks[1] - 1) % 4 >= 2) SetColumnTitle(1, L"视频名称");
-    for (int c = 0; c <= 4; ++c) {
-        if (c != column) m_mapSortClicks[c] = 0;
-    }
-    const PFNRPTCOMPARE savedCompare = m_report->GetSortCallback();
-    const LPARAM savedContext = m_report->GetSortCallbackData();
-    const int clicks = m_mapSortClicks[column];
+    ResetSortClicks(column);
     PFNRPTCOMPARE compare = nullptr;
     switch (column) {
     case 0: compare = CompareByFileExist; break;
-    case 1:
-        if (clicks % 4 == 0) SetColumnTitle(1, L"视频名称");
-        if (clicks % 4 == 2) SetColumnTitle(1, L"大小");
-        compare = clicks % 4 < 2 ? CompareByName : CompareBySize;
-        break;
+    case 1: compare = NameOrSizeCompare(m_mapSortClicks[column]); break;
     case 2: compare = CompareByDefinition; break;
     case 3: compare = CompareByFinishTime; break;
     default: break;
     }
-    if (compare) {
-        m_report->SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
-        m_report->SortItems(column, RPTI_ROOT, clicks % 2 == 0 ? 1 : 0, 0);
-    }
-    ++m_mapSortClicks[column];
-    m_report->SetSortCallback(savedCompare, savedContext);
+    SortColumn(column, compare);
     return 1;
 }

@@ -3,7 +3,6 @@
 // row, the hover card, sorting, the context-menu event, playing a file, opening its folder,
 // moving it, deleting records with or without their files, downloading again.
 #include <windows.h>
-#include <map>
 #include <string>
 
 #include "downloadui/BaseTaskWnd.h"
@@ -61,5 +60,4 @@ private:
     CxImage m_imgExist, m_imgNotExist, m_imgQrcode;
     bool m_bHover = false;               // the mouse is over a row
     long m_nHoverRow = 0;                // the row under the mouse
-    std::map<int, int> m_mapSortClicks;  // clicks on each skin column since another was sorted
 };

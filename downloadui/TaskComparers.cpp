@@ -53,6 +53,26 @@ double Progress(ITask* task) noexcept {
     return static_cast<float>(static_cast<double>(current) / static_cast<double>(size));
 }
 
+// Whether equal keys fall back on the creation times.
+enum TieBreak { kKeyAlone, kThenCreateTime };
+
+int CompareKeys(const CComBSTR& a, const CComBSTR& b) noexcept { return CompareTexts(a, b); }
+
+template <class T>
+int CompareKeys(T a, T b) noexcept {
+    return Order(a, b);
+}
+
+// The shape most columns share: both rows as Q (notBoth when either is not one), one key read
+// from each, and on equal keys, where asked, the creation times.
+template <class Q, class ReadKey>
+int CompareByKey(IUnknown* task1, IUnknown* task2, TieBreak tie, int notBoth, ReadKey readKey) noexcept {
+    CComPtr<Q> a, b;
+    if (!Query(task1, a) || !Query(task2, b)) return notBoth;
+    const int byKey = CompareKeys(readKey(a.p), readKey(b.p));
+    return byKey != 0 || tie == kKeyAlone ? byKey : CompareCreateTimes(a, b);
+}
+
 }  // namespace
 
 int StateRank(long step) noexcept {
@@ -74,23 +94,19 @@ int DefinitionRank(long ft) noexcept {
 }
 
 int CompareTasksByName(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<ITask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return 0;
-    CComBSTR ka, kb;
-    a->get_QuanPin(&ka);
-    b->get_QuanPin(&kb);
-    const int byKey = CompareTexts(ka, kb);
-    return byKey != 0 ? byKey : CompareCreateTimes(a, b);
+    return CompareByKey<ITask>(task1, task2, kThenCreateTime, 0, [](ITask* task) {
+        CComBSTR key;
+        task->get_QuanPin(&key);
+        return key;
+    });
 }
 
 int CompareTasksBySize(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<ITask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return 0;
-    LONGLONG sa = 0, sb = 0;
-    a->get_fileSize(&sa);
-    b->get_fileSize(&sb);
-    const int bySize = Order(sa, sb);
-    return bySize != 0 ? bySize : CompareCreateTimes(a, b);
+    return CompareByKey<ITask>(task1, task2, kThenCreateTime, 0, [](ITask* task) {
+        LONGLONG size = 0;
+        task->get_fileSize(&size);
+        return size;
+    });
 }
 
 int CompareTasksByDefinition(IUnknown* task1, IUnknown* task2) noexcept {
@@ -103,19 +119,15 @@ int CompareTasksByDefinition(IUnknown* task1, IUnknown* task2) noexcept {
 }
 
 int CompareTasksByState(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<IDownloadingTask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return -1;
-    long sa = 0, sb = 0;
-    a->get_curState(&sa);
-    b->get_curState(&sb);
-    return Order(StateRank(sa), StateRank(sb));
+    return CompareByKey<IDownloadingTask>(task1, task2, kKeyAlone, -1, [](IDownloadingTask* task) {
+        long step = 0;
+        task->get_curState(&step);
+        return StateRank(step);
+    });
 }
 
 int CompareTasksByProgress(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<ITask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return 0;
-    const int byProgress = Order(Progress(a), Progress(b));
-    return byProgress != 0 ? byProgress : CompareCreateTimes(a, b);
+    return CompareByKey<ITask>(task1, task2, kThenCreateTime, 0, Progress);
 }
 
 int CompareTasksByRemainingTime(IUnknown* task1, IUnknown* task2) noexcept {
@@ -130,22 +142,19 @@ int CompareTasksByRemainingTime(IUnknown* task1, IUnknown* task2) noexcept {
 }
 
 int CompareTasksBySpeed(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<IDownloadingTask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return 0;
-    long va = 0, vb = 0;
-    a->get_curSpeed(&va);
-    b->get_curSpeed(&vb);
-    const int bySpeed = Order(va, vb);
-    return bySpeed != 0 ? bySpeed : CompareCreateTimes(a, b);
+    return CompareByKey<IDownloadingTask>(task1, task2, kThenCreateTime, 0, [](IDownloadingTask* task) {
+        long speed = 0;
+        task->get_curSpeed(&speed);
+        return speed;
+    });
 }
 
 int CompareTasksByFinishTime(IUnknown* task1, IUnknown* task2) noexcept {
-    CComPtr<IFinishTask> a, b;
-    if (!Query(task1, a) || !Query(task2, b)) return 0;
-    CComBSTR ta, tb;
-    a->get_finishTime(&ta);
-    b->get_finishTime(&tb);
-    return CompareTexts(ta, tb);
+    return CompareByKey<IFinishTask>(task1, task2, kKeyAlone, 0, [](IFinishTask* task) {
+        CComBSTR time;
+        task->get_finishTime(&time);
+        return time;
+    });
 }
 
 int CompareTasksByFileExist(IUnknown* task1, IUnknown* task2) noexcept {

@@ -233,6 +233,27 @@ bool CBaseTaskWnd::OpenFolder(const wchar_t* path) noexcept {
     }
 }
 
+void CBaseTaskWnd::OpenSelectedFolder() noexcept {
+    CComPtr<ITask> task;
+    GetSelectedTask(&task);
+    CComBSTR path;
+    if (task) task->get_savePath(&path);
+    if (path.Length()) OpenFolder(path);
+}
+
+void CBaseTaskWnd::ShowSelectedAttributes() noexcept {
+    CComPtr<ITask> task;
+    GetSelectedTask(&task);
+    ShowTaskAttributes(task);
+}
+
+void CBaseTaskWnd::AskMainWindowToMove() noexcept {
+    CComPtr<IDispatch> window;
+    if (FAILED(GetMainWindow(&window)) || !window) return;
+    CComVariant move(L"move"), result;
+    InvokeScriptMember(window, kScriptSize, DISPATCH_METHOD, &move, 1, &result);
+}
+
 bool CBaseTaskWnd::ShowTaskAttributes(ITask* task) noexcept {
     if (!task) return false;
     CComPtr<IDispatch> window;

@@ -2,7 +2,7 @@
 
 #include "graphics/GfxOps.h"
 #include "platform/Result.h"
-#include "platform/UniqueHandle.h"
+#include "platform/DibSection.h"
 
 CGfxCanvas::CGfxCanvas(HDC dc, const RectF& rect) noexcept
     : m_hDC(dc), m_x(rect.x), m_y(rect.y), m_width(rect.width), m_height(rect.height) {
@@ -35,24 +35,12 @@ HRESULT CanvasSaveToPng(const CGfxCanvas& canvas, const wchar_t* path) noexcept 
     RETURN_HR_IF_NULL(E_POINTER, path);
     RETURN_HR_IF(E_INVALIDARG, !canvas.Handle() || canvas.Width() <= 0 || canvas.Height() <= 0);
     // The surface goes through a 32-bit top-down DIB: the copy is exact, alpha included.
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = canvas.Width();
-    bmi.bmiHeader.biHeight = -canvas.Height();
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    platform::UniqueBitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    RETURN_LAST_ERROR_IF(!dib || !bits);
-    platform::UniqueMemDc dc(CreateCompatibleDC(nullptr));
-    RETURN_LAST_ERROR_IF(!dc);
-    HGDIOBJ old = SelectObject(dc.get(), dib.get());
-    GfxDrawCanvasToDC(canvas.Handle(), dc.get(), 0, 0, nullptr);
+    platform::DibSurface dib(canvas.Width(), canvas.Height());
+    RETURN_LAST_ERROR_IF(!dib);
+    GfxDrawCanvasToDC(canvas.Handle(), dib.dc(), 0, 0, nullptr);
     GdiFlush();
-    SelectObject(dc.get(), old);
     GfxHandle bitmap = nullptr;
-    GfxCreateBitmapFromPixels(&bitmap, canvas.Width(), canvas.Height(), 1, bits);
+    GfxCreateBitmapFromPixels(&bitmap, canvas.Width(), canvas.Height(), 1, dib.bits());
     RETURN_HR_IF_NULL(E_FAIL, bitmap);
     BOOL saved = GfxSaveImageFile(bitmap, path, kGfxFormatPng, kGfxImageBitmap);
     GfxDeleteBitmap(bitmap, kGfxImageBitmap);

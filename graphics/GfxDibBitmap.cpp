@@ -1,20 +1,8 @@
 #include "graphics/GfxDibBitmap.h"
 
 #include "graphics/GfxOps.h"
+#include "platform/DibSection.h"
 #include "platform/GdiScope.h"
-
-namespace {
-BITMAPINFO TopDownInfo(int width, int height) noexcept {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-}  // namespace
 
 CGfxDibBitmap::CGfxDibBitmap(HBITMAP bitmap, int kind) noexcept : m_source(bitmap), m_kind(kind) {
     BITMAP bm{};
@@ -26,7 +14,7 @@ CGfxDibBitmap::CGfxDibBitmap(HBITMAP bitmap, int kind) noexcept : m_source(bitma
     }
     m_width = bm.bmWidth;
     m_height = bm.bmHeight;
-    BITMAPINFO info = TopDownInfo(m_width, m_height);
+    BITMAPINFO info = platform::TopDown32Info(m_width, m_height);
     platform::WindowDc screen(nullptr);
     if (!GetDIBits(screen.dc(), bitmap, 0, static_cast<UINT>(m_height), m_pixels.data(), &info, DIB_RGB_COLORS)) return;
     // A GDI bitmap has no alpha: every pixel is opaque.
@@ -37,7 +25,7 @@ CGfxDibBitmap::CGfxDibBitmap(HBITMAP bitmap, int kind) noexcept : m_source(bitma
 CGfxDibBitmap::~CGfxDibBitmap() noexcept {
     if (m_hBitmap) GfxDeleteBitmap(m_hBitmap, m_kind);
     if (m_source && !m_pixels.empty()) {
-        BITMAPINFO info = TopDownInfo(m_width, m_height);
+        BITMAPINFO info = platform::TopDown32Info(m_width, m_height);
         platform::WindowDc screen(nullptr);
         SetDIBits(screen.dc(), m_source, 0, static_cast<UINT>(m_height), m_pixels.data(), &info, DIB_RGB_COLORS);
     }

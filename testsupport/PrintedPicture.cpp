@@ -9,42 +9,15 @@ namespace {
 enum class Ask { kPrintWindow, kPrint, kPrintClient, kPaint };
 
 HRESULT TakePicture(HWND window, Ask ask, Picture* out) {
-    if (!out) return E_POINTER;
-    *out = Picture();
-    if (!IsWindow(window)) return E_INVALIDARG;
-    RECT client;
-    GetClientRect(window, &client);
-    if (client.right <= 0 || client.bottom <= 0) return E_INVALIDARG;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = client.right;
-    bmi.bmiHeader.biHeight = -client.bottom;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) return E_OUTOFMEMORY;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, dib);
-    PatBlt(dc, 0, 0, client.right, client.bottom, WHITENESS);
-    const WPARAM target = reinterpret_cast<WPARAM>(dc);
-    switch (ask) {
-    case Ask::kPrintWindow: PrintWindow(window, dc, PW_CLIENTONLY); break;
-    case Ask::kPrint: SendMessageW(window, WM_PRINT, target, PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND); break;
-    case Ask::kPrintClient: SendMessageW(window, WM_PRINTCLIENT, target, PRF_CLIENT); break;
-    case Ask::kPaint: SendMessageW(window, WM_PAINT, target, 0); break;
-    }
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    out->width = client.right;
-    out->height = client.bottom;
-    out->argb.resize(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom));
-    for (size_t i = 0; i < out->argb.size(); ++i) out->argb[i] = pixels[i] | 0xFF000000u;
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(dib);
-    return S_OK;
+    return DrawnClientPicture(window, [window, ask](HDC dc, const RECT&) {
+        const WPARAM target = reinterpret_cast<WPARAM>(dc);
+        switch (ask) {
+        case Ask::kPrintWindow: PrintWindow(window, dc, PW_CLIENTONLY); break;
+        case Ask::kPrint: SendMessageW(window, WM_PRINT, target, PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND); break;
+        case Ask::kPrintClient: SendMessageW(window, WM_PRINTCLIENT, target, PRF_CLIENT); break;
+        case Ask::kPaint: SendMessageW(window, WM_PAINT, target, 0); break;
+        }
+    }, out);
 }
 
 }  // namespace

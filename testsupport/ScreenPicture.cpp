@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/DibSection.h"
+
 namespace testing_support {
 
 namespace {
@@ -42,36 +44,14 @@ HRESULT ReadScreen(const RECT& area, Picture* out) {
     *out = Picture();
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return E_INVALIDARG;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-        if (dib) DeleteObject(dib);
-        return E_OUTOFMEMORY;
-    }
+    platform::DibSurface surface(width, height);
+    if (!surface) return E_OUTOFMEMORY;
     HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, dib);
-    const BOOL copied = BitBlt(dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
+    const BOOL copied = BitBlt(surface.dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
     const DWORD error = GetLastError();
-    GdiFlush();
-    if (copied) {
-        const auto* pixels = static_cast<const DWORD*>(bits);
-        out->width = width;
-        out->height = height;
-        out->argb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (size_t i = 0; i < out->argb.size(); ++i) out->argb[i] = pixels[i] | 0xFF000000u;
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    DeleteObject(dib);
+    GdiFlush();
+    if (copied) PictureFromPixels(surface.bits(), width, height, out);
     return copied ? S_OK : HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE);
 }
 

@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 #include <algorithm>
 
+#include "platform/DibSection.h"
+
 namespace testing_support {
 
 namespace {
@@ -63,38 +65,35 @@ bool EncoderFor(const wchar_t* mime, CLSID* clsid) {
 
 }  // namespace
 
-HRESULT PaintWindowPicture(HWND window, Picture* out) {
+HRESULT PictureFromPixels(const DWORD* pixels, int width, int height, Picture* out) {
+    if (!out) return E_POINTER;
+    *out = Picture();
+    if (!pixels || width <= 0 || height <= 0) return E_INVALIDARG;
+    out->width = width;
+    out->height = height;
+    out->argb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // GDI leaves alpha as it finds it; a picture of a window is opaque.
+    for (size_t i = 0; i < out->argb.size(); ++i) out->argb[i] = pixels[i] | 0xFF000000u;
+    return S_OK;
+}
+
+HRESULT DrawnClientPicture(HWND window, const std::function<void(HDC, const RECT&)>& draw, Picture* out) {
     if (!out) return E_POINTER;
     *out = Picture();
     if (!IsWindow(window)) return E_INVALIDARG;
     RECT client;
     GetClientRect(window, &client);
     if (client.right <= 0 || client.bottom <= 0) return E_INVALIDARG;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = client.right;
-    bmi.bmiHeader.biHeight = -client.bottom;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) return E_OUTOFMEMORY;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, dib);
-    PatBlt(dc, 0, 0, client.right, client.bottom, WHITENESS);
-    PaintTree(dc, window, window, client);
+    platform::DibSurface surface(client.right, client.bottom);
+    if (!surface) return E_OUTOFMEMORY;
+    PatBlt(surface.dc(), 0, 0, client.right, client.bottom, WHITENESS);
+    draw(surface.dc(), client);
     GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    out->width = client.right;
-    out->height = client.bottom;
-    out->argb.resize(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom));
-    // GDI leaves alpha as it finds it; a picture of a window is opaque.
-    for (size_t i = 0; i < out->argb.size(); ++i) out->argb[i] = pixels[i] | 0xFF000000u;
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(dib);
-    return S_OK;
+    return PictureFromPixels(surface.bits(), client.right, client.bottom, out);
+}
+
+HRESULT PaintWindowPicture(HWND window, Picture* out) {
+    return DrawnClientPicture(window, [window](HDC dc, const RECT& client) { PaintTree(dc, window, window, client); }, out);
 }
 
 HRESULT SavePicture(const Picture& picture, const std::wstring& path, const wchar_t* mime) {

@@ -4,6 +4,7 @@
 // painted the same way at its offset and clipped to its parent, bottom of the Z order first.
 // Pixels start white, so what no window painted shows as white.
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct Picture {
 };
 
 HRESULT PaintWindowPicture(HWND window, Picture* out);
+// The window's client area as draw leaves it: draw gets a memory DC over a white 32-bit
+// surface of the client's size, and the client rectangle. PaintWindowPicture and the printed
+// pictures are this with their own draw.
+HRESULT DrawnClientPicture(HWND window, const std::function<void(HDC, const RECT&)>& draw, Picture* out);
+// Top-down 32-bit pixels as an opaque picture.
+HRESULT PictureFromPixels(const DWORD* pixels, int width, int height, Picture* out);
 // A picture as a file (PNG unless another MIME type is named), and back, through the
 // platform's own codecs (GDI+).
 HRESULT SavePicture(const Picture& picture, const std::wstring& path, const wchar_t* mime = L"image/png");

@@ -5,6 +5,8 @@
 
 #include <qrencode.h>
 
+#include "platform/DibSection.h"
+
 namespace zora {
 
 HBITMAP MakeQrcodeBitmap(const wchar_t* text) {
@@ -19,21 +21,12 @@ HBITMAP MakeQrcodeBitmap(const wchar_t* text) {
     const int modules = code->width + 2 * kQrQuietModules;
     const int side = modules * kQrModulePixels;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
+    DWORD* pixels = nullptr;
+    HBITMAP bitmap = platform::CreateTopDown32Dib(side, side, &pixels);
+    if (!bitmap) {
         QRcode_free(code);
-        if (bitmap) DeleteObject(bitmap);
         return nullptr;
     }
-    auto* pixels = static_cast<DWORD*>(bits);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int mx = x / kQrModulePixels - kQrQuietModules;

@@ -164,40 +164,21 @@ std::vector<Offer> PartOffers(const std::vector<Offer>& offers, UINT bar) {
     return parts;
 }
 
-Canvas32::Canvas32(int width, int height) : m_width(width), m_height(height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_bits = static_cast<DWORD*>(bits);
-    m_dc = CreateCompatibleDC(nullptr);
-    m_old = SelectObject(m_dc, m_bitmap);
-    PatBlt(m_dc, 0, 0, width, height, WHITENESS);
+Canvas32::Canvas32(int width, int height) : m_surface(width, height) {
+    PatBlt(m_surface.dc(), 0, 0, width, height, WHITENESS);
 }
 
-Canvas32::~Canvas32() {
-    SelectObject(m_dc, m_old);
-    DeleteDC(m_dc);
-    DeleteObject(m_bitmap);
-}
+Canvas32::~Canvas32() = default;
 
 DWORD Canvas32::at(int x, int y) const {
     GdiFlush();
-    return m_bits[y * m_width + x] & 0xFFFFFF;
+    return m_surface.bits()[y * m_surface.width() + x] & 0xFFFFFF;
 }
 
 HRESULT Canvas32::Save(const wchar_t* name) const {
     GdiFlush();
     testing_support::Picture picture;
-    picture.width = m_width;
-    picture.height = m_height;
-    picture.argb.assign(m_bits, m_bits + m_width * m_height);
-    for (DWORD& p : picture.argb) p |= 0xFF000000u;
+    testing_support::PictureFromPixels(m_surface.bits(), m_surface.width(), m_surface.height(), &picture);
     const std::wstring folder = testing_support::ExeDir() + L"\\test-pictures";
     CreateDirectoryW(folder.c_str(), nullptr);
     return testing_support::SavePicture(picture, folder + L"\\" + name);

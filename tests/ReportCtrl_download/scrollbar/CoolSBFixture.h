@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/DibSection.h"
 #include "ReportCtrl_download/CoolSB.h"
 #include "testsupport/MessageRecorder.h"
 
@@ -100,16 +101,12 @@ public:
     ~Canvas32();
     Canvas32(const Canvas32&) = delete;
     Canvas32& operator=(const Canvas32&) = delete;
-    HDC dc() const { return m_dc; }
+    HDC dc() const { return m_surface.dc(); }
     DWORD at(int x, int y) const;  // 0xRRGGBB
     HRESULT Save(const wchar_t* name) const;  // a PNG in the bin folder's test-pictures folder
 
 private:
-    int m_width, m_height;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    DWORD* m_bits = nullptr;
+    platform::DibSurface m_surface;
 };
 
 // Sends a non-client mouse message with the cursor moved there first, as the system would.
