@@ -38,7 +38,7 @@ using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | W
 // added, deleted or sorted): the hot row and the hover tool are worked out again.
 constexpr UINT kReportHoverCheckMessage = 0x0A44;
 
-class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits>, public CReportModel {
+class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits> {
 public:
     DECLARE_WND_CLASS_EX(L"MFCReportCtrl3", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
@@ -51,10 +51,13 @@ public:
     BOOL Create(DWORD style, UINT listKind, const RECT* rect, HWND parent, UINT id, LPVOID param = nullptr) noexcept;
     virtual BOOL OnCreated();
 
-    // The style word follows the window's style.
-    using CReportModel::GetStyle;
-    using CReportModel::SetRedraw;
-    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0) noexcept;
+    // The rows, columns, selection and geometry the control shows. Calls made on it directly
+    // reach the window only through the model's sink (repaints, notifications, scroll bars);
+    // what also needs the header or the window's own style goes through the control's methods
+    // below.
+    CReportModel& Model() noexcept { return m_model; }
+    const CReportModel& Model() const noexcept { return m_model; }
+
     UINT GetListKind() const noexcept { return m_listKind; }
 
     // --- Painting (ReportCtrl3Paint.cpp) ---------------------------------------------------
@@ -79,7 +82,6 @@ public:
     BOOL DeleteColumn(int id) noexcept;
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
-    int GetShownColumnCount() const noexcept;
     // Lays the header out over the control's width again, as a resize does: the flexible item
     // takes what the others leave. For owners that show columns in a control already placed.
     void RefitHeader() noexcept { LayoutHeader(true); }
@@ -251,6 +253,7 @@ private:
     LRESULT SendDraw(NMREPORTDRAW& record, UINT code) noexcept;
 
     Sink m_sink;                        // the model's link to this window
+    CReportModel m_model;               // what the control shows; told of the window through m_sink
     bool m_noCustomScrollbars;          // constructor argument: system scroll bars
     UINT m_listKind = 0;                // Create's second argument, kReportList*
     CReportHeaderCtrl3 m_wndHeader;     // the column header, a child of the control; no window before OnCreated

@@ -118,7 +118,7 @@ long ReadLongProperty(IDispatch* object, const wchar_t* name, long fallback) noe
 
 bool CReportQrPopup::IconRect(const CReportCtrl3& control, int row, RECT* icon) noexcept {
     RECT text;
-    if (!control.GetItemRect(row, kIconSubitem, &text, 3)) return false;
+    if (!control.Model().GetItemRect(row, kIconSubitem, &text, 3)) return false;
     icon->left = text.left + kIconOffset;
     icon->right = icon->left + kIconSize;
     icon->top = text.top + (text.bottom - text.top - kIconSize) / 2;
@@ -177,7 +177,7 @@ bool CReportQrPopup::MakePicture(const wchar_t* address) noexcept {
 }
 
 bool CReportQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noexcept {
-    const std::wstring path = FinishedTaskPath(control.GetItemData(row));
+    const std::wstring path = FinishedTaskPath(control.Model().GetItemData(row));
     if (path.empty()) return false;
     const std::wstring address = DlnaAddress(path);
     if (address.empty()) return false;

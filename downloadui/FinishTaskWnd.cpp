@@ -203,7 +203,7 @@ LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR*, BOOL&) noexcept {
 LRESULT CFinishTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
     auto* record = reinterpret_cast<NMHOVERTOOL*>(header);
     if (!record || !record->tool || !m_report) return 0;
-    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
+    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, created, path;
     LONGLONG size = 0;
@@ -239,7 +239,7 @@ bool CFinishTaskWnd::CheckRowFile(int row) noexcept {
     task->get_FileExist(&flag);
     if ((flag == VARIANT_TRUE) != present) {
         task->put_FileExist(present ? VARIANT_TRUE : VARIANT_FALSE);
-        m_report->RedrawItems(row, row);
+        m_report->Model().RedrawItems(row, row);
     }
     return present;
 }
@@ -250,7 +250,7 @@ LRESULT CFinishTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexce
     RECT client;
     m_report->GetClientRect(&client);
     m_report->MapWindowPoints(nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int selected = m_report->GetSelectedItems(nullptr, 0);
+    const int selected = m_report->Model().GetSelectedItems(nullptr, 0);
     long kind = 2;
     bool anyFile = false;
     if (selected < 2) {
@@ -259,14 +259,14 @@ LRESULT CFinishTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexce
         CComQIPtr<IFinishTask> finished(task);
         if (PtInRect(&client, at) && finished) {
             kind = 0;
-            CheckRowFile(m_report->GetFirstSelectedItem());
+            CheckRowFile(m_report->Model().GetFirstSelectedItem());
             anyFile = true;  // the one-task menu says nothing of the files
         } else {
-            for (int row = 0; row < m_report->GetItemCount(); ++row) anyFile |= CheckRowFile(row);
+            for (int row = 0; row < m_report->Model().GetItemCount(); ++row) anyFile |= CheckRowFile(row);
         }
     } else {
         kind = 1;
-        for (int row = m_report->GetFirstSelectedItem(); row >= 0; row = m_report->GetNextSelectedItem(row))
+        for (int row = m_report->Model().GetFirstSelectedItem(); row >= 0; row = m_report->Model().GetNextSelectedItem(row))
             anyFile |= CheckRowFile(row);
     }
     m_pHost->Fire_OnContextMenu(GetListType(), kind, at.x, at.y, anyFile ? VARIANT_FALSE : VARIANT_TRUE);
@@ -280,8 +280,8 @@ LRESULT CFinishTaskWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     for (int c = 0; c <= 4; ++c) {
         if (c != column) m_mapSortClicks[c] = 0;
     }
-    const PFNRPTCOMPARE savedCompare = m_report->GetSortCallback();
-    const LPARAM savedContext = m_report->GetSortCallbackData();
+    const PFNRPTCOMPARE savedCompare = m_report->Model().GetSortCallback();
+    const LPARAM savedContext = m_report->Model().GetSortCallbackData();
     const int clicks = m_mapSortClicks[column];
     PFNRPTCOMPARE compare = nullptr;
     switch (column) {
@@ -296,10 +296,10 @@ LRESULT CFinishTaskWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     default: break;
     }
     if (compare) {
-        m_report->SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
-        m_report->SortItems(column, RPTI_ROOT, clicks % 2 == 0 ? 1 : 0, 0);
+        m_report->Model().SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
+        m_report->Model().SortItems(column, RPTI_ROOT, clicks % 2 == 0 ? 1 : 0, 0);
     }
     ++m_mapSortClicks[column];
-    m_report->SetSortCallback(savedCompare, savedContext);
+    m_report->Model().SetSortCallback(savedCompare, savedContext);
     return 1;
 }

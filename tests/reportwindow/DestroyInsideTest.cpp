@@ -71,10 +71,10 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
              SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
          }},
         {RPTN_DELETEITEM, "deletion of one row",
-         [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteItem(c.GetItemHandle(5), FALSE); }},
+         [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteItem(c.Model().GetItemHandle(5), FALSE); }},
         {RPTN_DELETEITEM, "deletion of a parent and its child",
-         [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteItem(c.GetItemHandle(0), FALSE); }},
-        {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteAllItems(); }},
+         [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteItem(c.Model().GetItemHandle(0), FALSE); }},
+        {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteAllItems(); }},
         // The tool's timer goes on to show it unless it finds itself gone (it logs that it shows).
         {HTN_NEEDDATA, "the hover tool's request for its rows",
          [](ReportDestroyInside&, CReportCtrl3& c) {

@@ -34,10 +34,10 @@ int TipCallback(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* t
     if (owner->none) return -1;
     RPTHITTESTINFO hit;
     hit.pt = POINT{x, y};
-    if (control->HitTest(&hit) < 0) return -1;
+    if (control->Model().HitTest(&hit) < 0) return -1;
     tool->uId = owner->perCell ? static_cast<UINT_PTR>(100 + hit.row * 10 + hit.subitem) : 7;
     tool->rect = hit.rect;
-    const std::wstring text = control->GetItemText(hit.row, 0);
+    const std::wstring text = control->Model().GetItemText(hit.row, 0);
     tool->lpszText = static_cast<LPWSTR>(malloc((text.size() + 1) * sizeof(wchar_t)));
     wcscpy(tool->lpszText, text.c_str());
     return static_cast<int>(tool->uId);
@@ -115,9 +115,9 @@ TEST_F(ReportWindowTest, ATipShowsBesideThePointerWithoutHidingItsRowOrTheNext) 
         ASSERT_TRUE(shown);
         RECT r, rows, row, next, overlap;
         GetWindowRect(tip, &r);
-        m_control->GetItemRect(position, -1, &row, 0);
+        m_control->Model().GetItemRect(position, -1, &row, 0);
         rows = row;
-        if (position + 1 < 8 && m_control->GetItemRect(position + 1, -1, &next, 0)) UnionRect(&rows, &row, &next);
+        if (position + 1 < 8 && m_control->Model().GetItemRect(position + 1, -1, &next, 0)) UnionRect(&rows, &row, &next);
         MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&rows), 2);
         EXPECT_FALSE(PtInRect(&r, screen)) << "under the pointer";
         EXPECT_FALSE(IntersectRect(&overlap, &r, &rows)) << "tip " << r.top << "-" << r.bottom << ", rows " << rows.top
@@ -323,8 +323,8 @@ TEST_F(QrPopupTest, TwoControlsCloseOnlyTheirOwnPopups) {
     CReportCtrl3 second;
     const RECT rect{0, 0, 300, 200};
     ASSERT_TRUE(second.Create(0x5600A010, kReportListFinished, &rect, m_owner->hwnd(), kControlId + 1));
-    second.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
-    second.SetItemHeight(kRowHeight);
+    second.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    second.Model().SetItemHeight(kRowHeight);
     for (int id = 0; id < 4; ++id) {
         RPTCOLUMN column;
         column.width = id < 3 ? 40 : 180;
@@ -334,7 +334,7 @@ TEST_F(QrPopupTest, TwoControlsCloseOnlyTheirOwnPopups) {
     RPTITEM item;
     item.mask = RPTIF_PARAM;
     item.lParam = reinterpret_cast<LPARAM>(m_finished.p);
-    second.InsertItem(&item, RPTI_ROOT, RPTI_LAST);
+    second.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST);
     m_main->SetPopupReturnValue(2);
     SendMessageW(second, WM_MOUSEMOVE, 0, MAKELPARAM(IconPoint(0).x, IconPoint(0).y));
     HWND other = second.QrPopup().Window();
