@@ -166,8 +166,6 @@ LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     if (!m_noCustomScrollbars) CoolSB_Uninit(m_hWnd);
     m_toolTip.Destroy();
     DestroyHoverTool();
-    KillTimer(kReportPopupTimer);
-    m_popup.Forget();
     m_model.DeleteAllItems();
     return DefWindowProc();
 }
@@ -246,7 +244,6 @@ LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
         SetRectEmpty(&m_sliderRect);
         ::InvalidateRect(m_hWnd, &old, TRUE);
     }
-    m_popup.ArmOrKillTimer(m_hWnd);
     NotifyHit(RPTN_MOUSELEAVE, 0, RPTHITTESTINFO());
     if (m_model.GetHotRow() != RPT_NOROW) {
         ::InvalidateRect(m_hWnd, nullptr, TRUE);

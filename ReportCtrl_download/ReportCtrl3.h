@@ -1,14 +1,14 @@
 #pragma once
 // The report list and tree control as a window: the model of ReportModel.h behind a
 // self-drawn, double-buffered client area with an embedded column header, custom scroll
-// bars, a cell tooltip and the QR-code popup of finished downloads. Owners construct it,
+// bars and a cell tooltip. Owners construct it,
 // call Create, then set properties, columns and rows, and receive its notifications
 // (RPTN_*) as WM_NOTIFY. Every list window of the library is made of it.
 //
 // Files: ReportCtrl3.cpp (creation, message map, the model's requests), ReportCtrl3Columns.cpp
 // (columns, header, fonts, skin), ReportCtrl3Paint.cpp (painting), ReportCtrl3Input.cpp
-// (mouse, keyboard, scrolling, header notifications); the tooltip and the popup are parts of
-// their own (ReportToolTip.h, ReportQrPopup.h).
+// (mouse, keyboard, scrolling, header notifications); the tooltip is a part of its own
+// (ReportToolTip.h).
 #include <windows.h>
 #include <commctrl.h>
 #include <memory>
@@ -18,7 +18,6 @@
 #include "ReportCtrl_download/ReportModel.h"
 #include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportHeaderCtrl3.h"
-#include "ReportCtrl_download/ReportQrPopup.h"
 #include "ReportCtrl_download/ReportToolTip.h"
 #include "ReportCtrl_download/ScrollbarSkin.h"
 #include "graphics/CxImage.h"
@@ -30,7 +29,7 @@
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
 constexpr UINT kReportListPlain = 1;     // batch dialog, playlist, list control component
 constexpr UINT kReportListDownloading = 2;
-constexpr UINT kReportListFinished = 4;  // the only list whose rows may open the QR-code popup
+constexpr UINT kReportListFinished = 4;  // the only list that sends RPTN_MOUSEMOVE
 
 using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
 
@@ -116,9 +115,6 @@ public:
     bool IsCursorOnPart(int row, int part, const RECT& area) noexcept;
     // Called for a hovered cell with a text; does nothing here.
     virtual void OnHoverItemText(const RPTITEM& item);
-    CReportQrPopup& QrPopup() noexcept { return m_popup; }
-    bool IsPopupKeptOpen() noexcept { return m_popup.IsKeptOpen(); }
-    void OnPopupTimer() noexcept { m_popup.OnTimer(m_hWnd); }
 
     BEGIN_MSG_MAP(CReportCtrl3)
         MSG_WM_PRINT_WITH_CHILDREN()
@@ -279,7 +275,6 @@ private:
     ReportTipCallback m_tipCallback = nullptr;  // owner's tip callback, null none
     void* m_tipContext = nullptr;       // passed to it, the owner's
     CReportToolTip m_toolTip;           // the cell tooltip
-    CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
     // The hover tool, null before CreateHoverTool; it goes with WM_DESTROY, which may come from
     // inside its own request for data.
     platform::WindowPtr<CHoverTool3> m_pHoverTool;

@@ -199,7 +199,11 @@ void CReportCtrl3::HoverMove(UINT keys, int x, int y) noexcept {
         cell.text = text;
         cell.textMax = kTextBufferLength;
         if ((hit.flags & RPTHT_ONTEXT) && m_model.GetItem(&cell) && (cell.mask & RPTIF_TEXT) && text[0]) OnHoverItemText(cell);
-        if (m_listKind == kReportListFinished && hit.row >= 0) m_popup.OnHover(*this, hit.row, POINT{x, y});
+        if (m_listKind == kReportListFinished && hit.row >= 0) {
+            AliveGuard alive(*this);
+            NotifyHit(RPTN_MOUSEMOVE, keys, hit);
+            if (!alive) return;
+        }
     }
     if (hit.part == 1) FeedHoverTool(m_model.GetHotRow());
     VYRO_LOG(1, L"CReportCtrl3.ItemMouseOver");

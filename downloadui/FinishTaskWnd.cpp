@@ -195,9 +195,16 @@ LRESULT CFinishTaskWnd::OnHoverChanged(int, NMHDR* header, BOOL&) noexcept {
     return 1;
 }
 
-LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR*, BOOL&) noexcept {
+LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR* header, BOOL&) noexcept {
     m_bHover = false;
+    m_qrPopup.ArmOrKillTimer(header->hwndFrom);
     return 1;
+}
+
+LRESULT CFinishTaskWnd::OnRowMouseMove(int, NMHDR* header, BOOL&) noexcept {
+    const auto* record = reinterpret_cast<const NMREPORT*>(header);
+    if (m_report && m_report->m_hWnd == header->hwndFrom) m_qrPopup.OnHover(*m_report, record->row, record->pt);
+    return 0;
 }
 
 LRESULT CFinishTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
