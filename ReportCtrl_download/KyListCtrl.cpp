@@ -212,7 +212,9 @@ STDMETHODIMP CKyListCtrl::SelectOpt(VARIANT_BOOL vbAll) {
             control->Model().SetItemCheck(row, 0, check);
         }
     }
+    AliveGuard alive(*this);
     FireCheckedCount();
+    if (!alive) return S_OK;  // the host destroyed the list, or let go of it, in OnItemClick
     if (CReportCtrl3* control = Control()) control->InvalidateRect(nullptr, TRUE);
     return S_OK;
 }

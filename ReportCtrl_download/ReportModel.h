@@ -9,9 +9,10 @@
 // allocations give a failure result and a log line; only the calls that return a string or a
 // list (GetItemText, FormatText, GetSelectionList) can throw std::bad_alloc to their caller.
 //
-// An owner may destroy the control, and let go of it, inside any notification: the calls an
-// owner makes that notify (deletion, selection, expansion) hold a platform::HandlerScope, so
-// the object goes only once they have returned.
+// An owner may destroy the control, and let go of it, inside any notification: every call an
+// owner makes through its platform::WindowPtr counts as a handler while it runs (and deletion,
+// selection and expansion hold a platform::HandlerScope themselves), so the object goes only
+// once the call has returned.
 #include <windows.h>
 #include <string>
 #include <vector>

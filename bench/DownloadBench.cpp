@@ -338,7 +338,7 @@ void ProgressEvents() {
         if (!downloader || FAILED(CComObject<CKyDownloadTaskMgr>::CreateInstance(&object))) return;
         CComPtr<IDownloadMgr> mgr(object);
         CComPtr<ITaskFolder> folder;
-        mgr->GetTaskFolder(1, &folder);
+        mgr->GetTaskFolder(kTaskTypeDownloading, &folder);
         std::vector<CComPtr<IDownloadingTask>> tasks;
         std::vector<CKyVodDownloadObj*> adapters;
         for (int i = 1; i <= kTasks; ++i) {

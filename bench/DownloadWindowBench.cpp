@@ -63,7 +63,7 @@ void Run() {
     CComPtr<IDownloadMgr> mgr(manager);
     RegisterStandin(HOST_CONTRACT(L"chDownloadMgr;1"), mgr);
     CComPtr<ITaskFolder> folder;
-    mgr->GetTaskFolder(1, &folder);
+    mgr->GetTaskFolder(kTaskTypeDownloading, &folder);
     std::vector<CComPtr<IDownloadingTask>> tasks;
     for (int i = 1; i <= kTasks; ++i) {
         CComObject<CDownloadingTask>* t = nullptr;

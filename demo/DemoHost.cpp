@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "download/DownloadApi.h"
 #include "host/ContractId.h"
 #include "platform/ComBSTR.h"
 #include "standins/host/ChannelCatalogue.h"
@@ -105,7 +106,7 @@ bool DemoHost::Queue(const std::vector<Programme>& programmes, const std::wstrin
 
 void DemoHost::BeginAll() {
     CComPtr<ITaskFolder> folder;
-    if (m_mgr->GetTaskFolder(1, &folder) != S_OK || !folder) return;
+    if (m_mgr->GetTaskFolder(kTaskTypeDownloading, &folder) != S_OK || !folder) return;
     long n = 0;
     folder->get_length(&n);
     for (long i = 0; i < n; ++i) {
@@ -119,7 +120,7 @@ void DemoHost::BeginAll() {
 
 std::vector<TaskView> DemoHost::Tasks() const {
     std::vector<TaskView> views;
-    for (long kind : {1L, 2L}) {
+    for (long kind : {kTaskTypeDownloading, kTaskTypeFinished}) {
         CComPtr<ITaskFolder> folder;
         if (m_mgr->GetTaskFolder(kind, &folder) != S_OK || !folder) continue;
         long n = 0;
@@ -196,13 +197,13 @@ std::wstring ShownPath(const std::wstring& path) {
 const wchar_t* StepName(long step, bool finished) {
     if (finished) return L"finished";
     switch (step) {
-    case 4: return L"begun";
-    case 5: return L"segments";
-    case 6: return L"receiving";
-    case 7: return L"paused";
-    case 8: return L"failed";
-    case 9: return L"finished";
-    case 10: return L"waiting";
+    case kTaskStepBegun: return L"begun";
+    case kTaskStepSegments: return L"segments";
+    case kTaskStepReceiving: return L"receiving";
+    case kTaskStepPaused: return L"paused";
+    case kTaskStepFailed: return L"failed";
+    case kTaskStepFinished: return L"finished";
+    case kTaskStepWaiting: return L"waiting";
     default: return L"?";
     }
 }

@@ -19,6 +19,7 @@
 #include "demo/ReportDemo.h"
 #include "demo/SearchListDemo.h"
 #include "demo/DemoPictures.h"
+#include "download/DownloadApi.h"
 #include "platform/UniqueHandle.h"
 #include "standins/host/HostStandins.h"
 #include "standins/ubex/Ubex.h"
@@ -82,7 +83,7 @@ int HostPhase(const std::wstring& phase, const std::wstring& data, const std::ws
         ok = host.Queue(FirstRun(), port);
         bool someoneWaited = false;
         ok = ok && Watch(host, view, [&](const std::vector<demo::TaskView>& tasks) {
-            for (const demo::TaskView& t : tasks) someoneWaited |= t.step == 10;
+            for (const demo::TaskView& t : tasks) someoneWaited |= t.step == kTaskStepWaiting;
             return AllFinished(tasks, 3);
         });
         std::printf("  %s\n", someoneWaited ? "the third programme waited for a free slot, then ran"

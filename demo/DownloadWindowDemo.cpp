@@ -5,6 +5,7 @@
 
 #include "demo/DemoPictures.h"
 #include "demo/UiServices.h"
+#include "download/DownloadApi.h"
 #include "host/ContractId.h"
 #include "host/IWidget.h"
 #include "platform/ComBSTR.h"
@@ -104,8 +105,8 @@ bool RunDownloadWindowDemo(DemoHost& host, const std::vector<Programme>& program
     ok = ok && PumpUntil([&] {
         const std::vector<TaskView> tasks = host.Tasks();
         size_t running = 0;
-        for (const TaskView& t : tasks) running += !t.finished && t.step == 6 && t.current * 5 > t.total ? 1 : 0;
-        return running == 2 && Count(tasks, false, 10) == 1;
+        for (const TaskView& t : tasks) running += !t.finished && t.step == kTaskStepReceiving && t.current * 5 > t.total ? 1 : 0;
+        return running == 2 && Count(tasks, false, kTaskStepWaiting) == 1;
     });
     ok = ok && Picture(window, pictureFolder + L"\\demo-download-window-running.png",
                        "two downloads running, one waiting for a slot");

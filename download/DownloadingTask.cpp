@@ -1,6 +1,6 @@
 #include "download/DownloadingTask.h"
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/IDownloadTaskMgrOps.h"
 #include "download/KyVodDownloadObj.h"
 #include "download/LogRedaction.h"
 #include "download/TaskInfoRecord.h"
@@ -23,10 +23,6 @@ void CDownloadingTask::FinalRelease() noexcept {
                    Text(m_origName));
         ReleaseDownloader();
     }
-}
-
-CKyDownloadTaskMgr* CDownloadingTask::Manager() const noexcept {
-    return dynamic_cast<CKyDownloadTaskMgr*>(m_pMgr);
 }
 
 // Plain accessors: no events, no step rules.
@@ -125,7 +121,7 @@ void CDownloadingTask::ClearDownloadInfo() noexcept {
 }
 
 bool CDownloadingTask::CheckNeedDownload() noexcept {
-    CKyDownloadTaskMgr* mgr = Manager();
+    IDownloadTaskMgrOps* mgr = m_pMgr;
     if (!mgr || !m_savePath.Length()) return true;
     HANDLE file = CreateFileW(m_savePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return true;
@@ -137,7 +133,7 @@ bool CDownloadingTask::CheckNeedDownload() noexcept {
 }
 
 void CDownloadingTask::OnDownloadStop() {
-    CKyDownloadTaskMgr* mgr = Manager();
+    IDownloadTaskMgrOps* mgr = m_pMgr;
     if (!mgr) {
         DebugTrace(L"[DownloadMgr]no m_pMgr, can't translate event.");
         return;
@@ -187,7 +183,7 @@ HRESULT CDownloadingTask::BeginDownload() {
     return platform::ComBarrier([&]() -> HRESULT {
         DebugTrace(L"[DownloadMgr]-------------BeginDownload----------channelId=%d, origname=%s, username=%s",
                    m_channelId, Text(m_origName), Text(m_userName));
-        CKyDownloadTaskMgr* mgr = Manager();
+        IDownloadTaskMgrOps* mgr = m_pMgr;
         if (m_channelId < 1 || !mgr) {
             if (mgr) DebugTrace(L"[DownloadMgr]BeginDownload::failed, channelId=%d", m_channelId);
             else DebugTrace(L"[DownloadMgr]BeginDownload::failed,pointer to Manager is null");
@@ -247,7 +243,7 @@ HRESULT CDownloadingTask::StartDownloadBody() {
     if (!m_PlayOption) return S_OK;
     if (!EnsureDownloader(true)) return S_FALSE;
     CComPtr<IKyPlayOption> option = m_PlayOption;
-    if (CKyDownloadTaskMgr* mgr = Manager()) mgr->StartKeyExpireTimer(m_channelId, option);
+    if (IDownloadTaskMgrOps* mgr = m_pMgr) mgr->StartKeyExpireTimer(m_channelId, option);
 
     option->SetSelFt(m_selFt);
     CComBSTR address;
@@ -280,7 +276,7 @@ HRESULT CDownloadingTask::PauseDownload(VARIANT_BOOL vbNext) {
     return platform::ComBarrier([&]() -> HRESULT {
         DebugTrace(L"[DownloadMgr]-------------PauseDownload----------channelId=%d, origname=%s, username=%s",
                    m_channelId, Text(m_origName), Text(m_userName));
-        CKyDownloadTaskMgr* mgr = Manager();
+        IDownloadTaskMgrOps* mgr = m_pMgr;
         if (m_channelId < 1 || !mgr) {
             if (mgr) DebugTrace(L"[DownloadMgr]PauseDownload::failed, channelId=%d", m_channelId);
             else DebugTrace(L"[DownloadMgr]PauseDownload::failed, pointer to Manager is null");
@@ -348,7 +344,7 @@ HRESULT CDownloadingTask::AbortDownload() {
 }
 
 HRESULT CDownloadingTask::ReDownload() {
-    if (CKyDownloadTaskMgr* mgr = Manager()) {
+    if (IDownloadTaskMgrOps* mgr = m_pMgr) {
         CComPtr<IDownloadingTask> self(this);
         mgr->ReDownloadTask(self);
     } else {
@@ -358,7 +354,7 @@ HRESULT CDownloadingTask::ReDownload() {
 }
 
 long CDownloadingTask::SaveRecord() {
-    CKyDownloadTaskMgr* mgr = Manager();
+    IDownloadTaskMgrOps* mgr = m_pMgr;
     if (!mgr || !IsDirty()) return 0;
     SetDirty(false);
     if (mgr->IsTaskCompletedInStore(m_channelId, m_catalogId)) return 0;

@@ -14,7 +14,6 @@
 #include "platform/ComObject.h"
 #include "tamrel.h"
 
-class CKyDownloadTaskMgr;
 class CKyVodDownloadObj;
 
 class CDownloadingTask : public CComObjectRootEx<CComMultiThreadModel>,
@@ -93,7 +92,6 @@ public:
     static constexpr DWORD kRecordIntervalMs = 1000;
 
 private:
-    CKyDownloadTaskMgr* Manager() const noexcept;
     // Moves to step with its events; a failure's stop event begins the next waiting task
     // only when failureBeginsNext.
     void SetStep(long step, bool failureBeginsNext) noexcept;
@@ -103,8 +101,8 @@ private:
     void ReleaseDownloader() noexcept;
     HRESULT StartDownloadBody();
 
-    long m_preState = 4;                      // step before the last change (TaskStep)
-    long m_curState = 4;                      // current step (TaskStep)
+    long m_preState = kTaskStepBegun;         // step before the last change
+    long m_curState = kTaskStepBegun;         // current step
     CComBSTR m_dt;                            // the player's download values, carried to the downloader
     CComBSTR m_drag;
     CComBSTR m_url;                           // "kyvoddownload://" + the play option's address; null until started

@@ -29,6 +29,28 @@ public:
     // Rewrites a task's row by its TaskId; 0 when the store is not open.
     virtual int UpdateTaskInStore(const TaskInfoRecord& record) noexcept = 0;
 
+    // What a downloading task asks of its manager.
+    // The maximum of parallel downloads.
+    virtual int ReadMaxDownloader() noexcept = 0;
+    // The downloading folder's tasks by step; false without that folder.
+    virtual bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept = 0;
+    // The person's privilege allows downloading the task; the checks may show the VIP dialogs.
+    virtual bool CheckTaskPrivilege(IDownloadingTask* task) noexcept = 0;
+    // Starts a download-information request for the channel; false when none is under way
+    // afterwards. A request already under way is kept, and its client type and request id
+    // are handed out.
+    virtual bool RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg,
+                                        BSTR* clientType, BSTR* vvid, long reserved) noexcept = 0;
+    virtual bool ReleaseKyPDownloadInfo(long channelId) noexcept = 0;
+    // Arms the channel's download-key timer from the play option.
+    virtual void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept = 0;
+    // The store holds a finished row of the channel and catalogue.
+    virtual bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept = 0;
+    // The downloader finished the task: it moves to the finish folder.
+    virtual bool OnTaskDownloadOk(IDownloadingTask* task) noexcept = 0;
+    // Downloads the task again under a new task id.
+    virtual bool ReDownloadTask(IDispatch* task) noexcept = 0;
+
 protected:
     ~IDownloadTaskMgrOps() = default;
 };

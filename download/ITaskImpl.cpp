@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "download/DownloadApi.h"
 #include "download/IDownloadTaskMgrOps.h"
 #include "download/TaskInfoRecord.h"
 #include "platform/DebugTrace.h"
@@ -52,7 +53,7 @@ HRESULT ITaskImpl::put_taskIdInDb(long newVal) { m_taskIdInDb = newVal; return S
 HRESULT ITaskImpl::DeleteFile() {
     const long taskType = m_taskType;
     CComBSTR savePath(m_savePath);
-    if (taskType == 1) DeleteTmpFile(savePath);
+    if (taskType == kTaskTypeDownloading) DeleteTmpFile(savePath);
 
     if (!PathExists(savePath)) {
         DebugTrace(L"[DownloadMgr]ITaskImpl::DeleteFile:文件%s不存在，无法删除,不提示!!!!",

@@ -107,7 +107,7 @@ protected:
     void DeleteTmpFile(const CComBSTR& savePath) noexcept;
 
     long m_taskIdInDb = -1;       // TaskId of the task's row, -1 while it has none
-    long m_taskType = 0;          // 1 downloading, 2 finished, 0 not set
+    long m_taskType = 0;          // a TaskType, 0 not set
     long m_channelId = 0;         // below 1: not a task that can be downloaded
     long m_catalogId = 0;         // with the channel id the key of the row
     long m_hjId = 0;              // collection id, 0 for a single programme

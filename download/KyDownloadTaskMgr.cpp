@@ -25,8 +25,8 @@ CKyDownloadTaskMgr::CKyDownloadTaskMgr() noexcept : m_keyTimers(&CKyDownloadTask
     const bool haveFolder = GetDataFolder(path);
     if (haveFolder) PathAppendW(path, kTaskInfoFile);
 
-    m_pDownloadingFolder = CreateFolder(1);
-    m_pFinishFolder = CreateFolder(2);
+    m_pDownloadingFolder = CreateFolder(kTaskTypeDownloading);
+    m_pFinishFolder = CreateFolder(kTaskTypeFinished);
     if (!m_pDownloadingFolder || !m_pFinishFolder) DebugTrace(L"[DownloadMgr]CreateFolder failed!");
 
     if (haveFolder && m_taskStore.Open(path))

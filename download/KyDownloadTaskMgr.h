@@ -136,25 +136,17 @@ public:
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
-
-    // What a downloading task asks of its manager.
-    int ReadMaxDownloader() noexcept;
-    bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept;
-    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept;
-    // Starts a download-information request for the channel; false when none is under way
-    // afterwards. A request already under way is kept, and its client type and request id
-    // are handed out.
+    int ReadMaxDownloader() noexcept override;
+    bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept override;
+    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept override;
     bool RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg, BSTR* clientType,
-                                BSTR* vvid, long reserved) noexcept;
-    bool ReleaseKyPDownloadInfo(long channelId) noexcept;
-    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept;
-    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept;
-    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept;
-    bool ReDownloadTask(IDispatch* task) noexcept;
+                                BSTR* vvid, long reserved) noexcept override;
+    bool ReleaseKyPDownloadInfo(long channelId) noexcept override;
+    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept override;
+    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept override;
+    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept override;
+    bool ReDownloadTask(IDispatch* task) noexcept override;
 
-    // The file exists and is not empty (a file another process holds counts as valid). The
-    // download windows ask it of the manager they hold.
-    static bool IsFileValid(std::wstring path) noexcept;
     // The skin manager's start mode, -1 without one.
     static long GetStartMode() noexcept;
 

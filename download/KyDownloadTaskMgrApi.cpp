@@ -41,7 +41,7 @@ STDMETHODIMP CKyDownloadTaskMgr::AddCurrentPlaying(long aChannelId, long aCatalo
 STDMETHODIMP CKyDownloadTaskMgr::GetTaskFolder(long aFolderType, ITaskFolder** pVal) {
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
-    CTaskFolder* folder = aFolderType == 1 ? m_pDownloadingFolder.p : aFolderType == 2 ? m_pFinishFolder.p : nullptr;
+    CTaskFolder* folder = aFolderType == kTaskTypeDownloading ? m_pDownloadingFolder.p : aFolderType == kTaskTypeFinished ? m_pFinishFolder.p : nullptr;
     if (!folder) return S_FALSE;  // another kind, or the folders are gone after ReleaseDownloadMgr
     *pVal = folder;
     folder->AddRef();
@@ -58,7 +58,7 @@ STDMETHODIMP CKyDownloadTaskMgr::GetCollectionFolder(ICollectionFolder** pFolder
 STDMETHODIMP CKyDownloadTaskMgr::GetTask(long lChannelId, long lCatalogId, long lTaskType, ITask** pVal) {
     if (pVal) *pVal = nullptr;
     if (lChannelId < 1) return S_FALSE;
-    CTaskFolder* folder = lTaskType == 1 ? m_pDownloadingFolder.p : lTaskType == 2 ? m_pFinishFolder.p : nullptr;
+    CTaskFolder* folder = lTaskType == kTaskTypeDownloading ? m_pDownloadingFolder.p : lTaskType == kTaskTypeFinished ? m_pFinishFolder.p : nullptr;
     if (!folder) return S_FALSE;
     return folder->GetTask(lChannelId, lCatalogId, pVal);
 }

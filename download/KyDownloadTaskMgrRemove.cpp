@@ -43,7 +43,7 @@ HRESULT CKyDownloadTaskMgr::RemoveTaskFromFolder(ITask* task, VARIANT_BOOL delet
     long type = 0;
     task->get_taskType(&type);
     // Without its folder (another type, or after ReleaseDownloadMgr) nothing is touched.
-    CTaskFolder* folder = type == 1 ? m_pDownloadingFolder.p : type == 2 ? m_pFinishFolder.p : nullptr;
+    CTaskFolder* folder = type == kTaskTypeDownloading ? m_pDownloadingFolder.p : type == kTaskTypeFinished ? m_pFinishFolder.p : nullptr;
     if (!folder) return S_FALSE;
     return folder->RemoveTaskForGood(task, deleteFiles);
 }

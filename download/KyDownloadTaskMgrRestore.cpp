@@ -14,7 +14,7 @@ namespace {
 
 // The properties a downloading and a finished row share, in the order the rows are read.
 void SetCommon(ITask* task, const TaskInfoRecord& row, bool finished) {
-    task->put_taskType(finished ? 2 : 1);  // the folders hand their manager to typed tasks only
+    task->put_taskType(finished ? kTaskTypeFinished : kTaskTypeDownloading);  // the folders hand their manager to typed tasks only
     task->put_taskIdInDb(row.TaskId);
     task->put_channelId(row.ChannelId);
     task->put_catalogId(row.CatalogId);

@@ -180,7 +180,7 @@ bool CKyDownloadTaskMgr::CreateTaskFromPreDownloadInfo(PreDownloadInfo* info, ID
     CComObject<CDownloadingTask>* object = nullptr;
     if (FAILED(CComObject<CDownloadingTask>::CreateInstance(&object))) return false;
     CComPtr<IDownloadingTask> task(object);
-    object->put_taskType(1);
+    object->put_taskType(kTaskTypeDownloading);
     task->put_taskIdInDb(info->taskIdInDb);
     task->put_channelId(info->channelId);
     task->put_catalogId(info->catalogId);

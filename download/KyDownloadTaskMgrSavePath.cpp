@@ -1,4 +1,4 @@
-// The default save path, the download host lookup, file validity and download links.
+// The default save path, the download host lookup and download links.
 #include "download/KyDownloadTaskMgr.h"
 
 #include <shlwapi.h>
@@ -10,7 +10,6 @@
 #include "module/ZoraLibImports.h"
 #include "platform/Barrier.h"
 #include "platform/DebugTrace.h"
-#include "platform/UniqueHandle.h"
 
 namespace {
 constexpr wchar_t kDownloadKey[] = L"Software\\Tesavo\\Download";
@@ -107,16 +106,6 @@ bool CKyDownloadTaskMgr::GetDownloadHost(IDownloadHost** out) noexcept {
     services->GetRegisteredObject(kDownloadHostContract, 0, &object);
     if (object) object->QueryInterface(IID_IDownloadHost, reinterpret_cast<void**>(out));
     return *out != nullptr;
-}
-
-bool CKyDownloadTaskMgr::IsFileValid(std::wstring path) noexcept {
-    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    platform::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return true;  // held by another process, the downloader for one
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size)) return true;
-    return size.QuadPart != 0;
 }
 
 STDMETHODIMP CKyDownloadTaskMgr::IsDownloadUrl(BSTR bstrUrl, VARIANT_BOOL* lRetValue) {

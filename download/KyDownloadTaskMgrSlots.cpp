@@ -23,7 +23,7 @@ CComPtr<IFinishTask> FinishTaskFromRow(const TaskInfoRecord& row) {
     }
     CComPtr<IFinishTask> finished(finish);
     finished->put_taskIdInDb(row.TaskId);
-    finished->put_taskType(2);
+    finished->put_taskType(kTaskTypeFinished);
     finished->put_channelId(row.ChannelId);
     finished->put_catalogId(row.CatalogId);
     finished->put_fileSize(row.Size);
@@ -151,7 +151,7 @@ HRESULT CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
     task->get_taskType(&type);
     task->get_channelId(&channelId);
     DebugTrace(L"[DownloadMgr]try to Remove from Sqlite");
-    if (type != 1 && type != 2) {
+    if (type != kTaskTypeDownloading && type != kTaskTypeFinished) {
         DebugTrace(L"[DownloadMgr]Remove from Sqlite fail");
         return S_FALSE;  // a task of no kind the store keeps has no row to stay
     }
@@ -162,10 +162,10 @@ HRESULT CKyDownloadTaskMgr::RemoveFromSqlite(ITask* task) noexcept {
                    channelId, static_cast<unsigned>(failure));
         return failure;
     }
-    (type == 1 ? m_setDownloading : m_setFinish).erase(channelId);
+    (type == kTaskTypeDownloading ? m_setDownloading : m_setFinish).erase(channelId);
     CComQIPtr<IDownloadingTask> downloading(task);
     long step = 0;
-    if (type == 1 && downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepBegun)
+    if (type == kTaskTypeDownloading && downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepBegun)
         ReleaseKyPDownloadInfo(channelId);
     return S_OK;
 }
@@ -176,9 +176,9 @@ bool CKyDownloadTaskMgr::DeleteTaskRow(ITask* task) noexcept {
     task->get_taskIdInDb(&taskId);
     task->get_channelId(&channelId);
     const bool deleted = m_bStoreOpen && m_taskStore.Delete(taskId);
-    if (type == 1 && deleted)
+    if (type == kTaskTypeDownloading && deleted)
         DebugTrace(L"[DownloadMgr]succeed delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
-    else if (type == 1)
+    else if (type == kTaskTypeDownloading)
         DebugTrace(L"[DownloadMgr]fail to delete downloading item from sqlite and m_setDownloading, taskIdInDb=%d, channelId=%d", taskId, channelId);
     else if (deleted)
         DebugTrace(L"[DownloadMgr]delete finish item from sqlite and m_setFinish, taskIdInDb=%d, channelId=%d", taskId, channelId);

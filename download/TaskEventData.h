@@ -3,18 +3,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include "download/DownloadApi.h"
 #include "platform/ComPtr.h"
-
-enum TaskEventCode : long {
-    kTaskEventItemAdded = 1,
-    kTaskEventItemRemoved = 2,
-    kTaskEventStarted = 4,
-    kTaskEventProgress = 8,
-    kTaskEventStopped = 16,           // the manager then begins the next waiting task
-    kTaskEventStepChanged = 32,
-    kTaskEventAlreadyFinished = 128,  // no listener call; the manager moves the task to the finish folder
-    kTaskEventCurrentPlaying = 512,   // sent to one listener through requestEvent, never broadcast
-};
 
 struct TaskEventData {
     CComPtr<IDispatch> task;  // the task the event is about; null means nothing to broadcast

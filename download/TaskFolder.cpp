@@ -59,9 +59,9 @@ HRESULT CTaskFolder::AddTask(IDispatch* pDisp) {
         if (m_pMgr && internal) {
             long taskType = 0;
             task->get_taskType(&taskType);
-            if (taskType == 1 || taskType == 2) internal->GetTaskImpl()->SetMgr(m_pMgr);
+            if (taskType == kTaskTypeDownloading || taskType == kTaskTypeFinished) internal->GetTaskImpl()->SetMgr(m_pMgr);
         }
-        if (m_folderType == 1 && m_hVodModule && internal) internal->SetVodModule(m_hVodModule);
+        if (m_folderType == kTaskTypeDownloading && m_hVodModule && internal) internal->SetVodModule(m_hVodModule);
 
         long channelId = 0;
         task->get_channelId(&channelId);
@@ -154,7 +154,7 @@ HRESULT CTaskFolder::LetGoOfTask(ITask* task, VARIANT_BOOL deleteFiles) noexcept
         const HRESULT hr = m_pMgr->RemoveFromSqlite(task);
         if (FAILED(hr)) return hr;
     }
-    if (m_folderType == 1) {
+    if (m_folderType == kTaskTypeDownloading) {
         CComQIPtr<IDownloadingTask> downloading(task);
         if (downloading) downloading->AbortDownload();
     }
@@ -167,12 +167,12 @@ void CTaskFolder::UpdateAllToSqlite() noexcept {
         std::vector<CComPtr<ITask>> tasks = SnapshotTasks();
         for (const CComPtr<ITask>& task : tasks) {
             CComQIPtr<ITaskInternal> internal(task.p);
-            if (internal && (m_folderType == 1 || m_folderType == 2)) {
+            if (internal && (m_folderType == kTaskTypeDownloading || m_folderType == kTaskTypeFinished)) {
                 // Progress is written at most once a second: the last of it is written now.
                 internal->GetTaskImpl()->SetDirty(true);
                 internal->SaveRecord();
             }
-            if (m_folderType == 1) {
+            if (m_folderType == kTaskTypeDownloading) {
                 CComQIPtr<IDownloadingTask> downloading(task.p);
                 if (downloading) downloading->AbortDownload();
             }

@@ -66,7 +66,7 @@ private:
     void Clear() noexcept;
     static void ForgetMgr(ITask* task) noexcept;
 
-    long m_folderType = 0;                       // 1 downloading, 2 finished, 0 not set
+    long m_folderType = 0;                       // a TaskType, 0 not set
     std::map<long, CComPtr<ITask>> m_mapTask;    // channel id -> task
     std::vector<long> m_vecOrder;                // channel ids in the order added; same set as m_mapTask's keys
     IDownloadTaskMgrOps* m_pMgr = nullptr;       // owning manager, not counted; null until SetMgr

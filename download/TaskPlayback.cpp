@@ -1,7 +1,6 @@
 #include "download/TaskPlayback.h"
 
-#include "download/KyDownloadTaskMgr.h"
-#include "download/TaskStep.h"
+#include "download/DownloadApi.h"
 #include "host/IChannelManagerFactory.h"
 #include "host/IKyP.h"
 #include "module/HostLog.h"
@@ -11,6 +10,7 @@
 #include "module/MainWindowScript.h"
 #include "platform/Barrier.h"
 #include "platform/ComBSTR.h"
+#include "platform/ComPtr.h"
 #include "platform/ComVariant.h"
 
 namespace {
@@ -129,14 +129,14 @@ HRESULT PlayBody(IDispatch* pTask, long source, IDownloadMgr* mgr) {
     ReadValues(task, &v);
     CComPtr<IKyPPlayingInfo> info;
     if (FAILED(GetKyPObject(&info)) || !info) return S_FALSE;
-    if (v.taskType == 1) {
+    if (v.taskType == kTaskTypeDownloading) {
         CComQIPtr<IDownloadingTask> downloading(task);
         long step = 0;
         if (downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepFailed) return S_FALSE;
         return PlayOnline(info, v, source);
     }
-    if (v.taskType != 2) return S_OK;
-    if (CKyDownloadTaskMgr::IsFileValid(std::wstring(v.savePath, v.savePath.Length()))) {
+    if (v.taskType != kTaskTypeFinished) return S_OK;
+    if (IsDownloadFileValid(std::wstring(v.savePath, v.savePath.Length()))) {
         PlayLocalFile(info, player, v, source);
         return S_OK;
     }

@@ -1,9 +1,5 @@
 #include "download/TaskStep.h"
 
-bool TaskStepIsRunning(long step) noexcept {
-    return step == kTaskStepBegun || step == kTaskStepSegments || step == kTaskStepReceiving;
-}
-
 int DownStateFromTaskStep(long step) noexcept {
     switch (step) {
     case kTaskStepBegun:

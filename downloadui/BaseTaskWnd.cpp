@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadHost.h"
 #include "downloadui/TaskComparers.h"
 #include "downloadui/TaskTexts.h"
@@ -422,9 +423,9 @@ void CBaseTaskWnd::GetSelectedCounts(TaskCountInfo* out) noexcept {
 }
 
 GfxColor CBaseTaskWnd::GetStateColor(long step) const noexcept {
-    if (step >= 4 && step <= 6) return m_clrDownloading;
-    if (step == 9) return m_clrFinished;
-    if (step == 10) return m_clrWaiting;
+    if (TaskStepIsRunning(step)) return m_clrDownloading;
+    if (step == kTaskStepFinished) return m_clrFinished;
+    if (step == kTaskStepWaiting) return m_clrWaiting;
     return m_clrPaused;
 }
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "download/DownloadApi.h"
 #include "downloadui/BatchDefinitions.h"
 #include "downloadui/BatchSavePaths.h"
 #include "downloadui/DownloadUiIds.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kChecked = 1;
 constexpr int kUnchecked = 0;
 constexpr int kNoCheckBox = -1;
-constexpr long kTaskTypeDownloading = 1;
-constexpr long kTaskTypeFinished = 2;
 constexpr long kChannelTypeVip = 1;
 constexpr long kChannelTypeHighDefinition = 2;
 

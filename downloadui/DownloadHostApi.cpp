@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/DownloadApi.h"
 #include "downloadui/AdBrowserWnd.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
@@ -82,7 +82,7 @@ STDMETHODIMP CDownloadHost::CheckFileValidate(BSTR bstrFilePath, VARIANT_BOOL* v
     *vbValidate = VARIANT_FALSE;
     return platform::ComBarrier([&]() -> HRESULT {
         const std::wstring path(bstrFilePath ? bstrFilePath : L"", SysStringLen(bstrFilePath));
-        *vbValidate = CKyDownloadTaskMgr::IsFileValid(path) ? VARIANT_TRUE : VARIANT_FALSE;
+        *vbValidate = IsDownloadFileValid(path) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
 }

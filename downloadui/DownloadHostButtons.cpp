@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
 #include "downloadui/TaskTexts.h"
@@ -34,7 +34,7 @@ const ToolButtonCommand kToolButtonCommands[] = {
     {kIdPlayBtn2, kListTypeFinished, kCmdPlay, 0},
 };
 
-bool IsRunningOrWaiting(long step) { return (step >= 4 && step <= 6) || step == 10; }
+bool IsRunningOrWaiting(long step) { return TaskStepIsRunning(step) || step == kTaskStepWaiting; }
 
 bool SameObject(IUnknown* a, IUnknown* b) {
     if (!a || !b) return false;
@@ -158,8 +158,8 @@ void CDownloadHost::SelectionChangedDownloading(long kind) noexcept {
             long step = 0;
             task->get_curState(&step);
             if (IsRunningOrWaiting(step)) begin = false;
-            if (step == 7) pause = false;
-            if (step == 8) pause = play = false;
+            if (step == kTaskStepPaused) pause = false;
+            if (step == kTaskStepFailed) pause = play = false;
         }
     } else if (kind == kSelSeveral) {
         m_spSelDownloading.Release();
@@ -189,7 +189,7 @@ void CDownloadHost::SelectionChangedFinished(long kind) noexcept {
             m_spSelFinished = task;
             CComBSTR path;
             task->get_savePath(&path);
-            if (!CKyDownloadTaskMgr::IsFileValid(BstrText(path))) play = false;
+            if (!IsDownloadFileValid(BstrText(path))) play = false;
         }
     } else if (kind == kSelSeveral) {
         play = false;
@@ -208,12 +208,12 @@ void CDownloadHost::UpdateButtonStates(IDispatch* task) noexcept {
         } else if (SameObject(m_spSelDownloading, task)) {
             long step = 0;
             m_spSelDownloading->get_curState(&step);
-            if (IsRunningOrWaiting(step) || step == 7 || step == 8) {
+            if (IsRunningOrWaiting(step) || step == kTaskStepPaused || step == kTaskStepFailed) {
                 const bool running = IsRunningOrWaiting(step);
                 EnableButton(kBtnBegin, !running);
                 EnableButton(kBtnPause, running);
                 // A failed task cannot play; it can once it runs again.
-                EnableButton(kBtnPlay1, step != 8);
+                EnableButton(kBtnPlay1, step != kTaskStepFailed);
             }
         }
     } else if (kind == kSelSeveral) {

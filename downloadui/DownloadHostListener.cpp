@@ -3,6 +3,7 @@
 // the observers of the download folder and the host's local list.
 #include "downloadui/DownloadHost.h"
 
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/DownloadingTaskWnd.h"
 #include "downloadui/FinishTaskWnd.h"
@@ -23,12 +24,10 @@ constexpr char kDownloadFolderTopic[] = "downloadfolder.change";
 constexpr long kFailureTipMs = 6000;
 constexpr long kErrorDiskFull = -15;
 constexpr long kErrorDownloadForbidden = 1;
-constexpr long kTaskTypeDownloading = 1;
-constexpr long kTaskTypeFinished = 2;
 // The host logger's source name of the download window's lines.
 constexpr char kLogSource[] = "DownloadHost";
 
-long TaskType(ITask* task) {
+long TaskTypeOf(ITask* task) {
     long type = 0;
     task->get_taskType(&type);
     return type;
@@ -74,7 +73,7 @@ STDMETHODIMP CDownloadHost::OnItemAdd(IDispatch* pDisp) {
     DebugTrace(L"[DownloadHost]_EVENT_ITEM_ADD");
     CComQIPtr<ITask> task(pDisp);
     if (!task) return S_OK;
-    switch (TaskType(task)) {
+    switch (TaskTypeOf(task)) {
     case kTaskTypeDownloading:
         DebugTrace(L"[DownloadHost]OnItemAdd::add downloading item");
         if (m_pDownloadingWnd) m_pDownloadingWnd->InsertTask(task);
@@ -137,7 +136,7 @@ STDMETHODIMP CDownloadHost::OnItemRemove(IDispatch* pDisp) {
     DebugTrace(L"[DownloadHost]_EVENT_ITEM_REMOVE");
     CComQIPtr<ITask> task(pDisp);
     if (!task) return S_OK;
-    switch (TaskType(task)) {
+    switch (TaskTypeOf(task)) {
     case kTaskTypeDownloading:
         if (m_pDownloadingWnd) {
             m_pDownloadingWnd->RemoveTaskRow(task);

@@ -3,6 +3,7 @@
 // the contracts they are found under.
 #include <windows.h>
 
+#include "download/DownloadApi.h"
 #include "host/ContractId.h"
 
 // The download window's dialog template.
@@ -26,9 +27,9 @@ constexpr UINT kIdOpenFolderBtn = 4034;
 constexpr UINT kIdDownloadingReport = 5012;
 constexpr UINT kIdFinishedReport = 5013;
 
-// List types (GetListType, the host's wndType).
-constexpr long kListTypeDownloading = 1;
-constexpr long kListTypeFinished = 2;
+// List types (GetListType, the host's wndType): the type of the tasks a list shows.
+constexpr long kListTypeDownloading = kTaskTypeDownloading;
+constexpr long kListTypeFinished = kTaskTypeFinished;
 
 // List commands (WM_COMMAND to a list window).
 enum TaskListCommand : UINT {

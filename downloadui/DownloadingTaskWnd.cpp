@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadHost.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
@@ -99,20 +100,20 @@ CComPtr<IDownloadingTask> CDownloadingTaskWnd::SelectedDownloadingTask() noexcep
 void CDownloadingTaskWnd::ChangeDownloadStep(IDownloadingTask* task) noexcept {
     if (!task) return;
     switch (StepOf(task)) {
-    case 4: case 5: case 6:
+    case kTaskStepBegun: case kTaskStepSegments: case kTaskStepReceiving:
         DebugTrace(L"[DownloadHost]change download step, PauseDownload");
         task->PauseDownload(VARIANT_TRUE);
         break;
-    case 7:
+    case kTaskStepPaused:
         DebugTrace(L"[DownloadHost]change download step, BeginDownload");
         if (CheckLoginForDownload(ChannelOf(task))) task->BeginDownload();
         break;
-    case 8:
+    case kTaskStepFailed:
         DebugTrace(L"[DownloadHost]change download step, Redownload");
         if (m_report && m_report->Model().GetItemHandle(m_report->Model().GetFirstSelectedItem()) && CheckLoginForDownload(ChannelOf(task)))
             task->ReDownload();
         break;
-    case 10:
+    case kTaskStepWaiting:
         DebugTrace(L"[DownloadHost]change download step, from wait to PauseDownload");
         task->PauseDownload(VARIANT_TRUE);
         break;
@@ -150,13 +151,13 @@ void CDownloadingTaskWnd::StartTask(CReportCtrl3& ctrl, HRPTITEM parent) noexcep
     for (const auto& task : tasks) {
         const long step = StepOf(task);
         // Running tasks are left alone: asking them again would only mark them as waiting.
-        if (step != 7 && step != 8 && step != 10) continue;
+        if (step != kTaskStepPaused && step != kTaskStepFailed && step != kTaskStepWaiting) continue;
         if (started == 0 && !CheckLoginForDownload(ChannelOf(task))) return;
         if (started < maximum) {
             // One that does not begin (complete already, refused) is not made to wait either.
             if (task->BeginDownload() == S_OK) ++started;
         } else if (mgr->IsPrivilegeEnough(task) == S_OK) {
-            task->SetDownloadingStep(10);
+            task->SetDownloadingStep(kTaskStepWaiting);
         }
     }
 }

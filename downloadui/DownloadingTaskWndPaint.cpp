@@ -2,6 +2,7 @@
 // the progress bar, speed, downloaded size and file type; its hover card and empty-list hint.
 #include "downloadui/DownloadingTaskWnd.h"
 
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/TaskTexts.h"
 #include "graphics/GfxCanvas.h"
@@ -97,10 +98,10 @@ LRESULT CDownloadingTaskWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
 void CDownloadingTaskWnd::DrawStateCell(CGfxCanvas* canvas, const RECT& cell, IDownloadingTask* task) noexcept {
     long step = 0;
     task->get_curState(&step);
-    CxImage* icon = (step >= 4 && step <= 6) ? &m_imgDownloading
-                  : step == 7                ? &m_imgPause
-                  : step == 8                ? &m_imgFail
-                  : step == 10               ? &m_imgWait
+    CxImage* icon = TaskStepIsRunning(step)     ? &m_imgDownloading
+                  : step == kTaskStepPaused  ? &m_imgPause
+                  : step == kTaskStepFailed  ? &m_imgFail
+                  : step == kTaskStepWaiting ? &m_imgWait
                                              : nullptr;
     if (!icon) return;
     RECT line = cell;

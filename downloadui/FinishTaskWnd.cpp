@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/DownloadApi.h"
 #include "downloadui/DownloadHost.h"
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/TaskTexts.h"
@@ -241,7 +241,7 @@ bool CFinishTaskWnd::CheckRowFile(int row) noexcept {
     if (!task) return false;
     CComBSTR path;
     task->get_savePath(&path);
-    const bool present = CKyDownloadTaskMgr::IsFileValid(BstrText(path));
+    const bool present = IsDownloadFileValid(BstrText(path));
     VARIANT_BOOL flag = VARIANT_FALSE;
     task->get_FileExist(&flag);
     if ((flag == VARIANT_TRUE) != present) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "download/DownloadApi.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "tamrel.h"
@@ -56,10 +57,10 @@ double Progress(ITask* task) noexcept {
 
 int StateRank(long step) noexcept {
     switch (step) {
-    case 4: case 5: case 6: return 1;
-    case 10: return 2;
-    case 7: return 3;
-    case 8: return 4;
+    case kTaskStepBegun: case kTaskStepSegments: case kTaskStepReceiving: return 1;
+    case kTaskStepWaiting: return 2;
+    case kTaskStepPaused: return 3;
+    case kTaskStepFailed: return 4;
     default: return 0;
     }
 }
@@ -122,9 +123,9 @@ int CompareTasksByRemainingTime(IUnknown* task1, IUnknown* task2) noexcept {
     if (!Query(task1, a) || !Query(task2, b)) return 0;
     long step = 0;
     a->get_curState(&step);
-    if (step == 8) return -1;
+    if (step == kTaskStepFailed) return -1;
     b->get_curState(&step);
-    if (step == 8) return 1;
+    if (step == kTaskStepFailed) return 1;
     return RemainingWholeSeconds(a) > RemainingWholeSeconds(b) ? 1 : -1;
 }
 

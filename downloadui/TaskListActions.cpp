@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "download/KyDownloadTaskMgr.h"
+#include "download/DownloadApi.h"
 #include "download/TaskPlayback.h"
 #include "downloadui/DownloadPaths.h"
 #include "downloadui/DownloadUiIds.h"
@@ -26,9 +26,6 @@ namespace {
 
 constexpr wchar_t kDeleteFailDialog[] = L"DeleteFileFailTip.xml";
 constexpr long kFlagWord = static_cast<long>(0x80000000);
-constexpr long kTaskTypeDownloading = 1;
-constexpr long kTaskTypeFinished = 2;
-constexpr long kStepFailed = 8;
 constexpr long kAnswerCancel = 0;
 constexpr long kAnswerRecordsOnly = 1;
 constexpr long kAnswerWithFiles = 2;
@@ -175,11 +172,11 @@ bool CBaseTaskWnd::PlayFile() noexcept {
     if (type == kTaskTypeDownloading) {
         CComQIPtr<IDownloadingTask> downloading(task);
         long step = 0;
-        if (downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kStepFailed) return false;
+        if (downloading && SUCCEEDED(downloading->get_curState(&step)) && step == kTaskStepFailed) return false;
         return PlayTaskOnline(info, task, source) == S_OK;
     }
     if (type != kTaskTypeFinished) return false;
-    if (CKyDownloadTaskMgr::IsFileValid(BstrText(path))) {
+    if (IsDownloadFileValid(BstrText(path))) {
         DebugTrace(L"[DownloadHost]play local file. path=%s，src=%d", path.m_str, static_cast<int>(source));
         info->BeginPlayItems();
         CComPtr<IUnknown> added;
@@ -278,7 +275,14 @@ bool CBaseTaskWnd::MoveFile(ITask* task) noexcept {
     dialog.lpstrDefExt = L"MP4";
     // A save dialog: the new name does not exist yet, so the file need not exist.
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    AliveGuard alive(*this);
     if (!m_shell->getSaveFileName(&dialog)) return false;
+    if (!alive) {
+        // The destination was chosen for a list that is gone: the file stays where it is.
+        DebugTrace(L"[DownloadHost]task list %d went while the move dialog was open: nothing moved",
+                   static_cast<int>(GetListType()));
+        return false;
+    }
     try {
         const std::wstring from = BstrText(path), to = file;
         switch (MoveTaskFile(from, to)) {
@@ -307,7 +311,7 @@ bool CBaseTaskWnd::RefreshFileExist(CReportCtrl3* ctrl, HRPTITEM parent) noexcep
         CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(ctrl->Model().GetItemData(row)));
         CComBSTR path;
         if (task && SUCCEEDED(task->get_savePath(&path))) {
-            task->put_FileExist(CKyDownloadTaskMgr::IsFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);
+            task->put_FileExist(IsDownloadFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);
         } else if (!task) {
             RefreshFileExist(ctrl, item);
         }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "download/TaskStep.h"
+#include "download/DownloadApi.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <climits>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "platform/ComModule.h"
 #include "platform/ComPtr.h"
@@ -21,6 +23,14 @@ struct ComMapEntry {
 
 // Looks iid up in the map; IUnknown answers the first row, the object's identity.
 HRESULT ComMapQuery(void* self, const ComMapEntry* entries, size_t count, REFIID iid, void** ppv) noexcept;
+
+// A class part that is a window object (WindowImpl.h) decides when the object around it may
+// go: its handlers may still be on the stack when the last reference goes.
+template <class T, class = void>
+struct IsWindowObject : std::false_type {};
+template <class T>
+struct IsWindowObject<T, std::void_t<decltype(std::declval<T&>().DeleteWholeWhenIdle(nullptr, nullptr))>>
+    : std::true_type {};
 
 }  // namespace platform
 
@@ -98,13 +108,13 @@ public:
     explicit CComObject(void* = nullptr) noexcept { AtlModuleLock(); }
     virtual ~CComObject() noexcept {
         this->m_dwRef = -(LONG_MAX / 2);
-        this->FinalRelease();
+        if (!m_bFinalReleased) this->FinalRelease();
         AtlModuleUnlock();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return this->InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG l = this->InternalRelease();
-        if (l == 0) delete this;
+        if (l == 0) DeleteReleased();
         return l;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
@@ -112,6 +122,24 @@ public:
     }
     // A new object with reference count 0 after a successful FinalConstruct.
     static HRESULT CreateInstance(CComObject<Base>** pp) noexcept;
+
+private:
+    // A window object let go of inside one of the thread's handlers (a host answering its
+    // event) finishes now, so its window goes as before, and its memory once that handler
+    // and every one below it has returned; the module stays locked until then.
+    void DeleteReleased() noexcept {
+        if constexpr (platform::IsWindowObject<Base>::value) {
+            if (this->DeleteWholeWhenIdle(this, [](void* whole) { delete static_cast<CComObject*>(whole); })) {
+                this->m_dwRef = -(LONG_MAX / 2);
+                m_bFinalReleased = true;
+                this->FinalRelease();
+                return;
+            }
+        }
+        delete this;
+    }
+
+    bool m_bFinalReleased = false;  // FinalRelease ran ahead of a deletion that waits
 };
 
 namespace platform {
@@ -185,7 +213,7 @@ public:
     explicit CComAggObject(void* outer) noexcept : m_contained(outer) { AtlModuleLock(); }
     virtual ~CComAggObject() noexcept {
         this->m_dwRef = -(LONG_MAX / 2);
-        m_contained.FinalRelease();
+        if (!m_bFinalReleased) m_contained.FinalRelease();
         AtlModuleUnlock();
     }
     HRESULT FinalConstruct() noexcept { return m_contained.FinalConstruct(); }
@@ -193,7 +221,7 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return this->InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG l = this->InternalRelease();
-        if (l == 0) delete this;
+        if (l == 0) DeleteReleased();
         return l;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
@@ -208,6 +236,22 @@ public:
     }
 
     CComContainedObject<contained> m_contained;  // the class itself, delegating to the outer
+
+private:
+    // As CComObject's: a window object goes once no handler of its thread runs.
+    void DeleteReleased() noexcept {
+        if constexpr (platform::IsWindowObject<contained>::value) {
+            if (m_contained.DeleteWholeWhenIdle(this, [](void* whole) { delete static_cast<CComAggObject*>(whole); })) {
+                this->m_dwRef = -(LONG_MAX / 2);
+                m_bFinalReleased = true;
+                m_contained.FinalRelease();
+                return;
+            }
+        }
+        delete this;
+    }
+
+    bool m_bFinalReleased = false;  // FinalRelease ran ahead of a deletion that waits
 };
 
 // Creators: make one instance through new (nothrow), AddRef, FinalConstruct, QI, Release.

@@ -120,8 +120,29 @@ struct WindowObjectDeleter {
         if (object) object->DeleteWhenIdle();
     }
 };
+
+// An owner's window object. A call made through -> counts as a handler for its length: the
+// object may tell its owner something (a control's notification) and the owner let go of it
+// there, and the object's code after that must still find its memory.
 template <class T>
-using WindowPtr = std::unique_ptr<T, WindowObjectDeleter>;
+class WindowPtr : public std::unique_ptr<T, WindowObjectDeleter> {
+public:
+    using std::unique_ptr<T, WindowObjectDeleter>::unique_ptr;
+
+    // Lives until the end of the full expression that made the call.
+    class Pinned {
+    public:
+        explicit Pinned(T* object) noexcept : m_object(object) {}
+        Pinned(const Pinned&) = delete;
+        Pinned& operator=(const Pinned&) = delete;
+        T* operator->() const noexcept { return m_object; }
+
+    private:
+        HandlerScope m_running;
+        T* m_object;
+    };
+    Pinned operator->() const noexcept { return Pinned(this->get()); }
+};
 
 }  // namespace platform
 
@@ -151,6 +172,18 @@ public:
     void DeleteWhenIdle() noexcept {
         m_dwState |= kStateDeleteOwed;
         this->RequestIdleWork();
+    }
+
+    // The COM object this window object is part of lost its last reference (CComObject and
+    // CComAggObject ask, passing themselves and how to delete themselves). While a handler of
+    // the thread runs, the deletion waits until the last one returns and true is answered;
+    // false means none runs and the caller deletes the object at once.
+    bool DeleteWholeWhenIdle(void* whole, void (*deleteWhole)(void*)) noexcept {
+        if (!platform::HandlerScope::Running()) return false;
+        m_pWhole = whole;
+        m_pfnDeleteWhole = deleteWhole;
+        DeleteWhenIdle();
+        return true;
     }
 
     // Taken before a call-out: keeps the object's memory (and every other window object of the
@@ -233,11 +266,15 @@ protected:
             this->m_hWnd = nullptr;
             OnFinalMessage(hwnd);
         }
-        if (deleteOwed) delete this;
+        if (!deleteOwed) return;
+        if (m_pfnDeleteWhole) m_pfnDeleteWhole(m_pWhole);
+        else delete this;
     }
 
     const MSG* m_pCurrentMsg = nullptr;  // message being dispatched, null between messages
     DWORD m_dwState = 0;                 // kState* bits
+    void* m_pWhole = nullptr;                        // the COM object to delete instead of this one,
+    void (*m_pfnDeleteWhole)(void*) = nullptr;       // and how; null: this object alone
 };
 
 template <class TBase = CWindow>

@@ -476,12 +476,12 @@ TEST_F(AddDownload, FileValidity) {
     const std::wstring empty = m_data.File(L"empty.bin"), full = m_data.File(L"full.bin");
     ASSERT_TRUE(testing_support::WriteFileBytes(empty, ""));
     ASSERT_TRUE(testing_support::WriteFileBytes(full, "x"));
-    EXPECT_FALSE(m_impl->IsFileValid(empty));
-    EXPECT_TRUE(m_impl->IsFileValid(full));
-    EXPECT_FALSE(m_impl->IsFileValid(m_data.File(L"none.bin")));
+    EXPECT_FALSE(IsDownloadFileValid(empty));
+    EXPECT_TRUE(IsDownloadFileValid(full));
+    EXPECT_FALSE(IsDownloadFileValid(m_data.File(L"none.bin")));
     platform::UniqueFile held(CreateFileW(empty.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
-    EXPECT_TRUE(m_impl->IsFileValid(empty)) << "a file another holder keeps open";
+    EXPECT_TRUE(IsDownloadFileValid(empty)) << "a file another holder keeps open";
 }
 
 struct DialogArgsCase {

@@ -1,12 +1,15 @@
 // The host destroys the download window (IWidget::Destroy) from inside each of its events and
-// of each dialog it opens: nothing crashes, nothing the window had asked about is carried out
-// on a list that is gone, and every reference the window and its rows held is given back.
+// of each dialog it opens, or lets go of its last reference there (with or without destroying
+// it first): nothing crashes, nothing the window had asked about is carried out on a list that
+// is gone, and every reference the window and its rows held is given back.
 #include <functional>
+#include <memory>
 
 #include "module/Module.h"
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "tests/downloadui/TaskFixtures.h"
 #include "tests/kyvod/KyVodTestSupport.h"
+#include "tests/support/FreedMemoryRefill.h"
 #include "tests/support/TraceLines.h"
 
 namespace {
@@ -31,7 +34,10 @@ public:
 };
 
 // Where the host destroys the window.
-enum class DestroyIn { Event, Question, Script };
+enum class DestroyIn { Event, Question, Script, SaveDialog };
+// What the host does there. (A host that lets go without destroying leaves the window and its
+// object standing: the registrations the window holds keep it until its parent goes.)
+enum class HostDoes { Destroy, DestroyAndLetGo };
 
 class DestroyFromInside : public DownloadWindow {
 protected:
@@ -52,10 +58,18 @@ protected:
         m_sink.Unadvise();
         DownloadWindow::TearDown();
     }
-    // Destroys the window as the host would, once; tells whether it did.
+    // Destroys the window as the host would, once; tells whether it did. A host that lets go
+    // gives back every reference it holds, the window's last: the object's memory is then
+    // overwritten before the window's own code resumes.
     std::function<void()> Destroyer() {
         return [this] {
-            m_destroyed = m_widget && m_widget->Destroy() != FALSE;
+            if (!m_widget) return;
+            m_destroyed = m_widget->Destroy() != FALSE;
+            if (m_does == HostDoes::Destroy) return;
+            m_sink.Unadvise();
+            m_widget.Release();
+            m_host = nullptr;
+            m_refill = std::make_unique<testing_support::FreedMemoryRefill>(sizeof(CComObject<CDownloadHost>), 4);
         };
     }
     CComPtr<IFinishTask> Finish(long channelId, bool missing) {
@@ -87,7 +101,9 @@ protected:
     }
 
     DestroyingSink m_sink;
+    HostDoes m_does = HostDoes::Destroy;
     bool m_destroyed = false;
+    std::unique_ptr<testing_support::FreedMemoryRefill> m_refill;
     long m_locksBefore = 0;
 };
 
@@ -106,6 +122,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         const wchar_t* notLogged;   // a line of the action the answer would have started; null none
     };
     constexpr const wchar_t* kNothingDeleted = L"went while the delete question was open: nothing deleted";
+    const std::wstring finishedFile = m_data.File(L"finished21.mp4"), movedFile = m_data.File(L"moved.mp4");
     const Case cases[] = {
         {"the downloading list's context menu", 1, false, DestroyIn::Event, kDispidOnContextMenu, nullptr, 0,
          [this] { RightClick(Downloading()); }, 2, 1, nullptr, nullptr},
@@ -127,13 +144,23 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
          [this] { m_host->OnCommandHandler(2, 4); }, 2, 1, nullptr, L"user select to re-download"},
         {"the question over a finished file that is missing", 2, true, DestroyIn::Question, 0, nullptr, 0,
          [this] { m_host->OnCommandHandler(2, 0); }, 2, 1, nullptr, nullptr},
+        {"the finished list's move dialog", 2, true, DestroyIn::SaveDialog, 0, nullptr, 0,
+         [&] {
+             ASSERT_TRUE(testing_support::WriteFileBytes(finishedFile, "a whole programme"));
+             FakeShell::Get().saveAnswer = movedFile;
+             m_host->OnCommandHandler(2, 5);
+         },
+         2, 1, L"went while the move dialog was open: nothing moved", L"move file from"},
         {"the task attributes the main window shows", 1, true, DestroyIn::Script, 0, L"ShowDownloadTask", 0,
          [this] { m_host->OnCommandHandler(1, 8); }, 2, 1, nullptr, nullptr},
         {"the main window's tip over a finished download", 2, true, DestroyIn::Script, 0, L"DownloadFinishTip", 0,
          [this] { Finish(40, false); }, 2, 2, nullptr, nullptr},
     };
+    for (HostDoes does : {HostDoes::Destroy, HostDoes::DestroyAndLetGo})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(does == HostDoes::Destroy ? "destroyed" : "destroyed and let go of");
+        m_does = does;
         if (!m_widget) {
             ASSERT_TRUE(Open());
             ASSERT_TRUE(m_sink.Advise(m_widget));
@@ -153,6 +180,7 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
             auto destroy = Destroyer();
             SetDownloadMgrWndWhileOpen([destroy](const ShownDialog&) { destroy(); });
         }
+        if (c.where == DestroyIn::SaveDialog) FakeShell::Get().whileSaving = Destroyer();
         if (c.where == DestroyIn::Script) {
             auto destroy = Destroyer();
             const std::wstring member = c.member;
@@ -168,12 +196,21 @@ TEST_F(DestroyFromInside, TheWindowDestroyedInsideItsEventsAndDialogsLeavesNothi
         }
         SetDownloadMgrWndWhileOpen(nullptr);
         m_mainWindow->SetMemberHandler(nullptr);
+        FakeShell::Get() = FakeShell();
+        m_refill.reset();
+        if (c.where == DestroyIn::SaveDialog) {
+            EXPECT_TRUE(testing_support::FileExists(finishedFile)) << "the file left for a list that is gone";
+            EXPECT_FALSE(testing_support::FileExists(movedFile));
+            DeleteFileW(finishedFile.c_str());
+        }
         kyvod_test::PumpPending();
         EXPECT_TRUE(m_destroyed) << "the host never got to destroy the window";
         EXPECT_FALSE(IsWindow(m_window));
-        EXPECT_EQ(nullptr, m_host->m_hWnd);
-        EXPECT_EQ(nullptr, m_host->GetDownloadingList());
-        EXPECT_EQ(nullptr, m_host->GetFinishedList());
+        if (m_host) {
+            EXPECT_EQ(nullptr, m_host->m_hWnd);
+            EXPECT_EQ(nullptr, m_host->GetDownloadingList());
+            EXPECT_EQ(nullptr, m_host->GetFinishedList());
+        }
         // What the user answered was asked in a window that is gone: no task and no file goes.
         EXPECT_EQ(c.downloadingAfter, Count(m_downloading));
         EXPECT_EQ(c.finishedAfter, Count(m_finished));

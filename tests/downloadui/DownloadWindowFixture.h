@@ -40,6 +40,7 @@ struct ShellCall {
 struct FakeShell {
     std::vector<ShellCall> calls;
     std::wstring saveAnswer;
+    std::function<void()> whileSaving;  // runs while the save dialog is open; empty: nothing
     static FakeShell& Get() {
         static FakeShell shell;
         return shell;
@@ -56,6 +57,7 @@ struct FakeShell {
         call.file = dialog->lpstrFile;
         call.dialogFlags = dialog->Flags;
         Get().calls.push_back(call);
+        if (Get().whileSaving) Get().whileSaving();
         if (Get().saveAnswer.empty() || Get().saveAnswer.size() >= dialog->nMaxFile) return FALSE;
         wcscpy_s(dialog->lpstrFile, dialog->nMaxFile, Get().saveAnswer.c_str());
         return TRUE;

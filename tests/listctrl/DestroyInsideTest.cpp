@@ -1,9 +1,12 @@
-// The host destroys the list control component (IWidget::Destroy) from inside OnItemClick,
-// whichever way the event came: nothing crashes and every row gives its task back.
+// The host destroys the list control component (IWidget::Destroy) from inside OnItemClick, or
+// lets go of its last reference there (with or without destroying it first), whichever way the
+// event came: nothing crashes and every row gives its task back.
 #include <functional>
 #include <memory>
 
+#include "module/Module.h"
 #include "platform/ComBSTR.h"
+#include "ReportCtrl_download/KyListCtrl.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "tests/listctrl/ListCtrlFixture.h"
 #include "tests/support/FreedMemoryRefill.h"
@@ -11,7 +14,10 @@
 namespace listctrl_tests {
 namespace {
 
-// Destroys the component at its first OnItemClick, once.
+// What the host does at the first OnItemClick.
+enum class HostDoes { Destroy, LetGo, DestroyAndLetGo };
+
+// Destroys the component at its first OnItemClick, once, or lets go of it there.
 class DestroyingSink : public ItemClickSink {
 public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
@@ -20,15 +26,19 @@ public:
         if (widget) {
             IWidget* once = widget;
             widget = nullptr;
-            destroyed = once->Destroy() != FALSE;
+            destroyed = does == HostDoes::LetGo || once->Destroy() != FALSE;
+            if (does != HostDoes::Destroy && letGo) letGo();
             // Whatever went with the window is overwritten before the control's code resumes.
             refill = std::make_unique<testing_support::FreedMemoryRefill>(sizeof(CReportCtrl3), 16);
+            refillComponent = std::make_unique<testing_support::FreedMemoryRefill>(sizeof(CComObject<CKyListCtrl>), 16);
         }
         return hr;
     }
     IWidget* widget = nullptr;  // borrowed from the test; null once used
+    HostDoes does = HostDoes::Destroy;
+    std::function<void()> letGo;  // gives back every reference the host holds
     bool destroyed = false;
-    std::unique_ptr<testing_support::FreedMemoryRefill> refill;
+    std::unique_ptr<testing_support::FreedMemoryRefill> refill, refillComponent;
 };
 
 class KyListCtrlDestroyInside : public ListCtrlTest {
@@ -64,8 +74,10 @@ TEST_F(KyListCtrlDestroyInside, TheComponentDestroyedInsideOnItemClickGivesEvery
              m_list->InsertItem(text, extra);
          }},
     };
+    for (HostDoes does : {HostDoes::Destroy, HostDoes::LetGo, HostDoes::DestroyAndLetGo})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(does == HostDoes::Destroy ? "destroyed" : does == HostDoes::LetGo ? "let go of" : "destroyed and let go of");
         Embed();
         AddColumns();
         ASSERT_EQ(S_OK, m_list->EnableCheckBox(VARIANT_TRUE, VARIANT_FALSE));
@@ -78,6 +90,16 @@ TEST_F(KyListCtrlDestroyInside, TheComponentDestroyedInsideOnItemClickGivesEvery
         CComPtr<ITask> extra = MakeTask(4);
         m_destroying.widget = m_widget;
         m_destroying.destroyed = false;
+        m_destroying.does = does;
+        m_destroying.letGo = [this] {
+            UnadviseDestroying();
+            // The component locks the module until its memory goes, after its handler returns
+            // (every row's task is the test's too: none goes with the rows).
+            const long locks = _Module.GetLockCount();
+            m_widget.Release();
+            m_list.Release();
+            EXPECT_EQ(locks, _Module.GetLockCount()) << "the component went while its own handler ran";
+        };
         m_destroying.counts.clear();
         AdviseDestroying();
         c.act(extra);
@@ -88,6 +110,7 @@ TEST_F(KyListCtrlDestroyInside, TheComponentDestroyedInsideOnItemClickGivesEvery
         for (const auto& task : tasks) EXPECT_EQ(1u, RefCount(task)) << "a row kept its task";
         EXPECT_EQ(1u, RefCount(extra)) << "the added row kept its task";
         m_destroying.refill.reset();
+        m_destroying.refillComponent.reset();
         UnadviseDestroying();
         EXPECT_EQ(1, m_destroying.m_refs) << "the component kept the sink";
         m_widget.Release();

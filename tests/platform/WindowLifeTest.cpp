@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "module/Module.h"
+#include "platform/ComObject.h"
 #include "platform/WindowImpl.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -71,6 +73,40 @@ public:
     LifeWindow m_child;
 };
 
+// A window component as hosts get them: a COM object that is its own window, whose last
+// release destroys the window if it still stands.
+class LifeComWindow : public IUnknown, public CComObjectRootEx<CComMultiThreadModel>, public CWindowImpl<LifeComWindow> {
+public:
+    DECLARE_WND_CLASS_EX(L"TamrelTestLifeComWindow", 0, COLOR_WINDOW)
+    BEGIN_COM_MAP(LifeComWindow)
+        COM_INTERFACE_ENTRY(IUnknown)
+    END_COM_MAP()
+    BEGIN_MSG_MAP(LifeComWindow)
+        MESSAGE_HANDLER(kMsgCallOut, OnCallOut)
+    END_MSG_MAP()
+    ~LifeComWindow() override { ++g_destroyed; }
+
+    void FinalRelease() noexcept {
+        ++*m_finalReleases;
+        if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    }
+    LRESULT OnCallOut(UINT, WPARAM, LPARAM, BOOL&) {
+        AfterCallOut* after = m_after;
+        int* finalReleases = m_finalReleases;
+        AliveGuard alive(*this);
+        if (m_callOut) m_callOut();
+        after->ran = true;
+        after->alive = static_cast<bool>(alive);
+        after->destroyedSoFar = g_destroyed;
+        after->finalsSoFar = *finalReleases;
+        return 1;
+    }
+
+    std::function<void()> m_callOut;   // what the handler calls out to (the host's event)
+    AfterCallOut* m_after = nullptr;   // borrowed, the test's record
+    int* m_finalReleases = nullptr;    // borrowed, the test's count of FinalRelease calls
+};
+
 class WindowLife : public ::testing::Test {
 protected:
     void SetUp() override { g_destroyed = 0; }
@@ -120,6 +156,56 @@ TEST_F(WindowLife, AnObjectLetGoInsideItsOwnHandlerGoesOnlyAfterTheHandlerReturn
             owned.reset();
             EXPECT_EQ(1, g_destroyed) << "let go outside every handler: deleted at once";
         }
+    }
+}
+
+TEST_F(WindowLife, AComObjectLetGoInsideItsOwnHandlerGoesOnlyAfterTheHandlerReturns) {
+    struct Case {
+        const char* name;
+        bool destroyFirst;  // the host destroys the window before letting go
+        bool inside;        // the host lets go inside the object's handler, else outside any
+    };
+    const Case cases[] = {
+        {"let go inside its handler, the window standing", false, true},
+        {"destroyed and let go inside its handler", true, true},
+        {"let go outside every handler", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_destroyed = 0;
+        int finalReleases = 0;
+        AfterCallOut after;
+        const long locksBefore = _Module.GetLockCount();
+        CComObject<LifeComWindow>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<LifeComWindow>::CreateInstance(&object));
+        object->AddRef();
+        object->m_after = &after;
+        object->m_finalReleases = &finalReleases;
+        HWND hwnd = object->Create(m_parent.hwnd());
+        ASSERT_NE(nullptr, hwnd);
+        EXPECT_EQ(locksBefore + 1, _Module.GetLockCount());
+        int locksInside = -1;
+        auto letGo = [&] {
+            if (c.destroyFirst) ::DestroyWindow(hwnd);
+            object->Release();
+            locksInside = _Module.GetLockCount();
+        };
+        if (c.inside) {
+            object->m_callOut = letGo;
+            EXPECT_EQ(1, ::SendMessageW(hwnd, kMsgCallOut, 0, 0));
+            ASSERT_TRUE(after.ran);
+            EXPECT_FALSE(after.alive);
+            EXPECT_EQ(0, after.destroyedSoFar) << "the object went while its handler ran";
+            EXPECT_EQ(1, after.finalsSoFar) << "its last release did not finish it";
+            EXPECT_EQ(locksBefore + 1, locksInside) << "the module was unlocked before the object went";
+        } else {
+            letGo();
+            EXPECT_EQ(locksBefore, locksInside);
+        }
+        EXPECT_EQ(1, g_destroyed);
+        EXPECT_EQ(1, finalReleases) << "FinalRelease runs once";
+        EXPECT_FALSE(::IsWindow(hwnd)) << "the window outlived its object";
+        EXPECT_EQ(locksBefore, _Module.GetLockCount());
     }
 }
 

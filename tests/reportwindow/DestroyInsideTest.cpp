@@ -17,6 +17,7 @@ constexpr int kRows = 12;  // more than the control shows, so that it scrolls
 class ReportDestroyInside : public ReportWindowTest {
 public:
     using ReportWindowTest::CellPoint;
+    using ReportWindowTest::m_control;
 
     // A parent with one child (rows 0 and 1), then leaves; row i holds data i.
     void Fill() {
@@ -75,6 +76,22 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
         {RPTN_DELETEITEM, "deletion of a parent and its child",
          [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteItem(c.Model().GetItemHandle(0), FALSE); }},
         {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteAllItems(); }},
+        // The owner's own calls, made outside any message, that tell it something on their way.
+        {RPTN_SCROLL, "scrolling by the owner",
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().SetScrollPos(SB_VERT, 3); }},
+        {RPTN_SCROLL, "a row the owner brings into view",
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().EnsureVisible(kRows - 1, FALSE); }},
+        {RPTN_SCROLL, "a column width the owner sets",
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->SetColumnWidth(1, 200); }},
+        {RPTN_SCROLL, "a column the owner removes", [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->DeleteColumn(2); }},
+        {RPTN_HITTEST, "a hit test the owner asks for",
+         [](ReportDestroyInside& t, CReportCtrl3&) {
+             RPTHITTESTINFO hit{};
+             hit.pt = t.CellPoint(3, 0);
+             t.m_control->Model().HitTest(&hit);
+         }},
+        {RPTN_SELCHANGED, "a selection the owner sets",
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().SetSelection(3, 3, TRUE, FALSE, FALSE, TRUE); }},
         // The tool's timer goes on to show it unless it finds itself gone (it logs that it shows).
         {HTN_NEEDDATA, "the hover tool's request for its rows",
          [](ReportDestroyInside&, CReportCtrl3& c) {

@@ -1,5 +1,6 @@
 // The host destroys the search list (IWidget::Destroy) from inside each of its script calls
-// into the main window: nothing crashes and a list that is gone calls nothing more.
+// into the main window, or lets go of its last reference there (with or without destroying it
+// first): nothing crashes and a list that is gone calls nothing more.
 #include <windows.h>
 #include <functional>
 #include <string>
@@ -40,8 +41,11 @@ TEST_F(SearchListDestroyInside, AListDestroyedInsideAScriptCallCallsNothingMore)
         {"a click, destroyed while the result is skipped", false, L"skipSearchResult"},
         {"a key, destroyed while the box takes the row", true, L"setSearchEditInputChange"},
     };
+    enum class HostDoes { Destroy, LetGo, DestroyAndLetGo };
+    for (HostDoes does : {HostDoes::Destroy, HostDoes::LetGo, HostDoes::DestroyAndLetGo})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(does == HostDoes::Destroy ? "destroyed" : does == HostDoes::LetGo ? "let go of" : "destroyed and let go of");
         AddChannels(L"节目", 3);
         Embed();
         SearchAndWait(L"节目", 3);
@@ -50,8 +54,11 @@ TEST_F(SearchListDestroyInside, AListDestroyedInsideAScriptCallCallsNothingMore)
         size_t callsAtDestruction = 0;
         m_window->SetMemberHandler([&](const host_standins::MainWindowCall& call) {
             if (destroyed || call.member != c.destroyIn) return;
-            destroyed = m_widget->Destroy() != FALSE;
+            destroyed = does == HostDoes::LetGo || m_widget->Destroy() != FALSE;
             callsAtDestruction = m_window->Calls().size();
+            if (does == HostDoes::Destroy) return;
+            m_widget.Release();
+            m_list.Release();
         });
         if (c.byKey) SendMessageW(m_hwnd, WM_KEYDOWN, VK_DOWN, 0);
         else ClickSecondRow();

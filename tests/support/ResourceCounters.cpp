@@ -39,6 +39,15 @@ void TallyTree(HWND top, WindowTally* tally) {
     EnumChildWindows(top, TallyChild, reinterpret_cast<LPARAM>(tally));
 }
 
+// A window of this process below a common parent (EnumChildWindows reaches every level).
+BOOL CALLBACK TallyOwnChild(HWND hwnd, LPARAM lp) {
+    auto* tally = reinterpret_cast<WindowTally*>(lp);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process == tally->process) tally->Add(hwnd);
+    return TRUE;
+}
+
 BOOL CALLBACK TallyTopLevel(HWND hwnd, LPARAM lp) {
     TallyTree(hwnd, reinterpret_cast<WindowTally*>(lp));
     return TRUE;
@@ -50,21 +59,13 @@ int CountProcessWindows(int* tooltips) {
     WindowTally tally{GetCurrentProcessId()};
     // Every thread's top-level windows, owned pop-ups such as tooltips among them ...
     EnumWindows(TallyTopLevel, reinterpret_cast<LPARAM>(&tally));
-    // ... and the message-only windows, which no enumeration of the desktop reaches. Stepping
-    // with FindWindowEx ends early when another process destroys the window the walk stands on,
-    // so a walk that ends on a window that is gone starts again.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        WindowTally messageOnly{tally.process};
-        HWND last = nullptr;
-        for (HWND hwnd = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hwnd;
-             hwnd = FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) {
-            TallyTree(hwnd, &messageOnly);
-            last = hwnd;
+    // ... and the message-only windows, which no enumeration of the desktop reaches. They are
+    // walked as the children of their common parent, on a snapshot: stepping with FindWindowEx
+    // goes wrong when another process destroys the window the walk stands on.
+    if (HWND first = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr)) {
+        if (HWND root = GetAncestor(first, GA_PARENT)) {
+            EnumChildWindows(root, TallyOwnChild, reinterpret_cast<LPARAM>(&tally));
         }
-        if (last && !IsWindow(last)) continue;
-        tally.windows += messageOnly.windows;
-        tally.tooltips += messageOnly.tooltips;
-        break;
     }
     if (tooltips) *tooltips = tally.tooltips;
     return tally.windows;

@@ -54,6 +54,47 @@ int FakeMgr::UpdateTaskInStore(const TaskInfoRecord& record) noexcept {
     return m_store->Update(record) ? 1 : 0;
 }
 
+bool FakeMgr::CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept {
+    Log(L"count tasks");
+    *running = runningTasks;
+    *paused = *waiting = *failed = 0;
+    return true;
+}
+
+bool FakeMgr::CheckTaskPrivilege(IDownloadingTask* task) noexcept {
+    Log(L"check privilege " + std::to_wstring(ChannelOf(task)));
+    return privilegeEnough;
+}
+
+bool FakeMgr::RequestKyPDownloadInfo(long channelId, long, long, long, BSTR*, BSTR*, long) noexcept {
+    Log(L"request info " + std::to_wstring(channelId));
+    return requestStarts;
+}
+
+bool FakeMgr::ReleaseKyPDownloadInfo(long channelId) noexcept {
+    Log(L"release info " + std::to_wstring(channelId));
+    return true;
+}
+
+void FakeMgr::StartKeyExpireTimer(long channelId, IDispatch*) noexcept {
+    Log(L"key timer " + std::to_wstring(channelId));
+}
+
+bool FakeMgr::IsTaskCompletedInStore(long channelId, long) noexcept {
+    Log(L"completed in store " + std::to_wstring(channelId));
+    return completedChannels.count(channelId) != 0;
+}
+
+bool FakeMgr::OnTaskDownloadOk(IDownloadingTask* task) noexcept {
+    Log(L"download ok " + std::to_wstring(ChannelOf(task)));
+    return true;
+}
+
+bool FakeMgr::ReDownloadTask(IDispatch* task) noexcept {
+    Log(L"download again " + std::to_wstring(ChannelOf(task)));
+    return true;
+}
+
 CFakeDownloadingTask* CFakeDownloadingTask::Make(long channelId, CallLog* log) {
     CComObject<CFakeDownloadingTask>* task = nullptr;
     if (FAILED(CComObject<CFakeDownloadingTask>::CreateInstance(&task))) return nullptr;

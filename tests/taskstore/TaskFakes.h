@@ -29,6 +29,16 @@ public:
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
+    int ReadMaxDownloader() noexcept override { return maxDownloader; }
+    bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept override;
+    bool CheckTaskPrivilege(IDownloadingTask* task) noexcept override;
+    bool RequestKyPDownloadInfo(long channelId, long catalogId, long startMode, long openEpg, BSTR* clientType,
+                                BSTR* vvid, long reserved) noexcept override;
+    bool ReleaseKyPDownloadInfo(long channelId) noexcept override;
+    void StartKeyExpireTimer(long channelId, IDispatch* playOption) noexcept override;
+    bool IsTaskCompletedInStore(long channelId, long catalogId) noexcept override;
+    bool OnTaskDownloadOk(IDownloadingTask* task) noexcept override;
+    bool ReDownloadTask(IDispatch* task) noexcept override;
 
     struct Event {
         TaskEventCode code;
@@ -40,6 +50,12 @@ public:
     std::set<long> keptRows;                  // channel ids whose rows the store keeps
     std::vector<IFinishTask*> downloadAgain;  // borrowed identities
     std::vector<TaskInfoRecord> updates;
+    // What a downloading task is told; its questions go to the log.
+    int maxDownloader = 3;
+    long runningTasks = 0;                    // what CountTasksByState reports as running
+    bool privilegeEnough = true;
+    bool requestStarts = true;                // what RequestKyPDownloadInfo answers
+    std::set<long> completedChannels;         // channels the store holds a finished row of
     BSTR m_deleteFailRecords = nullptr;       // entries, each followed by a line feed
 
 private:

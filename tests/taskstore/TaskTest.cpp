@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "TaskFakes.h"
+#include "download/DownloadingTask.h"
 #include "download/FinishTask.h"
 #include "download/ITaskImpl.h"
 #include "download/TaskInfoStore.h"
+#include "download/TaskStep.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "tests/support/TestSupport.h"
@@ -351,6 +353,73 @@ TEST(FinishTask, MembersAreReachedByNameThroughIDispatch) {
                                  nullptr));
     EXPECT_EQ(VT_I8, result.vt);
     EXPECT_EQ(6LL << 30, result.llVal);
+}
+
+// A downloading task asks everything of its manager through the manager's narrow interface:
+// any manager that implements it is asked, not only the download manager itself.
+class DownloadingTaskManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CComObject<CDownloadingTask>* object = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CDownloadingTask>::CreateInstance(&object));
+        m_task = object;
+        m_task->put_channelId(5);
+        m_task->put_curState(kTaskStepPaused);
+        CComQIPtr<ITaskInternal>(m_task.p)->GetTaskImpl()->SetMgr(&m_mgr);
+    }
+    long Step() {
+        long step = 0;
+        m_task->get_curState(&step);
+        return step;
+    }
+    CallLog m_log;
+    FakeMgr m_mgr{&m_log};
+    CComPtr<IDownloadingTask> m_task;
+};
+
+TEST_F(DownloadingTaskManager, BeginDownloadAsksTheManagerForPrivilegeAndASlot) {
+    struct Case {
+        const char* name;
+        bool privilege;
+        long running;  // of the manager's three slots
+        HRESULT result;
+        long step;
+        size_t rowsWritten;  // the step is kept in the task's row
+        CallLog log;
+    };
+    const Case cases[] = {
+        {"privilege refused", false, 0, S_FALSE, kTaskStepPaused, 0, {L"check privilege 5"}},
+        {"every slot taken", true, 3, S_OK, kTaskStepWaiting, 1,
+         {L"check privilege 5", L"count tasks", L"completed in store 5", L"event 32 5"}},
+        // A slot is free, but no downloader can be made without the downloader's module.
+        {"no downloader", true, 2, S_FALSE, kTaskStepPaused, 0, {L"check privilege 5", L"count tasks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        m_mgr.updates.clear();
+        m_task->put_curState(kTaskStepPaused);
+        m_mgr.privilegeEnough = c.privilege;
+        m_mgr.runningTasks = c.running;
+        EXPECT_EQ(c.result, m_task->BeginDownload());
+        EXPECT_EQ(c.step, Step());
+        EXPECT_EQ(c.log, m_log);
+        ASSERT_EQ(c.rowsWritten, m_mgr.updates.size());
+        if (c.rowsWritten) {
+            EXPECT_EQ(DownStateFromTaskStep(c.step), m_mgr.updates[0].DownState);
+        }
+    }
+}
+
+TEST_F(DownloadingTaskManager, ARowTheStoreHoldsAsFinishedIsNotWrittenBack) {
+    m_task->SetDownloadingStep(kTaskStepFailed);
+    const size_t written = m_mgr.updates.size();
+    EXPECT_EQ(1u, written) << "a step change writes the row";
+    m_mgr.completedChannels.insert(5);
+    m_task->SetDownloadingStep(kTaskStepPaused);
+    EXPECT_EQ(written, m_mgr.updates.size());
+    EXPECT_EQ(S_OK, m_task->ReDownload());
+    EXPECT_EQ(L"download again 5", m_log.back());
 }
 
 }  // namespace
