@@ -12,7 +12,7 @@
 #include "graphics/GfxLibrary.h"
 #include "graphics/GfxOps.h"
 #include "graphics/Render.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "demo/DemoHost.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 namespace demo {
 

@@ -9,7 +9,7 @@
 #include "platform/ComPtr.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "tamrel.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 #include "demo/DemoPictures.h"
 
 namespace {

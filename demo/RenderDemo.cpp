@@ -8,7 +8,7 @@
 #include "demo/DemoPictures.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
-#include "tests/support/SkinHostWindow.h"
+#include "testsupport/SkinHostWindow.h"
 
 HRESULT DrawRenderTreePicture(const wchar_t* skinFolder, const wchar_t* path) {
     HRESULT hr = host_standins::RegisterSkinManager(skinFolder);

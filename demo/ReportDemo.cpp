@@ -16,7 +16,7 @@
 #include "graphics/GfxDraw.h"
 #include "graphics/SkinImageCache.h"
 #include "standins/host/SkinManagerStandin.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 namespace {
 

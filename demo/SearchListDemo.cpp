@@ -18,7 +18,7 @@
 #include "standins/host/MainWindowStandin.h"
 #include "standins/host/StatisticsStandin.h"
 #include "tamrel.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ set -euo pipefail
 BIN="$1"; shift
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 RUN="$(cd "$BIN/.." && pwd)/demo-run"
-SERVER="$ROOT/tests/support/loopback-server.sh"
+SERVER="$ROOT/testsupport/loopback-server.sh"
 
 rm -rf "$RUN"
 mkdir -p "$RUN/data"

@@ -38,7 +38,7 @@ CKyDownloadTaskMgr::CKyDownloadTaskMgr() noexcept : m_keyTimers(&CKyDownloadTask
 CKyDownloadTaskMgr::~CKyDownloadTaskMgr() noexcept {
     // The passport must not call a manager that is gone, nor may the folders and tasks the
     // host still holds.
-    if (IsAdvised()) DispEventUnadvise();
+    DispEventUnadvise();
     m_keyTimers.KillAll();
     if (m_pDownloadingFolder) m_pDownloadingFolder->DetachFromMgr();
     if (m_pFinishFolder) m_pFinishFolder->DetachFromMgr();
@@ -104,7 +104,7 @@ STDMETHODIMP CKyDownloadTaskMgr::ReleaseDownloadMgr() {
         m_listeners.Clear();
         if (m_pPassport) {
             DebugTrace(L"[DownloadMgr]Passport::Unadvise");
-            if (IsAdvised()) DispEventUnadvise();
+            DispEventUnadvise();
             m_pPassport.Release();
         }
         SaveDefaultSavePathSetting();

@@ -17,7 +17,7 @@ constexpr long kAllBrowserOptions = -1;
 CAdBrowserWnd::CAdBrowserWnd(CDownloadHost* owner) noexcept : m_pOwner(owner) {}
 
 CAdBrowserWnd::~CAdBrowserWnd() {
-    if (IsAdvised()) DispEventUnadvise();
+    DispEventUnadvise();
 }
 
 HRESULT CAdBrowserWnd::OnBrowserEvent(long status, VARIANT_BOOL, IDispatch*) {
@@ -85,7 +85,7 @@ LRESULT CAdBrowserWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
 LRESULT CAdBrowserWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     handled = FALSE;
     if (m_spBrowser) {
-        if (IsAdvised()) DispEventUnadvise();
+        DispEventUnadvise();
         m_spBrowser->Close();
     }
     // A window made again later makes its own browser.

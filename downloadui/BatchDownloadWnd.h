@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ReportCtrl_download/EnHancedList2.h"
+#include "ReportCtrl_download/EnHancedListListener.h"
 #include "ReportCtrl_download/IListFilter.h"
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "downloadui/BatchDownloadEvents.h"
@@ -28,6 +29,7 @@
 #include "host/ContractId.h"
 #include "host/IMsgManager.h"
 #include "host/ISkinManagerObserver.h"
+#include "module/HostRegistrations.h"
 #include "module/Profile.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComObject.h"
@@ -198,8 +200,6 @@ private:
     // The window (BatchDownloadWndWindow.cpp).
     void SetupColumns() noexcept;
     void LoadSkinIni() noexcept;
-    void AddMsgFilter() noexcept;
-    void RemoveMsgFilter() noexcept;
     void CallSettings(const wchar_t* member, VARIANT* result) noexcept;
     void DrawCheckBox(CGfxCanvas* canvas, int row, int check, const RECT& area) noexcept;
     void DrawDefinitionCombo(CGfxCanvas* canvas, int row, int check, ITask* task) noexcept;
@@ -219,6 +219,7 @@ private:
     // answering onclick, or a settings call, by destroying the window).
     platform::WindowPtr<CReportCtrl3> m_pReport;             // the list, id 4024: WM_INITDIALOG to WM_DESTROY
     platform::WindowPtr<CEnHancedList2> m_pDefinitionList;   // the drop-down, id 4016; window made on first use
+    EnHancedListListener m_listListener;                     // declared after the list: goes before it
     int m_nComboRow = -1;                                // row whose drop-down was opened last, -1 none
     int m_nPreferredDefinition = -1;                     // preferred definition index from the settings, -1 none
     std::wstring m_strSavePath;                          // the save folder of the last start
@@ -236,5 +237,5 @@ private:
     SIZE m_sizeArrow = {0, 0};                           // "comboArrow", pixels
     SIZE m_sizeSeparator = {0, 0};                       // "seperatorLine", pixels
     std::map<int, int> m_mapSortClicks;                  // clicks on columns 0 and 1 since the dialog opened
-    bool m_bMsgFilterAdded = false;                      // the message manager holds our filter
+    HostMsgFilterRegistration m_msgFilter;               // WM_INITDIALOG to WM_DESTROY
 };

@@ -84,7 +84,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     }
     m_pReport = std::move(report);
     m_pDefinitionList.reset(new (std::nothrow) CEnHancedList2());
-    if (m_pDefinitionList) m_pDefinitionList->AddListener(this);
+    m_listListener.Register(m_pDefinitionList.get(), this);
     try {
         m_profile.SetRegistryKey(L"Tesavo\\");
     } catch (...) {
@@ -93,7 +93,7 @@ LRESULT CBatchDownloadWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_nPreferredDefinition = PreferredDefinitionFromSettings(m_profile.GetProfileInt(L"Config\\Other", L"CustomDown", 0),
                                                              m_profile.GetProfileInt(L"Config\\Other", L"DefinitionDownEx", 3));
     if (m_pReport) m_pReport->SetTipCallback(&CBatchDownloadWnd::OnToolHitTest, this);
-    AddMsgFilter();
+    m_msgFilter.Register(kMsgManagerServiceName, static_cast<IMsgFilter*>(this));
     SetupColumns();
     LoadSkinIni();
     return TRUE;
@@ -175,7 +175,7 @@ void CBatchDownloadWnd::LoadSkinIni() noexcept {
 LRESULT CBatchDownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     handled = FALSE;
     m_mapFolderLongestName.clear();
-    RemoveMsgFilter();
+    m_msgFilter.Reset();
     m_vecExistingDownloading.clear();
     m_vecExistingFinished.clear();
     m_mapNewTasks.clear();
@@ -189,10 +189,8 @@ LRESULT CBatchDownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexce
     // The longest name belongs to this dialog's rows: the next dialog would otherwise answer
     // it for a collection it never showed.
     m_bstrLongestName.Empty();
-    if (m_pDefinitionList) {
-        m_pDefinitionList->RemoveListener(this);
-        if (m_pDefinitionList->m_hWnd) m_pDefinitionList->DestroyWindow();
-    }
+    m_listListener.Reset();
+    if (m_pDefinitionList && m_pDefinitionList->m_hWnd) m_pDefinitionList->DestroyWindow();
     m_pDefinitionList.reset();
     m_nComboRow = -1;
     for (CxImage& image : m_images) image.Clear();
@@ -216,20 +214,6 @@ LRESULT CBatchDownloadWnd::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) noexcept 
     GetClientRect(&client);
     FillRect(paint.dc(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     return 0;
-}
-
-void CBatchDownloadWnd::AddMsgFilter() noexcept {
-    CComPtr<IMsgManager> messages;
-    if (FAILED(GetHostService(kMsgManagerServiceName, &messages)) || !messages) return;
-    m_bMsgFilterAdded = SUCCEEDED(messages->AddMsgFilter(static_cast<IMsgFilter*>(this)));
-}
-
-void CBatchDownloadWnd::RemoveMsgFilter() noexcept {
-    if (!m_bMsgFilterAdded) return;
-    m_bMsgFilterAdded = false;
-    CComPtr<IMsgManager> messages;
-    if (SUCCEEDED(GetHostService(kMsgManagerServiceName, &messages)) && messages)
-        messages->RemoveMsgFilter(static_cast<IMsgFilter*>(this));
 }
 
 void CBatchDownloadWnd::CallSettings(const wchar_t* member, VARIANT* result) noexcept {

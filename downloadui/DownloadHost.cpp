@@ -34,7 +34,7 @@ void CDownloadHost::FinalRelease() noexcept {
     m_bReleasing = true;
     // A host that let go without destroying the window: its registrations go with it.
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    if (IsAdvised()) DispEventUnadvise();
+    DispEventUnadvise();
     m_spPassport.Release();
 }
 

@@ -34,6 +34,7 @@
 #include "host/ISkinManagerObserver.h"
 #include "host/IMsgManager.h"
 #include "host/IWidget.h"
+#include "module/HostRegistrations.h"
 #include "platform/ComObject.h"
 #include "platform/ComPtr.h"
 #include "platform/DialogImpl.h"
@@ -52,6 +53,11 @@ class RenderText;
 struct NMREPORTSELCOUNT;
 
 constexpr UINT kDownloadHostPassportSink = 1;
+
+// A listener of the download manager's events: Register(kDownloadMgrContract, listener).
+using DownloadListenerRegistration =
+    HostRegistration<HostServiceItemTraits<IDownloadMgr, IDownloadEventFilter, &IDownloadMgr::AddDownloadEventListener,
+                                           &IDownloadMgr::RemoveDownloadEventListener>>;
 extern const IID kDiidPassportEvents;  // _IPassportEvents
 
 // The tool buttons, in the order the window destroys them.
@@ -208,8 +214,6 @@ public:
 
 private:
     // Window life (DownloadHostWindow.cpp).
-    void RegisterService() noexcept;
-    void UnregisterService() noexcept;
     bool LoadSkinText(std::string* text) noexcept;
     void SetSkinFolders(const wchar_t* folder) noexcept;
     void CreateLists() noexcept;
@@ -218,10 +222,6 @@ private:
     RenderObject* CreateButtonNode(const TiXmlElement* element, const std::string& id) noexcept;
     RenderObject* CreateAdPane(const TiXmlElement* element) noexcept;
     void StartListening() noexcept;
-    void AddSkinObserver() noexcept;
-    void RemoveSkinObserver() noexcept;
-    void AddMsgFilter() noexcept;
-    void RemoveMsgFilter() noexcept;
     void ReloadListImages() noexcept;
     void FitPlayingLine(int width) noexcept;
     void CheckFirstShow() noexcept;
@@ -281,10 +281,11 @@ private:
     // closed. Kept here, not guessed from where some node happens to lie.
     bool m_bAdStripOpen = false;
     bool m_bFirstSizeDone = false;                // the first-show check ran (once per object)
-    DWORD m_dwSkinCookie = 0;                     // skin observer registration, 0 none
-    bool m_bMsgFilterAdded = false;               // the message manager holds our filter
-    bool m_bListening = false;                    // the download manager holds our listener
-    bool m_bRegistered = false;                   // we registered "chdownloadwnd_3;1"
+    // From WM_INITDIALOG to WM_DESTROY, which undoes them in its own order.
+    SkinObserverRegistration m_skinObserver;
+    HostMsgFilterRegistration m_msgFilter;
+    DownloadListenerRegistration m_listener;
+    HostServiceRegistration m_service;            // "chdownloadwnd_3;1"
     bool m_bReleasing = false;                    // FinalRelease runs: no self-reference can be taken
     CComPtr<IUnknown> m_spSelfDuringDestroy;      // keeps the object from WM_DESTROY to the final message
     const DownloadShellCalls* m_shell = RealDownloadShellCalls();  // borrowed, never null

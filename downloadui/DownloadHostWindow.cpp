@@ -55,7 +55,7 @@ std::wstring ParentFolder(const std::wstring& folder) {
 
 LRESULT CDownloadHost::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     DebugTrace(L"[DownloadHost]Init DownloadHost Dialog");
-    RegisterService();
+    m_service.Register(kDownloadHostContract, static_cast<IDownloadHost*>(this));
     CComPtr<ISkinManager> skins;
     if (SUCCEEDED(GetHostService(kSkinManagerContract, &skins)) && skins) {
         CComPtr<ISkin> skin;
@@ -73,10 +73,10 @@ LRESULT CDownloadHost::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     m_bAdAllowed = !(m_bVip && m_pAdWnd);
     if (m_pDownloadingWnd) m_pDownloadingWnd->SetHost(this);
     if (m_pFinishWnd) m_pFinishWnd->SetHost(this);
-    AddMsgFilter();
+    m_msgFilter.Register(kMsgManagerServiceName, static_cast<IMsgFilter*>(this));
     StartListening();
     ShowDownloadingList();
-    AddSkinObserver();
+    m_skinObserver.Register(static_cast<ISkinManagerObserver*>(this));
     RECT client;
     GetClientRect(&client);
     LayOut(client.right, client.bottom);
@@ -87,14 +87,9 @@ LRESULT CDownloadHost::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     handled = FALSE;
     // What goes below may hold the last references; the object stays until its final message.
     if (!m_bReleasing) m_spSelfDuringDestroy = GetUnknown();
-    RemoveSkinObserver();
-    RemoveMsgFilter();
-    if (m_bListening) {
-        CComPtr<IDownloadMgr> mgr;
-        if (SUCCEEDED(GetHostService(kDownloadMgrContract, &mgr)) && mgr)
-            mgr->RemoveDownloadEventListener(static_cast<IDownloadEventFilter*>(this));
-        m_bListening = false;
-    }
+    m_skinObserver.Reset();
+    m_msgFilter.Reset();
+    m_listener.Reset();
     m_pCurrentWnd = nullptr;
     m_spSelDownloading.Release();
     m_spSelFinished.Release();
@@ -112,29 +107,14 @@ LRESULT CDownloadHost::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexcept {
     m_pPlayingBtn.reset();
     m_pPlayingText = nullptr;
     if (CSkinImageCache* cache = CSkinImageCache::GetInstance()) cache->ClearCache();
-    UnregisterService();
+    // A download window opened after this one registered itself over us: its registration stays.
+    m_service.Reset();
     return 0;
 }
 
 void CDownloadHost::OnFinalMessage(HWND) {
     CComPtr<IUnknown> self;
     self.Attach(m_spSelfDuringDestroy.Detach());  // released last: the object may go with it
-}
-
-void CDownloadHost::RegisterService() noexcept {
-    if (SUCCEEDED(RegisterHostService(kDownloadHostContract, static_cast<IDownloadHost*>(this)))) m_bRegistered = true;
-}
-
-void CDownloadHost::UnregisterService() noexcept {
-    if (!m_bRegistered) return;
-    m_bRegistered = false;
-    // A download window opened after this one registered itself over us: its registration stays.
-    CComPtr<IHostServiceManager> services;
-    services.Attach(GetServiceManager());
-    CComPtr<IUnknown> registered, identity;
-    if (services) services->GetRegisteredObject(kDownloadHostContract, 0, &registered);
-    if (registered) registered->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
-    if (identity.p == GetUnknown()) UnregisterHostService(kDownloadHostContract);
 }
 
 void CDownloadHost::SetSkinFolders(const wchar_t* folder) noexcept {
@@ -284,35 +264,7 @@ void CDownloadHost::StartListening() noexcept {
     if (SUCCEEDED(mgr->GetTaskFolder(kListTypeFinished, &folder)) && folder && m_pFinishWnd) m_pFinishWnd->LoadTasks(folder);
     IDownloadEventFilter* listener = static_cast<IDownloadEventFilter*>(this);
     mgr->requestEvent(512, listener);
-    m_bListening = SUCCEEDED(mgr->AddDownloadEventListener(listener));
-}
-
-void CDownloadHost::AddSkinObserver() noexcept {
-    CComPtr<ISkinManager> skins;
-    if (FAILED(GetHostService(kSkinManagerContract, &skins)) || !skins) return;
-    DWORD cookie = 0;
-    if (SUCCEEDED(skins->AddObserver(static_cast<ISkinManagerObserver*>(this), &cookie))) m_dwSkinCookie = cookie;
-}
-
-void CDownloadHost::RemoveSkinObserver() noexcept {
-    if (!m_dwSkinCookie) return;
-    CComPtr<ISkinManager> skins;
-    if (SUCCEEDED(GetHostService(kSkinManagerContract, &skins)) && skins) skins->RemoveObserver(m_dwSkinCookie);
-    m_dwSkinCookie = 0;
-}
-
-void CDownloadHost::AddMsgFilter() noexcept {
-    CComPtr<IMsgManager> messages;
-    if (FAILED(GetHostService(kMsgManagerServiceName, &messages)) || !messages) return;
-    m_bMsgFilterAdded = SUCCEEDED(messages->AddMsgFilter(static_cast<IMsgFilter*>(this)));
-}
-
-void CDownloadHost::RemoveMsgFilter() noexcept {
-    if (!m_bMsgFilterAdded) return;
-    m_bMsgFilterAdded = false;
-    CComPtr<IMsgManager> messages;
-    if (SUCCEEDED(GetHostService(kMsgManagerServiceName, &messages)) && messages)
-        messages->RemoveMsgFilter(static_cast<IMsgFilter*>(this));
+    m_listener.Register(kDownloadMgrContract, listener);
 }
 
 STDMETHODIMP CDownloadHost::OnSkinChanged(ISkin* skin) {

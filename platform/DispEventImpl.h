@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/AdviseCookie.h"
 #include "platform/ComPtr.h"
 #include "platform/ComVariant.h"
 
@@ -95,33 +96,10 @@ public:
     IDispEventImpl(const IDispEventImpl&) = delete;
     IDispEventImpl& operator=(const IDispEventImpl&) = delete;
 
-    HRESULT DispEventAdvise(IUnknown* source) noexcept {
-        if (!source) return E_POINTER;
-        if (m_dwEventCookie) return S_FALSE;
-        CComPtr<IConnectionPointContainer> cpc;
-        HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-        if (FAILED(hr)) return hr;
-        CComPtr<IConnectionPoint> cp;
-        hr = cpc->FindConnectionPoint(*pdiid, &cp);
-        if (FAILED(hr)) return hr;
-        hr = cp->Advise(&m_sink, &m_dwEventCookie);
-        if (SUCCEEDED(hr)) m_spSource = source;
-        return hr;
-    }
-    HRESULT DispEventUnadvise() noexcept {
-        if (!m_dwEventCookie || !m_spSource) return S_FALSE;
-        CComPtr<IConnectionPointContainer> cpc;
-        HRESULT hr = m_spSource->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-        if (SUCCEEDED(hr)) {
-            CComPtr<IConnectionPoint> cp;
-            hr = cpc->FindConnectionPoint(*pdiid, &cp);
-            if (SUCCEEDED(hr)) hr = cp->Unadvise(m_dwEventCookie);
-        }
-        m_dwEventCookie = 0;
-        m_spSource.Release();
-        return hr;
-    }
-    bool IsAdvised() const noexcept { return m_dwEventCookie != 0; }
+    // The advise is undone at the latest when this object goes.
+    HRESULT DispEventAdvise(IUnknown* source) noexcept { return m_advice.Advise(source, *pdiid, &m_sink); }
+    HRESULT DispEventUnadvise() noexcept { return m_advice.Unadvise(); }
+    bool IsAdvised() const noexcept { return m_advice.IsAdvised(); }
 
 private:
     class Sink : public IDispatch {
@@ -162,8 +140,7 @@ private:
     };
 
     Sink m_sink;                      // the object the source holds
-    DWORD m_dwEventCookie = 0;        // connection cookie, 0 when not advised
-    CComPtr<IUnknown> m_spSource;     // the source while advised
+    platform::AdviseCookie m_advice;  // declared after m_sink: undone before the sink goes
 };
 
 #define BEGIN_SINK_MAP(x)                                                                  \

@@ -33,7 +33,7 @@ CQelSearchList::CQelSearchList() noexcept {
 
 void CQelSearchList::FinalRelease() noexcept {
     if (m_hWnd) Destroy();
-    if (IsAdvised()) DispEventUnadvise();
+    DispEventUnadvise();
 }
 
 HWND STDMETHODCALLTYPE CQelSearchList::Create(HWND parent, long) {
@@ -43,7 +43,7 @@ HWND STDMETHODCALLTYPE CQelSearchList::Create(HWND parent, long) {
 
 BOOL STDMETHODCALLTYPE CQelSearchList::Destroy() {
     if (!m_hWnd) return FALSE;
-    if (IsAdvised()) DispEventUnadvise();
+    DispEventUnadvise();
     return DestroyWindow();
 }
 

@@ -6,7 +6,7 @@
 #include "graphics/SkinXml.h"
 #include "standins/host/WebBrowserStandin.h"
 #include "tests/downloadui/DownloadWindowFixture.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {

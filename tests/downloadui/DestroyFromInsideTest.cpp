@@ -8,7 +8,7 @@
 #include "module/Module.h"
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "tests/downloadui/TaskFixtures.h"
-#include "tests/kyvod/KyVodTestSupport.h"
+#include "tests/download/kyvod/KyVodTestSupport.h"
 #include "tests/support/FreedMemoryRefill.h"
 #include "tests/support/TraceLines.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/downloadui/DownloadWindowFixture.h"
 #include "ReportCtrl_download/HoverTool3.h"
-#include "tests/support/ResourceCounters.h"
+#include "testsupport/ResourceCounters.h"
 #include "tests/support/TraceLines.h"
 
 namespace {

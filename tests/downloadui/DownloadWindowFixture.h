@@ -23,10 +23,10 @@
 #include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/PlayerStandin.h"
-#include "tests/downloadmgr/DownloadMgrFixture.h"
-#include "tests/support/MessageRecorder.h"
+#include "tests/download/taskmgr/DownloadMgrFixture.h"
+#include "testsupport/MessageRecorder.h"
 #include "tests/support/StackDispatch.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace graphics_tests {
 

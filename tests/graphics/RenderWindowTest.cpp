@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/graphics/SkinFixture.h"
-#include "tests/support/SkinHostWindow.h"
+#include "testsupport/SkinHostWindow.h"
 
 using graphics_tests::Pixels;
 using testing_support::SkinHostWindow;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/graphics/SkinFixture.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/SkinHostWindow.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/SkinHostWindow.h"
 #include "tests/support/TraceLines.h"
 
 using graphics_tests::Pixels;

@@ -15,7 +15,7 @@
 #include "standins/ubex/Ubex.h"
 #include "tests/graphics/ImageFiles.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/WindowPicture.h"
+#include "testsupport/WindowPicture.h"
 
 namespace graphics_tests {
 

@@ -16,7 +16,7 @@
 #include "platform/DialogImpl.h"
 #include "platform/GdiScope.h"
 #include "platform/WindowImpl.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 #include "tests/support/TraceLines.h"
 
 using testing_support::TestParentWindow;

@@ -9,7 +9,7 @@
 #include "module/Module.h"
 #include "platform/ComObject.h"
 #include "platform/WindowImpl.h"
-#include "tests/support/MessageRecorder.h"
+#include "testsupport/MessageRecorder.h"
 
 using testing_support::TestParentWindow;
 

@@ -10,7 +10,7 @@ math(EXPR TAMREL_LOOPBACK_PORT "18000 + (0x${_lb_hex} % 50) * 20")
 string(REPLACE "/" "\\" _lb_win "${TAMREL_LOOPBACK_DIR}")
 set(TAMREL_LOOPBACK_DIR_WIN "Z:${_lb_win}")
 
-set(_lb_script ${CMAKE_SOURCE_DIR}/tests/support/loopback-server.sh)
+set(_lb_script ${CMAKE_SOURCE_DIR}/testsupport/loopback-server.sh)
 add_test(NAME loopback-start COMMAND bash ${_lb_script} start ${TAMREL_LOOPBACK_DIR} ${TAMREL_LOOPBACK_PORT})
 add_test(NAME loopback-stop COMMAND bash ${_lb_script} stop ${TAMREL_LOOPBACK_DIR})
 set_tests_properties(loopback-start PROPERTIES FIXTURES_SETUP loopback)

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PrintedPicture.h"
-#include "tests/support/ScreenPicture.h"
+#include "testsupport/PrintedPicture.h"
+#include "testsupport/ScreenPicture.h"
 
 namespace testing_support {
 

@@ -1,0 +1,385 @@
+// Cells, row fields and properties of the report model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ReportCtrl_download/model/ReportFixture.h"
+#include "tests/support/TraceLines.h"
+
+using namespace report_test;
+
+namespace {
+
+TEST(ReportCells, OperationsOnTheCellListFollowTheirEntryRules) {
+    ReportCellList cells;
+    CReportCells::FillEmptyCells(cells, 3);
+    ASSERT_EQ(3u, cells.size());
+    EXPECT_TRUE(cells[0].IsEmpty() && cells[1].IsEmpty() && cells[2].IsEmpty());
+
+    struct Case {
+        const char* what;
+        int subitem;
+        bool expected;
+    };
+    const Case writes[] = {{"before the first", 0, true}, {"at the end", 4, true}, {"past the end", 6, false},
+                           {"negative", -1, false}};
+    for (const Case& c : writes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, CReportCells::WriteCell(cells, c.subitem, 1, 2, 3, 4, L"t"));
+    }
+    EXPECT_EQ(5u, cells.size());
+    EXPECT_FALSE(CReportCells::RemoveCell(cells, 5));
+    EXPECT_TRUE(CReportCells::RemoveCell(cells, 4));
+    EXPECT_FALSE(CReportCells::ReplaceCell(cells, 4, -1, -1, -1, -1, nullptr));
+    EXPECT_TRUE(CReportCells::ReplaceCell(cells, 1, 2, -1, -1, -1, L"abc"));
+
+    int image = 0, value2 = 0, check = 0, value1 = 0;
+    bool hasText = false;
+    wchar_t text[3] = L"xx";
+    EXPECT_EQ(1, CReportCells::ParseCell(cells, 1, &image, &value2, &check, &value1, text, 3, &hasText));
+    EXPECT_EQ(2, image);
+    EXPECT_EQ(-1, value2);
+    EXPECT_TRUE(hasText);
+    EXPECT_STREQ(L"ab", text);  // capacity 3: two characters and the terminator
+    // An entry that holds nothing reads as absent; so does one that does not exist.
+    EXPECT_EQ(0, CReportCells::ParseCell(cells, 2, &image, &value2, &check, &value1, text, 3, &hasText));
+    EXPECT_EQ(-1, image);
+    EXPECT_STREQ(L"", text);
+    EXPECT_EQ(0, CReportCells::ParseCell(cells, 9, &image, nullptr, nullptr, nullptr, nullptr, 0, nullptr));
+    // A cell with an empty text is not empty.
+    ASSERT_TRUE(CReportCells::ReplaceCell(cells, 2, -1, -1, -1, -1, L""));
+    EXPECT_EQ(1, CReportCells::ParseCell(cells, 2, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &hasText));
+    EXPECT_TRUE(hasText);
+}
+
+TEST(ReportCells, AnyTextRoundTripsWithoutDisturbingTheOtherCells) {
+    const std::wstring kLong(300, L'w');
+    struct Case {
+        const char* what;
+        std::wstring written;
+        std::wstring read;
+    };
+    const Case cases[] = {
+        {"plain", L"abc", L"abc"},
+        {"the separator inside", L"a|b", L"a|b"},
+        {"only separators", L"||", L"||"},
+        {"looks like an entry", L"(1,2,3,4,5)z|", L"(1,2,3,4,5)z|"},
+        {"semicolons", L"x;y;", L"x;y;"},
+        {"Chinese with a bar", L"第1集|高清", L"第1集|高清"},
+        {"empty", L"", L""},
+        {"longer than a cell keeps", kLong, kLong.substr(0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportModel model;
+        SetUpModel(model);
+        const HRPTITEM item = AddRow(model, RPTI_ROOT, c.written.c_str(), 7);
+        ASSERT_NE(nullptr, item);
+        RPTITEM cell;
+        cell.mask = RPTIF_TEXT | RPTIF_IMAGE;
+        cell.row = 0;
+        cell.subitem = 1;
+        cell.text = const_cast<LPWSTR>(L"next");
+        cell.image = 4;
+        ASSERT_TRUE(model.SetItem(&cell));
+        ASSERT_TRUE(model.SetProperty(RPTP_SEPARATOR, L';'));
+
+        EXPECT_EQ(c.read, model.GetItemText(0, 0));
+        EXPECT_EQ(L"next", model.GetItemText(0, 1));
+        EXPECT_EQ(L"", model.GetItemText(0, 2));
+        RPTITEM read;
+        wchar_t buffer[300];
+        read.mask = RPTIF_TEXT;
+        read.row = 0;
+        read.subitem = 1;
+        read.text = buffer;
+        read.textMax = 300;
+        ASSERT_TRUE(model.GetItem(&read));
+        EXPECT_EQ(4, read.image);
+        EXPECT_EQ(-1, read.check);
+        EXPECT_TRUE(read.mask & RPTIF_IMAGE);
+        EXPECT_FALSE(read.mask & RPTIF_CHECK);
+        EXPECT_EQ(7, model.GetItemData(0));
+    }
+}
+
+TEST(ReportCells, FormatTextShowsTheSeparatorOnlyBetweenCells) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        wchar_t separator;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {"bar", L"a|b", L'|', L" a b|x|2\n"},
+        {"semicolon", L"a;b", L';', L" a b;x;2\n"},
+        {"other separator keeps the bar", L"a|b", L';', L" a|b;x;2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportModel model;
+        SetUpModel(model);
+        AddRow(model, RPTI_ROOT, c.text, 0);
+        RPTITEM cell;
+        cell.mask = RPTIF_TEXT;
+        cell.row = 0;
+        cell.subitem = 1;
+        cell.text = const_cast<LPWSTR>(L"x");
+        model.SetItem(&cell);
+        cell.mask = RPTIF_CHECK;
+        cell.subitem = 2;
+        cell.check = 2;
+        model.SetItem(&cell);
+        EXPECT_EQ(c.line, model.FormatText(0, c.separator));
+    }
+}
+
+TEST(ReportCells, FormatTextIndentsTreeRowsWithTheControlsOwnIndent) {
+    CReportModel model;
+    SetUpModel(model, 1);
+    const HRPTITEM top = AddRow(model, RPTI_ROOT, L"top", 0);
+    const HRPTITEM child = AddRow(model, top, L"child", 1);
+    AddRow(model, child, L"leaf", 2);
+    model.Expand(top, 1, FALSE);
+    ASSERT_TRUE(model.SetProperty(RPTP_INDENT, reinterpret_cast<LONG_PTR>(L"..")));
+    CReportModel other;
+    SetUpModel(other, 1);
+    EXPECT_EQ(L"-top\n", model.FormatText(0, L'|'));
+    EXPECT_EQ(L"..+child\n", model.FormatText(1, L'|'));
+    EXPECT_EQ(L".... leaf\n", model.FormatText(2, L'|'));
+    EXPECT_EQ(L"  ", other.GetProperties().indent);  // another control keeps the default
+}
+
+TEST(ReportItems, SetItemAppliesOnlyMaskedFieldsAndKeepsTheControlsStateBits) {
+    CReportModel model;
+    SetUpModel(model);
+    AddRow(model, RPTI_ROOT, L"a", 11);
+    AddRow(model, RPTI_ROOT, L"b", 12);
+    model.SetSelection(0, 0, TRUE, FALSE, FALSE, FALSE);  // selected and focused
+
+    RPTITEM fresh;
+    fresh.row = 0;
+    fresh.subitem = 0;
+    ASSERT_TRUE(model.SetItem(&fresh));
+    EXPECT_EQ(L"a", model.GetItemText(0, 0));
+    EXPECT_EQ(11, model.GetItemData(0));
+
+    RPTITEM state;
+    state.mask = RPTIF_STATE | RPTIF_KEY | RPTIF_NUMBERS;
+    state.row = 0;
+    state.subitem = 0;
+    state.state = 0x200;  // an owner bit, and none of the control's
+    state.key = 99;
+    state.real2 = 2.5;
+    state.number2 = 7;
+    ASSERT_TRUE(model.SetItem(&state));
+
+    RPTITEM read;
+    read.row = 0;
+    read.subitem = 0;
+    ASSERT_TRUE(model.GetItem(&read));
+    EXPECT_EQ(0x200u | RPTIS_SELECTED | RPTIS_HOT, read.state);
+    EXPECT_EQ(99u, read.key);
+    EXPECT_EQ(2.5, read.real2);
+    EXPECT_EQ(7, read.number2);
+    EXPECT_EQ(RPTIF_STATE | RPTIF_PARAM | RPTIF_NUMBERS | RPTIF_LEVEL, read.mask);
+    EXPECT_EQ(1, read.level);
+
+    struct Bad {
+        const char* what;
+        int row;
+        int subitem;
+    };
+    const Bad bad[] = {{"row past the end", 2, 0}, {"no row", -2, 0}, {"subitem past the columns", 0, 3}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        RPTITEM item;
+        item.mask = RPTIF_PARAM;
+        item.row = b.row;
+        item.subitem = b.subitem;
+        item.lParam = 5;
+        testing_support::TraceLines trace;
+        EXPECT_FALSE(model.SetItem(&item));
+        EXPECT_FALSE(model.GetItem(&item));
+        EXPECT_TRUE(trace.Has({L"SetItem refused"}));
+    }
+    EXPECT_EQ(11, model.GetItemData(0));
+    EXPECT_EQ(12, model.GetItemData(1));
+}
+
+TEST(ReportProperties, EachIdAnswersAsItsTableSaysAndRefusesNullPointers) {
+    static const RECT kMargin{1, 2, 3, 4};
+    static const LONG kPair[2] = {16, 24};
+    struct Case {
+        const char* what;
+        int id;
+        LONG_PTR value;
+        BOOL handled;
+    };
+    const Case cases[] = {
+        {"padding", 1, 3, TRUE},
+        {"mode 0", 4, 0, TRUE},
+        {"mode 3", 4, 3, FALSE},
+        {"tree mode 3", 11, 3, FALSE},
+        {"tip colour is not handled", 21, 0x123456, FALSE},
+        {"id 29", 29, 1, FALSE},
+        {"id 0", 0, 1, FALSE},
+        {"id 72", 72, 1, FALSE},
+        {"null no-items text is the empty string", 3, 0, TRUE},
+        {"item margin", 30, reinterpret_cast<LONG_PTR>(&kMargin), TRUE},
+        {"null item margin", 30, 0, FALSE},
+        {"null text margin", 31, 0, FALSE},
+        {"pair 34", 34, reinterpret_cast<LONG_PTR>(kPair), TRUE},
+        {"null pair 35", 35, 0, FALSE},
+        {"null hover tool margin", 66, 0, FALSE},
+        {"hover tool width", 60, 200, TRUE},
+        {"header property", 36, 1, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReportModel model;
+        testing_support::TraceLines trace;
+        EXPECT_EQ(c.handled, model.SetProperty(c.id, c.value));
+        // A refused pointer is logged; ids the control does not know are not.
+        EXPECT_EQ(!c.handled && c.value == 0, trace.Has({L"property", L"null pointer"}));
+    }
+
+    RecordingSink sink;
+    CReportModel model(&sink);
+    ASSERT_TRUE(model.SetProperty(30, reinterpret_cast<LONG_PTR>(&kMargin)));
+    EXPECT_TRUE(EqualRect(&kMargin, &model.GetProperties().itemMargin));
+    ASSERT_TRUE(model.SetProperty(RPTP_BKCOLOR, 0x00332211));
+    EXPECT_EQ(0xFF112233u, model.GetProperties().bkColor);
+    EXPECT_EQ(0x00332211u, ArgbToColorref(model.GetProperties().bkColor));
+    ASSERT_TRUE(model.SetProperty(RPTP_BOXSIZE, MAKELONG(11, 13)));
+    EXPECT_EQ(11, model.GetProperties().boxWidth);
+    EXPECT_EQ(13, model.GetProperties().boxHeight);
+    ASSERT_TRUE(model.SetProperty(41, 0xFFFFFF));
+    ASSERT_TRUE(model.SetProperty(64, 0xFF));
+    ASSERT_TRUE(model.SetProperty(67, 5));
+    ASSERT_EQ(3u, sink.forwarded.size());
+    EXPECT_EQ(ReportPropertyTarget::Header, sink.forwarded[0].first);
+    EXPECT_EQ(11, sink.forwarded[0].second);
+    EXPECT_EQ(ReportPropertyTarget::HoverTool, sink.forwarded[1].first);
+    EXPECT_EQ(8, sink.forwarded[1].second);
+    EXPECT_EQ(256, sink.forwarded[2].second);
+}
+
+TEST(ReportColumns, InsertingAColumnShiftsShownIdsAndGivesEveryRowAnEmptyCell) {
+    CReportModel model;
+    SetUpModel(model, 2, 100);
+    AddRow(model, RPTI_ROOT, L"a", 0);
+    RPTITEM cell;
+    cell.mask = RPTIF_TEXT;
+    cell.row = 0;
+    cell.subitem = 1;
+    cell.text = const_cast<LPWSTR>(L"b");
+    model.SetItem(&cell);
+
+    RPTCOLUMN column;
+    column.flags = RPTCF_TEXT | RPTCF_CLICKABLE;
+    column.width = 50;
+    column.minWidth = 40;
+    column.maxWidth = 120;
+    column.text = L"new";
+    ASSERT_EQ(0, model.InsertColumn(0, &column));
+    EXPECT_EQ(3, model.GetColumnCount());
+    EXPECT_EQ(1, model.GetColumnAtHeaderPos(0));
+    EXPECT_EQ(2, model.GetColumnAtHeaderPos(1));
+    EXPECT_EQ(-1, model.GetHeaderPos(0));
+    EXPECT_EQ(L"", model.GetItemText(0, 0));
+    EXPECT_EQ(L"a", model.GetItemText(0, 1));
+    EXPECT_EQ(L"b", model.GetItemText(0, 2));
+    RPTITEM band;
+    band.row = RPT_BANDROW;
+    band.subitem = 2;
+    EXPECT_TRUE(model.GetItem(&band));
+    RPTCOLUMN read;
+    ASSERT_TRUE(model.GetColumn(&read, 0));
+    EXPECT_EQ(50, read.width);
+    EXPECT_STREQ(L"new", read.text);
+    EXPECT_TRUE(model.Columns()[0].clickable);
+    EXPECT_FALSE(model.GetColumn(&read, 3));
+    EXPECT_EQ(-1, model.InsertColumn(1, nullptr));
+    EXPECT_EQ(3, model.InsertColumn(9, &column));  // past the end: appended
+
+    EXPECT_EQ(0, model.ShowColumn(0, 0));
+    EXPECT_EQ(-1, model.ShowColumn(0, 1));
+    EXPECT_EQ(250, model.GetTotalColumnWidth());
+    struct Width {
+        int minWidth, maxWidth, set, kept;
+    };
+    const Width widths[] = {{40, 120, 10, 40}, {40, 120, 500, 120}, {40, 120, -1, 120}, {40, 0, -1, 200}, {60, 30, 10, 30}};
+    for (const Width& w : widths) {
+        SCOPED_TRACE(testing::Message() << w.set << " within " << w.minWidth << ".." << w.maxWidth);
+        column.minWidth = w.minWidth;
+        column.maxWidth = w.maxWidth;
+        ASSERT_TRUE(model.SetColumn(0, &column));
+        ASSERT_TRUE(model.SetColumnWidth(0, w.set));
+        EXPECT_EQ(w.kept, model.Columns()[0].width);
+        EXPECT_EQ(200 + w.kept, model.GetTotalColumnWidth());
+    }
+    EXPECT_TRUE(model.DeleteColumn(0));
+    EXPECT_FALSE(model.DeleteColumn(0));
+    EXPECT_EQ(200, model.GetTotalColumnWidth());
+}
+
+TEST(ReportColumns, HorizontalScrollingMovesCellsAndHitTests) {
+    RecordingSink sink;
+    CReportModel model(&sink);
+    SetUpModel(model, 3, 200, 300, 200);
+    AddRow(model, RPTI_ROOT, L"abc", 0);
+    model.EnsureColumnVisible(2);
+    EXPECT_EQ(300, model.GetScrollPos(SB_HORZ));  // as far as the columns go
+    ScrollState horizontal{-1, 0, 0, 0};
+    for (const ScrollState& state : sink.scrollStates) {
+        if (state.bar == SB_HORZ) horizontal = state;
+    }
+    EXPECT_EQ(300, horizontal.position);
+    EXPECT_EQ(300, horizontal.page);
+    EXPECT_EQ(600, horizontal.maximum);
+    RECT rect;
+    ASSERT_TRUE(model.GetCellRect(0, 2, &rect, 0));
+    EXPECT_EQ(100, rect.left);
+    RPTHITTESTINFO hit;
+    hit.pt = POINT{150, 35};
+    model.HitTest(&hit);
+    EXPECT_EQ(2, hit.subitem);
+    EXPECT_EQ(2, hit.headerPos);
+    model.EnsureColumnVisible(0);
+    EXPECT_EQ(0, model.GetScrollPos(SB_HORZ));
+
+    // Seven pixels a character in the sink.
+    model.SetProperty(RPTP_CELLPADDING, 2);
+    model.SetItemCheck(0, 0, 1);
+    struct Measure {
+        int subitem;
+        BOOL textOnly;
+        int width;
+    };
+    const Measure measures[] = {{0, FALSE, 2 + 8 + 2 + 21 + 2}, {0, TRUE, 2 + 21 + 2}, {-1, FALSE, 200}, {1, FALSE, 2}};
+    for (const Measure& m : measures) {
+        ASSERT_TRUE(model.MeasureCell(0, m.subitem, &rect, m.textOnly));
+        EXPECT_EQ(m.width, rect.right) << m.subitem;
+        EXPECT_EQ(10, rect.bottom);
+    }
+    // Tall rows are one pixel taller; the style word says so.
+    EXPECT_TRUE(model.ModifyStyle(RPTS_TALLROWS, 0));
+    EXPECT_EQ(9, model.GetItemHeight());
+    EXPECT_FALSE(model.ModifyStyle(RPTS_TALLROWS, 0));
+    EXPECT_TRUE(model.ModifyStyle(0, RPTS_TALLROWS));
+    EXPECT_EQ(10, model.GetItemHeight());
+}
+
+TEST(ReportProperties, SeparatorCharacterAndIndentBelongToOneControl) {
+    CReportModel first, second;
+    ASSERT_TRUE(first.SetProperty(RPTP_SEPARATOR, L';'));
+    ASSERT_TRUE(first.SetProperty(14, L'#'));
+    ASSERT_TRUE(first.SetProperty(RPTP_INDENT, reinterpret_cast<LONG_PTR>(L"\t")));
+    EXPECT_EQ(L';', first.GetProperties().separator);
+    EXPECT_EQ(L'|', second.GetProperties().separator);
+    EXPECT_EQ(L'\t', second.GetProperties().char14);
+    EXPECT_EQ(L"  ", second.GetProperties().indent);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Columns through the header: ids in the header items' data, texts, widths and limits, the
+// header's clicks, divider drags and double clicks, and the window-level bad input.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/ReportCtrl_download/window/ReportWindowFixture.h"
+#include "tests/support/PrintChecks.h"
+#include "testsupport/ScreenPicture.h"
+
+namespace report_window_test {
+namespace {
+
+LRESULT CALLBACK AnswersGetControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    return msg == RPTM_GETCONTROL ? 0x12345678 : DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK CountsPosChanging(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count) {
+    if (msg == WM_WINDOWPOSCHANGING) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+HWND Header(CReportCtrl3& control) { return control.GetHeaderCtrl()->m_hWnd; }
+
+std::wstring HeaderText(HWND header, int item) {
+    wchar_t text[64] = {};
+    HDITEMW hdi{};
+    hdi.mask = HDI_TEXT;
+    hdi.pszText = text;
+    hdi.cchTextMax = 64;
+    SendMessageW(header, HDM_GETITEMW, item, reinterpret_cast<LPARAM>(&hdi));
+    return text;
+}
+
+LPARAM HeaderData(HWND header, int item) {
+    HDITEMW hdi{};
+    hdi.mask = HDI_LPARAM;
+    SendMessageW(header, HDM_GETITEMW, item, reinterpret_cast<LPARAM>(&hdi));
+    return hdi.lParam;
+}
+
+int HeaderWidth(HWND header, int item) {
+    HDITEMW hdi{};
+    hdi.mask = HDI_WIDTH;
+    SendMessageW(header, HDM_GETITEMW, item, reinterpret_cast<LPARAM>(&hdi));
+    return hdi.cxy;
+}
+
+TEST_F(ReportWindowTest, SetColumnRenamesTheHeaderItemOfThatColumnWhereverItIsShown) {
+    MakeControl();
+    ASSERT_TRUE(m_control->DeleteColumn(0));
+    ASSERT_EQ(2, m_control->ShowColumn(0, 0));  // header items now hold columns 1, 2, 0
+    RPTCOLUMN column;
+    ASSERT_TRUE(m_control->Model().GetColumn(&column, 0));
+    column.text = L"Renamed";
+    ASSERT_TRUE(m_control->SetColumn(0, &column));
+    EXPECT_EQ(L"Renamed", HeaderText(Header(*m_control), 2));
+    EXPECT_EQ(L"Column 1", HeaderText(Header(*m_control), 0));
+    EXPECT_EQ(0, m_control->Model().GetColumnAtHeaderPos(0));
+    EXPECT_EQ(-1, m_control->ShowColumn(0, 1));  // shown already
+    EXPECT_FALSE(m_control->SetColumn(7, &column));
+    EXPECT_EQ(-1, m_control->ShowColumn(7, 0));
+}
+
+TEST_F(ReportWindowTest, InsertingAColumnInFrontRaisesTheIdsTheHeaderHolds) {
+    MakeControl();
+    AddRows(2);
+    RPTCOLUMN column;
+    column.flags = RPTCF_TEXT;
+    column.text = L"New";
+    ASSERT_EQ(0, m_control->InsertColumn(0, &column));
+    HWND header = Header(*m_control);
+    EXPECT_EQ((std::vector<LPARAM>{1, 2, 3}), (std::vector<LPARAM>{HeaderData(header, 0), HeaderData(header, 1), HeaderData(header, 2)}));
+    EXPECT_EQ(L"r0", m_control->Model().GetItemText(0, 1));
+    EXPECT_EQ(L"", m_control->Model().GetItemText(0, 0));
+}
+
+TEST_F(ReportWindowTest, WidthsKeepTheirLimitsInTheModelAndInTheHeader) {
+    MakeControl();
+    RPTCOLUMN column;
+    ASSERT_TRUE(m_control->Model().GetColumn(&column, 1));
+    column.minWidth = 50;
+    column.maxWidth = 120;
+    ASSERT_TRUE(m_control->SetColumn(1, &column));
+    struct Case {
+        int width, expected;
+    };
+    for (const Case& c : {Case{10, 50}, Case{80, 80}, Case{500, 120}, Case{-1, 120}}) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(m_control->SetColumnWidth(1, c.width));
+        EXPECT_EQ(c.expected, HeaderWidth(Header(*m_control), 1));
+        EXPECT_EQ(2 * kColumnWidth + c.expected, m_control->Model().GetTotalColumnWidth());
+    }
+}
+
+TEST_F(ReportWindowTest, AHeaderClickSortsClickableColumnsAndFlipsTheOrderOnTheSameColumn) {
+    MakeControl();
+    HWND header = Header(*m_control);
+    for (const wchar_t* text : {L"b", L"c", L"a"}) AddRow(RPTI_ROOT, text, 0);
+    auto click = [&](int x) {
+        SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(x, 10));
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10));
+        SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 10));
+    };
+    auto column0 = [&] {
+        std::wstring out;
+        for (int p = 0; p < 3; ++p) out += m_control->Model().GetItemText(m_control->Model().PositionToIndex(p), 0);
+        return out;
+    };
+    click(50);  // a first click sorts with the ascending flag 0
+    EXPECT_EQ(L"cba", column0());
+    click(50);
+    EXPECT_EQ(L"abc", column0());
+    EXPECT_EQ(2, m_owner->Count(RPTN_COLUMNCLICK));
+    RPTCOLUMN plain;
+    m_control->Model().GetColumn(&plain, 0);
+    plain.flags &= ~RPTCF_CLICKABLE;
+    m_control->SetColumn(0, &plain);
+    click(50);
+    EXPECT_EQ(L"abc", column0());
+    EXPECT_EQ(3, m_owner->Count(RPTN_COLUMNCLICK));
+}
+
+TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADividerDoubleClickFitsItsCells) {
+    MakeControl();
+    AddRows(3);
+    HWND header = Header(*m_control);
+    SendMessageW(header, WM_MOUSEMOVE, 0, MAKELPARAM(kColumnWidth, 10));
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kColumnWidth, 10));
+    SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 10));
+    SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+    RPTCOLUMN column;
+    m_control->Model().GetColumn(&column, 0);
+    EXPECT_EQ(150, column.width);
+    EXPECT_EQ(150 + 2 * kColumnWidth, m_control->Model().GetTotalColumnWidth());
+    EXPECT_GE(m_owner->Count(RPTN_COLUMNRESIZED), 1);
+
+    // The control's own header consumes double clicks; a header that reports them is answered.
+    auto dividerDoubleClick = [&] {
+        NMHEADERW note{};
+        note.hdr.hwndFrom = header;
+        note.hdr.code = HDN_DIVIDERDBLCLICKW;
+        note.iItem = 0;
+        SendMessageW(*m_control, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+    };
+    dividerDoubleClick();
+    m_control->Model().GetColumn(&column, 0);
+    EXPECT_GT(column.width, 5);
+    EXPECT_LT(column.width, 60);  // "r0", "r1", "r2"
+    EXPECT_EQ(1, m_owner->Count(RPTN_DIVIDERDBLCLICK));
+
+    column.flags |= RPTCF_FIXEDWIDTH;
+    column.width = 100;
+    m_control->SetColumn(0, &column);
+    dividerDoubleClick();
+    m_control->Model().GetColumn(&column, 0);
+    EXPECT_EQ(100, column.width);
+}
+
+TEST_F(ReportWindowTest, OnlyReportControlWindowsGiveAControl) {
+    MakeControl();
+    EXPECT_EQ(m_control.get(), GetReportCtrlFromWindow(*m_control));
+    EXPECT_EQ(nullptr, GetReportCtrlFromWindow(nullptr));
+    EXPECT_EQ(nullptr, GetReportCtrlFromWindow(m_owner->hwnd()));
+    // A foreign window that answers the message number with a pointer of its own.
+    HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_owner->hwnd(), nullptr, nullptr, nullptr);
+    SetWindowSubclass(foreign, AnswersGetControl, 1, 0);
+    EXPECT_EQ(0x12345678, SendMessageW(foreign, RPTM_GETCONTROL, 0, 0));
+    EXPECT_EQ(nullptr, GetReportCtrlFromWindow(foreign));
+    DestroyWindow(foreign);
+}
+
+TEST_F(ReportWindowTest, WithoutAHorizontalBarRepeatedMovesNeitherRecurseNorBringItBack) {
+    MakeControl();
+    AddRows(3);
+    m_control->SetColumnWidth(0, 400);
+    ASSERT_TRUE(m_control->Model().SetProperty(RPTP_HSCROLL, 0));
+    int changing = 0;
+    SetWindowSubclass(*m_control, CountsPosChanging, 1, reinterpret_cast<DWORD_PTR>(&changing));
+    for (int i = 0; i < 100; ++i) SetWindowPos(*m_control, nullptr, 0, 0, 300 - (i % 7), 200, SWP_NOZORDER);
+    RemoveWindowSubclass(*m_control, CountsPosChanging, 1);
+    // Each move shows the bar through the layout and hides it again: a few changes per move,
+    // not a change inside every change.
+    EXPECT_LE(changing, 600);
+    EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(IsWindow(*m_control));
+}
+
+// What the header shows on the display after the control lays it out again while it is shown:
+// its titles and lines where its own paint puts them now, not where an earlier paint left them.
+TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
+    struct Case {
+        const char* name;
+        void (*change)(CReportCtrl3& control);
+    };
+    const Case cases[] = {
+        {"a taller header", [](CReportCtrl3& c) { c.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight + 12); }},
+        {"a shorter header", [](CReportCtrl3& c) { c.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight - 6); }},
+        {"columns resized while updates are held", [](CReportCtrl3& c) {
+             c.Model().BeginUpdate();
+             c.SetColumnWidth(0, kColumnWidth + 40);
+             c.SetColumnWidth(1, kColumnWidth - 30);
+             c.Model().EndUpdate(FALSE);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MakeControl();
+        AddRows(3);
+        testing_support::Picture shown;
+        ASSERT_EQ(S_OK, testing_support::ReadWindowFromScreen(*m_control, &shown));
+        each.change(*m_control);
+        testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-laid-out-again");
+        m_control.reset();
+    }
+}
+
+TEST_F(ReportWindowTest, KillingTheFocusTowardsAChildKeepsIt) {
+    MakeControl();
+    SendMessageW(*m_control, WM_SETFOCUS, 0, 0);
+    SendMessageW(*m_control, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Header(*m_control)), 0);
+    EXPECT_TRUE(m_control->Model().HasFocus());
+    SendMessageW(*m_control, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_owner->hwnd()), 0);
+    EXPECT_FALSE(m_control->Model().HasFocus());
+}
+
+}  // namespace
+}  // namespace report_window_test
