@@ -55,17 +55,17 @@ HRESULT CKyListCtrl::RowOfHandle(long handle, int* row) const noexcept {
     const HRPTITEM item = HandleFromLong(handle);
     if (item == RPTI_ROOT) return S_FALSE;
     // The control logs a value that names none of its live items.
-    *row = m_pReport->GetItemIndex(item);
+    *row = m_pReport->Model().GetItemIndex(item);
     return *row < 0 ? E_INVALIDARG : S_OK;
 }
 
 bool CKyListCtrl::IsRowChecked(int row) const noexcept {
-    return m_pReport->GetItemCheck(row, 0) >= 0;
+    return m_pReport->Model().GetItemCheck(row, 0) >= 0;
 }
 
 HRPTITEM CKyListCtrl::SiblingFrom(HRPTITEM item, bool checkedOnly) const noexcept {
-    while (item && checkedOnly && !IsRowChecked(m_pReport->GetItemIndex(item))) {
-        item = m_pReport->GetNextItem(item, RPTGN_NEXT);
+    while (item && checkedOnly && !IsRowChecked(m_pReport->Model().GetItemIndex(item))) {
+        item = m_pReport->Model().GetNextItem(item, RPTGN_NEXT);
     }
     return item;
 }
@@ -74,9 +74,9 @@ long CKyListCtrl::CountCheckedRows() const noexcept {
     const CReportCtrl3* control = Control();
     if (!control) return 0;
     long count = 0;
-    for (HRPTITEM item = m_pReport->GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
-         item = m_pReport->GetNextItem(item, RPTGN_NEXT)) {
-        if (IsRowChecked(m_pReport->GetItemIndex(item))) ++count;
+    for (HRPTITEM item = m_pReport->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
+         item = m_pReport->Model().GetNextItem(item, RPTGN_NEXT)) {
+        if (IsRowChecked(m_pReport->Model().GetItemIndex(item))) ++count;
     }
     return count;
 }
@@ -89,15 +89,15 @@ void CKyListCtrl::FireCheckedCount() noexcept {
 void CKyListCtrl::SetUpColumns() noexcept {
     CReportCtrl3& control = *m_pReport;
     control.SetSkinPath(L"\\batdownload");
-    control.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    control.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
     if (CReportHeaderCtrl3* header = control.GetHeaderCtrl()) header->SetFont(L"tahoma", kHeaderFontSize, 0);
-    control.SetProperty(kHeaderFitMode, 1);
-    control.SetProperty(kHeaderSeparators, 0);
+    control.Model().SetProperty(kHeaderFitMode, 1);
+    control.Model().SetProperty(kHeaderSeparators, 0);
     control.SetHeaderTextColor(kHeaderTextColor);
-    control.SetProperty(kHeaderFitMode, 0);
-    control.SetProperty(kHeaderFlexPosition, 0);
-    control.SetProperty(RPTP_ITEMHEIGHT, kRowHeight);
-    control.SetProperty(RPTP_BKCOLOR, kListBackground);
+    control.Model().SetProperty(kHeaderFitMode, 0);
+    control.Model().SetProperty(kHeaderFlexPosition, 0);
+    control.Model().SetProperty(RPTP_ITEMHEIGHT, kRowHeight);
+    control.Model().SetProperty(RPTP_BKCOLOR, kListBackground);
     control.EnableCellToolTip(true);
 }
 
@@ -116,7 +116,7 @@ bool CKyListCtrl::AddRow(BSTR text, ITask* task) noexcept {
         item.mask |= RPTIF_CHECK;
         item.check = m_bInitChecked ? kChecked : kUnchecked;
     }
-    if (!control->InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1)) return false;
+    if (!control->Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1)) return false;
     if (task) task->AddRef();  // the row's, released with RPTN_DELETEITEM
     InvalidateRect(nullptr, FALSE);
     FireCheckedCount();
@@ -154,7 +154,7 @@ STDMETHODIMP CKyListCtrl::GetFirstItem(VARIANT_BOOL vbSelected, long* item) {
     RETURN_HR_IF_NULL(E_POINTER, item);
     *item = 0;
     RETURN_HR_IF_NULL(E_FAIL, Control());
-    const HRPTITEM first = SiblingFrom(m_pReport->GetNextItem(RPTI_ROOT, RPTGN_CHILD), vbSelected != VARIANT_FALSE);
+    const HRPTITEM first = SiblingFrom(m_pReport->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD), vbSelected != VARIANT_FALSE);
     if (!first) return E_FAIL;
     *item = LongFromHandle(first);
     return S_OK;
@@ -170,7 +170,7 @@ STDMETHODIMP CKyListCtrl::GetNextItem(long lPreItem, VARIANT_BOOL vbSelected, lo
     const HRESULT hr = RowOfHandle(lPreItem, &row);
     if (hr != S_OK) return hr;
     const HRPTITEM next =
-        SiblingFrom(m_pReport->GetNextItem(HandleFromLong(lPreItem), RPTGN_NEXT), vbSelected != VARIANT_FALSE);
+        SiblingFrom(m_pReport->Model().GetNextItem(HandleFromLong(lPreItem), RPTGN_NEXT), vbSelected != VARIANT_FALSE);
     if (!next) return E_FAIL;
     *item = LongFromHandle(next);
     return S_OK;
@@ -188,7 +188,7 @@ STDMETHODIMP CKyListCtrl::GetLPARAM(long hItem, IDispatch** pVal) {
     int row = RPT_NOROW;
     const HRESULT hr = RowOfHandle(hItem, &row);
     if (hr != S_OK) return hr;
-    auto* data = reinterpret_cast<IUnknown*>(m_pReport->GetItemData(row));
+    auto* data = reinterpret_cast<IUnknown*>(m_pReport->Model().GetItemData(row));
     if (!data) return S_FALSE;
     return data->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
 }
@@ -198,18 +198,18 @@ STDMETHODIMP CKyListCtrl::GetItemCount(long* pVal) {
     *pVal = 0;
     CReportCtrl3* control = Control();
     RETURN_HR_IF_NULL(E_FAIL, control);
-    *pVal = control->GetItemCount();
+    *pVal = control->Model().GetItemCount();
     return S_OK;
 }
 
 STDMETHODIMP CKyListCtrl::SelectOpt(VARIANT_BOOL vbAll) {
     if (!m_bCheckBoxes) return S_FALSE;
     if (CReportCtrl3* control = Control()) {
-        const int rows = control->GetChildCount(RPTI_ROOT, TRUE);
+        const int rows = control->Model().GetChildCount(RPTI_ROOT, TRUE);
         for (int row = 0; row < rows; ++row) {
             // Inverting: a checked row (any value from 0 up) becomes unchecked and the rest 0.
             const int check = vbAll == VARIANT_TRUE ? kChecked : (IsRowChecked(row) ? kUnchecked : 0);
-            control->SetItemCheck(row, 0, check);
+            control->Model().SetItemCheck(row, 0, check);
         }
     }
     AliveGuard alive(*this);
@@ -235,12 +235,12 @@ STDMETHODIMP CKyListCtrl::GetSelectedItem(long lIndex, VARIANT_BOOL vbCheck, ITa
     if (!Control()) return S_FALSE;
     const bool wantChecked = vbCheck == VARIANT_TRUE;
     long count = 0;
-    for (HRPTITEM item = m_pReport->GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
-         item = m_pReport->GetNextItem(item, RPTGN_NEXT)) {
-        const int row = m_pReport->GetItemIndex(item);
+    for (HRPTITEM item = m_pReport->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
+         item = m_pReport->Model().GetNextItem(item, RPTGN_NEXT)) {
+        const int row = m_pReport->Model().GetItemIndex(item);
         if (IsRowChecked(row) != wantChecked) continue;
         if (count++ != lIndex) continue;
-        auto* data = reinterpret_cast<IUnknown*>(m_pReport->GetItemData(row));
+        auto* data = reinterpret_cast<IUnknown*>(m_pReport->Model().GetItemData(row));
         if (data && SUCCEEDED(data->QueryInterface(__uuidof(ITask), reinterpret_cast<void**>(pTask))) && *pTask) {
             return S_OK;
         }

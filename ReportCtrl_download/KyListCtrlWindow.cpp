@@ -67,7 +67,7 @@ void CKyListCtrl::LoadCheckImage() noexcept {
 
 LRESULT CKyListCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) noexcept {
     if (m_pReport && m_pReport->m_hWnd) {
-        m_pReport->DeleteAllItems();  // each row's task goes with its RPTN_DELETEITEM
+        m_pReport->Model().DeleteAllItems();  // each row's task goes with its RPTN_DELETEITEM
         m_pReport->DestroyWindow();
     }
     m_pReport.reset();
@@ -93,8 +93,8 @@ LRESULT CKyListCtrl::OnClick(int, NMHDR* header, BOOL&) noexcept {
     const auto* record = reinterpret_cast<const NMREPORT*>(header);
     if (!control || record->part != kKyListCheckPart || record->row < 0) return 0;
     const int check = IsRowChecked(record->row) ? -1 : 1;
-    control->SetItemCheck(record->row, 0, check);
-    control->RedrawItems(record->row, RPT_NOROW);
+    control->Model().SetItemCheck(record->row, 0, check);
+    control->Model().RedrawItems(record->row, RPT_NOROW);
     // The tick shows before anything else runs: the event below goes out to the host, and
     // the mouse handling after it may keep the thread from painting for a while.
     control->UpdateWindow();
@@ -107,7 +107,7 @@ LRESULT CKyListCtrl::OnDrawRowBk(int, NMHDR* header, BOOL&) noexcept {
     const auto* record = reinterpret_cast<const NMREPORTDRAW*>(header);
     CGfxCanvas* canvas = record->rowBk.canvas;
     if (!canvas || !m_pReport) return 0;
-    const int rowHeight = m_pReport->GetItemHeight();
+    const int rowHeight = m_pReport->Model().GetItemHeight();
     const RECT rect{record->rowBk.left - rowHeight, record->rowBk.top, record->rowBk.right, record->rowBk.bottom};
     GfxColor color = 0;
     ColorRefToArgb(&color, record->rowBk.row % 2 == 0 ? kEvenRowColor : kOddRowColor);
@@ -124,7 +124,7 @@ LRESULT CKyListCtrl::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
     if (!canvas || !item || !font) return 1;
     const int top = record->cell.top, bottom = record->cell.bottom;
     if (item->subitem == 0) {
-        const int rowHeight = m_pReport->GetItemHeight();
+        const int rowHeight = m_pReport->Model().GetItemHeight();
         if (m_bCheckBoxes) DrawCheckBox(canvas, item->row, top, bottom);
         const RECT text{record->cell.left + rowHeight, top, record->cell.right, bottom};
         if ((item->mask & RPTIF_TEXT) && item->text) {
@@ -138,7 +138,7 @@ LRESULT CKyListCtrl::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
 }
 
 RECT CKyListCtrl::CheckBoxRect(int top, int bottom) const noexcept {
-    const RECT area = CheckArea(m_pReport->GetItemHeight(), top, bottom);
+    const RECT area = CheckArea(m_pReport->Model().GetItemHeight(), top, bottom);
     if (!m_checkImage.IsValid()) return area;
     RECT box{0, 0, m_nCheckWidth, m_nCheckHeight};
     AlignRectInside(&area, &box, kAlignHCenter | kAlignVCenter);
@@ -150,7 +150,7 @@ void CKyListCtrl::DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom)
     RECT box = CheckBoxRect(top, bottom);
     if (IsRectEmpty(&box)) return;
     int cell = IsRowChecked(row) ? kCheckedCell : 0;
-    const RECT area = CheckArea(m_pReport->GetItemHeight(), top, bottom);
+    const RECT area = CheckArea(m_pReport->Model().GetItemHeight(), top, bottom);
     if (m_pReport->IsCursorOnPart(row, kKyListCheckPart, area)) cell += kHotCell;
     RECT source{0, cell * m_nCheckHeight, m_nCheckWidth, (cell + 1) * m_nCheckHeight};
     CanvasDrawImagePart(canvas->Handle(), &m_checkImage, &box, &source);
@@ -159,7 +159,7 @@ void CKyListCtrl::DrawCheckBox(CGfxCanvas* canvas, int row, int top, int bottom)
 LRESULT CKyListCtrl::OnHitTest(int, NMHDR* header, BOOL&) noexcept {
     auto* info = reinterpret_cast<RPTHITTESTINFO*>(header);
     RECT cell;
-    if (!m_pReport || info->subitem != 0 || info->row < 0 || !m_pReport->GetItemRect(info->row, 0, &cell, 0)) {
+    if (!m_pReport || info->subitem != 0 || info->row < 0 || !m_pReport->Model().GetItemRect(info->row, 0, &cell, 0)) {
         m_nLoggedCheckRow = RPT_NOROW;
         return 0;
     }
@@ -185,7 +185,7 @@ int CKyListCtrl::OnGetToolTip(CReportCtrl3* control, void* context, int x, int y
     RPTHITTESTINFO hit;
     if (!HitCellForTool(control, context, x, y, tool, &hit)) return -1;
     try {
-        return FillCellTool(control, hit, control->GetItemText(hit.row, hit.subitem).c_str(), tool);
+        return FillCellTool(control, hit, control->Model().GetItemText(hit.row, hit.subitem).c_str(), tool);
     } catch (...) {
         return -1;
     }

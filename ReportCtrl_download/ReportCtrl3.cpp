@@ -31,8 +31,8 @@ CReportCtrl3* GetReportCtrlFromWindow(HWND hwnd) noexcept {
     return reinterpret_cast<CReportCtrl3*>(SendMessageW(hwnd, RPTM_GETCONTROL, 0, 0));
 }
 
-CReportCtrl3::CReportCtrl3(bool noCustomScrollbars) : m_sink(*this), m_noCustomScrollbars(noCustomScrollbars) {
-    SetSink(&m_sink);
+CReportCtrl3::CReportCtrl3(bool noCustomScrollbars)
+    : m_sink(*this), m_model(&m_sink), m_noCustomScrollbars(noCustomScrollbars) {
     CreateFonts(L"tahoma", 12);
 }
 
@@ -41,7 +41,7 @@ CReportCtrl3::~CReportCtrl3() {
     m_wndHeader.m_hWnd = nullptr;
     // The window, when it outlived its owner's WM_DESTROY, goes before the model it paints.
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    SetSink(nullptr);
+    m_model.SetSink(nullptr);
     DestroyFonts();
 }
 
@@ -58,27 +58,22 @@ BOOL CReportCtrl3::Create(DWORD style, UINT listKind, const RECT* rect, HWND par
 }
 
 BOOL CReportCtrl3::OnCreated() {
-    m_wndHeader.SetReportModel(this);
+    m_wndHeader.SetReportModel(&m_model);
     const RECT empty{0, 0, 0, 0};
     if (!m_wndHeader.Create(m_hWnd, &empty, nullptr, kHeaderStyle, 0, 0)) return FALSE;
     if (m_pFont) m_wndHeader.CopyFont(m_pFont);
-    SetStyle(CWindow::GetStyle());
+    m_model.SetStyle(CWindow::GetStyle());
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    Layout(client.right, client.bottom);
+    m_model.Layout(client.right, client.bottom);
     LayoutHeader(true);
     SysColorChange();
     return TRUE;
 }
 
-BOOL CReportCtrl3::ModifyStyle(DWORD remove, DWORD add, UINT flags) noexcept {
-    if (m_hWnd) CWindow::ModifyStyle(remove, add, flags);
-    return CReportModel::ModifyStyle(remove, add);
-}
-
 void CReportCtrl3::LayoutHeader(bool sized) noexcept {
     if (!m_wndHeader.m_hWnd) return;
-    const RECT& header = GetHeaderRect();
+    const RECT& header = m_model.GetHeaderRect();
     const int height = header.bottom - header.top;
     if (height <= 0) {
         m_wndHeader.ShowWindow(SW_HIDE);
@@ -91,7 +86,7 @@ void CReportCtrl3::LayoutHeader(bool sized) noexcept {
         m_wndHeader.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
     }
     // Scrolled with the rows: the header starts left of the client area by the scroll position.
-    const int offset = GetScrollPixelPos(SB_HORZ);
+    const int offset = m_model.GetScrollPixelPos(SB_HORZ);
     m_wndHeader.SetWindowPos(nullptr, header.left - offset, header.top, header.right - header.left + offset, height,
                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
@@ -171,15 +166,13 @@ LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     if (!m_noCustomScrollbars) CoolSB_Uninit(m_hWnd);
     m_toolTip.Destroy();
     DestroyHoverTool();
-    KillTimer(kReportPopupTimer);
-    m_popup.Forget();
-    DeleteAllItems();
+    m_model.DeleteAllItems();
     return DefWindowProc();
 }
 
 LRESULT CReportCtrl3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
     DefWindowProc();
-    Layout(LOWORD(lParam), HIWORD(lParam));
+    m_model.Layout(LOWORD(lParam), HIWORD(lParam));
     LayoutHeader(true);
     return 0;
 }
@@ -217,7 +210,7 @@ void CReportCtrl3::PaintInto(HDC dc, const RECT& update) {
         if (!m_canvas.Create(client.right, client.bottom)) return;
     }
     const int saved = SaveDC(dc);
-    const RECT& header = GetHeaderRect();
+    const RECT& header = m_model.GetHeaderRect();
     if (header.bottom > header.top) ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
     RectF clip;
     RectToRectF(&clip, &update);
@@ -243,7 +236,7 @@ LRESULT CReportCtrl3::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
     m_tracking = false;
     m_buttonDown = false;
-    if (GetProperties().sliderSelect) {
+    if (m_model.GetProperties().sliderSelect) {
         if (m_sliderStart.x != m_sliderEnd.x) ::InvalidateRect(m_hWnd, nullptr, FALSE);
         m_sliderStartRow = RPT_NOROW;
         m_sliderStart = m_sliderEnd = POINT{0, 0};
@@ -251,11 +244,10 @@ LRESULT CReportCtrl3::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&) {
         SetRectEmpty(&m_sliderRect);
         ::InvalidateRect(m_hWnd, &old, TRUE);
     }
-    m_popup.ArmOrKillTimer(m_hWnd);
     NotifyHit(RPTN_MOUSELEAVE, 0, RPTHITTESTINFO());
-    if (GetHotRow() != RPT_NOROW) {
+    if (m_model.GetHotRow() != RPT_NOROW) {
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        SetHotRow(RPT_NOROW);
+        m_model.SetHotRow(RPT_NOROW);
     }
     FeedHoverTool(RPT_NOROW);
     return 0;
@@ -268,7 +260,7 @@ LRESULT CReportCtrl3::OnSetCursor(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CReportCtrl3::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
     DefWindowProc();
-    SetHasFocus(true);
+    m_model.SetHasFocus(true);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
 }
@@ -276,14 +268,14 @@ LRESULT CReportCtrl3::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CReportCtrl3::OnKillFocus(UINT, WPARAM wParam, LPARAM, BOOL&) {
     DefWindowProc();
     HWND gaining = reinterpret_cast<HWND>(wParam);
-    if (!gaining || !::IsChild(m_hWnd, gaining)) SetHasFocus(false);
+    if (!gaining || !::IsChild(m_hWnd, gaining)) m_model.SetHasFocus(false);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
 }
 
 LRESULT CReportCtrl3::OnWindowPosChanging(UINT, WPARAM, LPARAM, BOOL&) {
     const LRESULT result = DefWindowProc();
-    if (GetProperties().hScroll || m_hidingHScroll) return result;
+    if (m_model.GetProperties().hScroll || m_hidingHScroll) return result;
     const CoolSBWindow* bars = m_noCustomScrollbars ? nullptr : CoolSB_GetWindowState(m_hWnd);
     const bool barShown = bars ? (bars->horz.flags & kCoolSBWanted) != 0 : false;
     // Hiding the bar changes the frame, which comes back here: act only while there is
@@ -292,7 +284,8 @@ LRESULT CReportCtrl3::OnWindowPosChanging(UINT, WPARAM, LPARAM, BOOL&) {
     m_hidingHScroll = true;
     if (m_noCustomScrollbars) ::ShowScrollBar(m_hWnd, SB_HORZ, FALSE);
     else CoolSB_ShowScrollBar(m_hWnd, SB_HORZ, FALSE);
-    ModifyStyle(WS_HSCROLL, 0, SWP_FRAMECHANGED);
+    CWindow::ModifyStyle(WS_HSCROLL, 0, SWP_FRAMECHANGED);
+    m_model.ModifyStyle(WS_HSCROLL, 0);
     m_hidingHScroll = false;
     return result;
 }
@@ -305,7 +298,7 @@ LRESULT CReportCtrl3::OnSysColorChange(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CReportCtrl3::OnSettingChange(UINT, WPARAM, LPARAM, BOOL&) {
     DefWindowProc();
-    SetWheelScrollLines(ReadWheelScrollLines());
+    m_model.SetWheelScrollLines(ReadWheelScrollLines());
     return 0;
 }
 
@@ -352,7 +345,7 @@ LRESULT CReportCtrl3::OnChildNotify(const NMHDR* child) {
     record.pt.x = static_cast<LONG>(values[1]);
     record.pt.y = static_cast<LONG>(values[2]);
     record.hitFlags = values[3];
-    Notify(&record.hdr);
+    m_model.Notify(&record.hdr);
     return 0;
 }
 
@@ -400,7 +393,7 @@ HRESULT CReportCtrl3::AddHoverToolRow(const wchar_t* title, const wchar_t* text,
 }
 
 void CReportCtrl3::RefreshHoverTool() noexcept {
-    if (m_pHoverTool && GetHotRow() != RPT_NOROW && m_pHoverTool->GetCurrentItem() == GetHotRow()) {
+    if (m_pHoverTool && m_model.GetHotRow() != RPT_NOROW && m_pHoverTool->GetCurrentItem() == m_model.GetHotRow()) {
         m_pHoverTool->RequestData();
     }
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The report list and tree control as a window: the model of ReportModel.h behind a
 // self-drawn, double-buffered client area with an embedded column header, custom scroll
-// bars, a cell tooltip and the QR-code popup of finished downloads. Owners construct it,
+// bars and a cell tooltip. Owners construct it,
 // call Create, then set properties, columns and rows, and receive its notifications
 // (RPTN_*) as WM_NOTIFY. Every list window of the library is made of it.
 //
 // Files: ReportCtrl3.cpp (creation, message map, the model's requests), ReportCtrl3Columns.cpp
 // (columns, header, fonts, skin), ReportCtrl3Paint.cpp (painting), ReportCtrl3Input.cpp
-// (mouse, keyboard, scrolling, header notifications); the tooltip and the popup are parts of
-// their own (ReportToolTip.h, ReportQrPopup.h).
+// (mouse, keyboard, scrolling, header notifications); the tooltip is a part of its own
+// (ReportToolTip.h).
 #include <windows.h>
 #include <commctrl.h>
 #include <memory>
@@ -18,7 +18,6 @@
 #include "ReportCtrl_download/ReportModel.h"
 #include "ReportCtrl_download/HoverTool3.h"
 #include "ReportCtrl_download/ReportHeaderCtrl3.h"
-#include "ReportCtrl_download/ReportQrPopup.h"
 #include "ReportCtrl_download/ReportToolTip.h"
 #include "ReportCtrl_download/ScrollbarSkin.h"
 #include "graphics/CxImage.h"
@@ -30,7 +29,7 @@
 // List kinds, the second argument of Create: rows of kind 1 have no separator below them.
 constexpr UINT kReportListPlain = 1;     // batch dialog, playlist, list control component
 constexpr UINT kReportListDownloading = 2;
-constexpr UINT kReportListFinished = 4;  // the only list whose rows may open the QR-code popup
+constexpr UINT kReportListFinished = 4;  // the only list that sends RPTN_MOUSEMOVE
 
 using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
 
@@ -38,7 +37,7 @@ using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | W
 // added, deleted or sorted): the hot row and the hover tool are worked out again.
 constexpr UINT kReportHoverCheckMessage = 0x0A44;
 
-class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits>, public CReportModel {
+class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits> {
 public:
     DECLARE_WND_CLASS_EX(L"MFCReportCtrl3", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
@@ -51,10 +50,13 @@ public:
     BOOL Create(DWORD style, UINT listKind, const RECT* rect, HWND parent, UINT id, LPVOID param = nullptr) noexcept;
     virtual BOOL OnCreated();
 
-    // The style word follows the window's style.
-    using CReportModel::GetStyle;
-    using CReportModel::SetRedraw;
-    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0) noexcept;
+    // The rows, columns, selection and geometry the control shows. Calls made on it directly
+    // reach the window only through the model's sink (repaints, notifications, scroll bars);
+    // what also needs the header or the window's own style goes through the control's methods
+    // below.
+    CReportModel& Model() noexcept { return m_model; }
+    const CReportModel& Model() const noexcept { return m_model; }
+
     UINT GetListKind() const noexcept { return m_listKind; }
 
     // --- Painting (ReportCtrl3Paint.cpp) ---------------------------------------------------
@@ -79,7 +81,6 @@ public:
     BOOL DeleteColumn(int id) noexcept;
     BOOL SetColumn(int id, const RPTCOLUMN* definition) noexcept;
     BOOL SetColumnWidth(int id, int width) noexcept;
-    int GetShownColumnCount() const noexcept;
     // Lays the header out over the control's width again, as a resize does: the flexible item
     // takes what the others leave. For owners that show columns in a control already placed.
     void RefitHeader() noexcept { LayoutHeader(true); }
@@ -114,9 +115,6 @@ public:
     bool IsCursorOnPart(int row, int part, const RECT& area) noexcept;
     // Called for a hovered cell with a text; does nothing here.
     virtual void OnHoverItemText(const RPTITEM& item);
-    CReportQrPopup& QrPopup() noexcept { return m_popup; }
-    bool IsPopupKeptOpen() noexcept { return m_popup.IsKeptOpen(); }
-    void OnPopupTimer() noexcept { m_popup.OnTimer(m_hWnd); }
 
     BEGIN_MSG_MAP(CReportCtrl3)
         MSG_WM_PRINT_WITH_CHILDREN()
@@ -251,6 +249,7 @@ private:
     LRESULT SendDraw(NMREPORTDRAW& record, UINT code) noexcept;
 
     Sink m_sink;                        // the model's link to this window
+    CReportModel m_model;               // what the control shows; told of the window through m_sink
     bool m_noCustomScrollbars;          // constructor argument: system scroll bars
     UINT m_listKind = 0;                // Create's second argument, kReportList*
     CReportHeaderCtrl3 m_wndHeader;     // the column header, a child of the control; no window before OnCreated
@@ -276,7 +275,6 @@ private:
     ReportTipCallback m_tipCallback = nullptr;  // owner's tip callback, null none
     void* m_tipContext = nullptr;       // passed to it, the owner's
     CReportToolTip m_toolTip;           // the cell tooltip
-    CReportQrPopup m_popup;             // the QR-code popup of the hovered finished task
     // The hover tool, null before CreateHoverTool; it goes with WM_DESTROY, which may come from
     // inside its own request for data.
     platform::WindowPtr<CHoverTool3> m_pHoverTool;

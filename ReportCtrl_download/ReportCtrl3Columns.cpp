@@ -51,7 +51,7 @@ void CReportCtrl3::ReloadHeaderOrder() noexcept {
             }
             for (int item : items) ids.push_back(HeaderItemColumn(item));
         }
-        SetHeaderOrder(ids);
+        m_model.SetHeaderOrder(ids);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] header order not read: out of memory");
     }
@@ -64,7 +64,7 @@ void CReportCtrl3::SetHeaderItemRecord(int item, const ReportColumn& column) noe
         info.minWidth = column.minWidth;
         info.maxWidth = column.maxWidth;
         info.clickable = column.clickable ? 1 : 0;
-        if (column.flags & RPTCF_SORTTIP) info.tip = SortTipText(GetProperties().sortTipFormat, column.text);
+        if (column.flags & RPTCF_SORTTIP) info.tip = SortTipText(m_model.GetProperties().sortTipFormat, column.text);
         m_wndHeader.SetItemEx(item, info);
     } catch (...) {
         DebugTrace(L"[ReportCtrl] header item %d keeps its record: out of memory", item);
@@ -72,7 +72,7 @@ void CReportCtrl3::SetHeaderItemRecord(int item, const ReportColumn& column) noe
 }
 
 int CReportCtrl3::InsertColumn(int id, const RPTCOLUMN* definition) noexcept {
-    const int at = CReportModel::InsertColumn(id, definition);
+    const int at = m_model.InsertColumn(id, definition);
     if (at < 0 || !m_wndHeader.m_hWnd) return at;
     const int count = static_cast<int>(::SendMessageW(m_wndHeader.m_hWnd, HDM_GETITEMCOUNT, 0, 0));
     for (int item = 0; item < count; ++item) {
@@ -87,12 +87,12 @@ int CReportCtrl3::InsertColumn(int id, const RPTCOLUMN* definition) noexcept {
 }
 
 int CReportCtrl3::ShowColumn(int id, int order) noexcept {
-    if (!Columns().IsColumn(id)) {
+    if (!m_model.Columns().IsColumn(id)) {
         DebugTrace(L"[ReportCtrl] ShowColumn %d: no such column", id);
         return -1;
     }
     if (!m_wndHeader.m_hWnd || FindHeaderItem(id) >= 0) return -1;
-    const ReportColumn& column = Columns()[id];
+    const ReportColumn& column = m_model.Columns()[id];
     HDITEMW hdi{};
     hdi.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM | HDI_ORDER;
     hdi.cxy = column.width;
@@ -117,7 +117,7 @@ int CReportCtrl3::ShowColumn(int id, int order) noexcept {
         return -1;
     }
     SetHeaderItemRecord(item, column);
-    CReportModel::ShowColumn(id, order);
+    m_model.ShowColumn(id, order);
     ReloadHeaderOrder();
     return item;
 }
@@ -131,17 +131,17 @@ BOOL CReportCtrl3::DeleteColumn(int id) noexcept {
     if (sorted == item) m_wndHeader.SetSortColumn(-1, FALSE);
     else if (sorted > item) m_wndHeader.SetSortColumn(sorted - 1, ascending);
     const BOOL deleted = static_cast<BOOL>(::SendMessageW(m_wndHeader.m_hWnd, HDM_DELETEITEM, item, 0));
-    CReportModel::DeleteColumn(id);
+    m_model.DeleteColumn(id);
     ReloadHeaderOrder();
     return deleted;
 }
 
 BOOL CReportCtrl3::SetColumn(int id, const RPTCOLUMN* definition) noexcept {
-    if (!CReportModel::SetColumn(id, definition)) return FALSE;
+    if (!m_model.SetColumn(id, definition)) return FALSE;
     // The header item showing this column, whatever its place: item indices follow show order.
     const int item = FindHeaderItem(id);
     if (item < 0) return TRUE;
-    const ReportColumn& column = Columns()[id];
+    const ReportColumn& column = m_model.Columns()[id];
     std::wstring text = column.text;
     HDITEMW hdi{};
     hdi.mask = HDI_TEXT | HDI_WIDTH;
@@ -152,19 +152,15 @@ BOOL CReportCtrl3::SetColumn(int id, const RPTCOLUMN* definition) noexcept {
 }
 
 BOOL CReportCtrl3::SetColumnWidth(int id, int width) noexcept {
-    if (!CReportModel::SetColumnWidth(id, width)) return FALSE;
+    if (!m_model.SetColumnWidth(id, width)) return FALSE;
     const int item = FindHeaderItem(id);
     if (item >= 0) {
         HDITEMW hdi{};
         hdi.mask = HDI_WIDTH;
-        hdi.cxy = Columns()[id].width;
+        hdi.cxy = m_model.Columns()[id].width;
         ::SendMessageW(m_wndHeader.m_hWnd, HDM_SETITEMW, item, reinterpret_cast<LPARAM>(&hdi));
     }
     return TRUE;
-}
-
-int CReportCtrl3::GetShownColumnCount() const noexcept {
-    return CReportModel::GetShownColumnCount();
 }
 
 int CReportCtrl3::HeaderSortItem(bool* ascending) const noexcept {
@@ -205,12 +201,12 @@ BOOL CReportCtrl3::SetFont(const wchar_t* face, int size) noexcept {
     if (!face) return FALSE;
     if (!CreateFonts(face, size)) return FALSE;
     int height = static_cast<int>(GfxGetFontHeight(m_pFont->m_hFont) * static_cast<float>(size) + 0.5f);
-    if (GetStyle() & RPTS_TALLROWS) ++height;
-    SetProperty(RPTP_BOXSIZE, MAKELONG(height, height));
+    if (m_model.GetStyle() & RPTS_TALLROWS) ++height;
+    m_model.SetProperty(RPTP_BOXSIZE, MAKELONG(height, height));
     if (m_hWnd) {
         RECT client;
         ::GetClientRect(m_hWnd, &client);
-        Layout(client.right, client.bottom);
+        m_model.Layout(client.right, client.bottom);
     }
     return TRUE;
 }

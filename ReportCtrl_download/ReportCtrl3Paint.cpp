@@ -71,37 +71,37 @@ void CReportCtrl3::SetRowColors(const std::vector<GfxColor>& colors) {
 
 LRESULT CReportCtrl3::SendDraw(NMREPORTDRAW& record, UINT code) noexcept {
     record.hdr.code = code;
-    return Notify(&record.hdr);
+    return m_model.Notify(&record.hdr);
 }
 
 void CReportCtrl3::DrawControl(CGfxCanvas* canvas) {
     if (!canvas || !canvas->Handle()) return;
     const RECT area = ClipBounds(canvas->Handle(), canvas->Width(), canvas->Height());
-    const GfxColor background = (GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : GetProperties().bkColor;
+    const GfxColor background = (m_model.GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : m_model.GetProperties().bkColor;
     DrawBackground(canvas, area, background);
     if (m_headerOrderChanged) {
         m_headerOrderChanged = false;
         ReloadHeaderOrder();
     }
     m_pCurFont = m_pFont;
-    if (GetShownCount() > 0) {
+    if (m_model.GetShownCount() > 0) {
         int hidden = 0;
-        int position = GetScrollPos(SB_VERT, &hidden);
-        const RECT& rows = GetRowsArea();
+        int position = m_model.GetScrollPos(SB_VERT, &hidden);
+        const RECT& rows = m_model.GetRowsArea();
         RECT rect;
-        rect.left = rows.left - GetScrollPixelPos(SB_HORZ);
-        rect.right = rect.left + GetTotalColumnWidth();
+        rect.left = rows.left - m_model.GetScrollPixelPos(SB_HORZ);
+        rect.right = rect.left + m_model.GetTotalColumnWidth();
         rect.top = rows.top - hidden;
         wchar_t text[kTextBufferLength];
-        while (position < GetShownCount() && rect.top < area.bottom) {
+        while (position < m_model.GetShownCount() && rect.top < area.bottom) {
             RPTITEM item;
             item.mask = RPTIF_TEXT | RPTIF_STATE | RPTIF_PARAM;
-            item.row = PositionToIndex(position);
+            item.row = m_model.PositionToIndex(position);
             item.text = text;
             item.textMax = kTextBufferLength;
             text[0] = L'\0';
-            if (!GetItem(&item)) break;
-            rect.bottom = rect.top + DrawnHeight(item.row);
+            if (!m_model.GetItem(&item)) break;
+            rect.bottom = rect.top + m_model.DrawnHeight(item.row);
             DrawRowParts(canvas, item, rect, area, position);
             ++position;
         }
@@ -117,18 +117,18 @@ void CReportCtrl3::DrawControl(CGfxCanvas* canvas) {
 
 void CReportCtrl3::DrawPinnedRow(CGfxCanvas* canvas, const RECT& area) noexcept {
     int head = RPT_NOROW;
-    if (!GetPinnedRow(&head, nullptr)) return;
-    const RECT& rows = GetRowsArea();
+    if (!m_model.GetPinnedRow(&head, nullptr)) return;
+    const RECT& rows = m_model.GetRowsArea();
     RECT rect;
-    rect.left = rows.left - GetScrollPixelPos(SB_HORZ);
-    rect.right = rect.left + GetTotalColumnWidth();
+    rect.left = rows.left - m_model.GetScrollPixelPos(SB_HORZ);
+    rect.right = rect.left + m_model.GetTotalColumnWidth();
     // Pushed up by the next group's head as it arrives; kept below the header.
-    rect.top = rows.top + GetPinnedRowOffset();
-    rect.bottom = rect.top + GetFullRowHeight(head);
+    rect.top = rows.top + m_model.GetPinnedRowOffset();
+    rect.bottom = rect.top + m_model.GetFullRowHeight(head);
     SavedClip saved(canvas->Handle());
     const RectF rowsClip = ToRectF(rows);
     GfxSetClipRect(canvas->Handle(), &rowsClip, kGfxCombineIntersect);
-    const GfxColor background = (GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : GetProperties().bkColor;
+    const GfxColor background = (m_model.GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : m_model.GetProperties().bkColor;
     DrawBackground(canvas, rect, background);
     wchar_t text[kTextBufferLength];
     RPTITEM item;
@@ -137,10 +137,10 @@ void CReportCtrl3::DrawPinnedRow(CGfxCanvas* canvas, const RECT& area) noexcept 
     item.text = text;
     item.textMax = kTextBufferLength;
     text[0] = L'\0';
-    if (!GetItem(&item)) return;
+    if (!m_model.GetItem(&item)) return;
     RECT drawn = rect;
-    drawn.bottom = rect.top + DrawnHeight(head);
-    DrawRowParts(canvas, item, drawn, area, IndexToPosition(head));
+    drawn.bottom = rect.top + m_model.DrawnHeight(head);
+    DrawRowParts(canvas, item, drawn, area, m_model.IndexToPosition(head));
     NMREPORTDRAW pinned{};
     pinned.pinned.row = head;
     pinned.pinned.state = item.state;
@@ -161,7 +161,7 @@ void CReportCtrl3::DrawEmptyView(CGfxCanvas* canvas) noexcept {
 }
 
 void CReportCtrl3::DrawSlider(CGfxCanvas* canvas) noexcept {
-    const ReportProperties& props = GetProperties();
+    const ReportProperties& props = m_model.GetProperties();
     if (!props.sliderSelect || IsRectEmpty(&m_sliderRect)) return;
     const GfxColor alpha = static_cast<GfxColor>(props.sliderAlpha) << 24;
     const GfxColor fill = alpha | (props.sliderBkColor & 0x00FFFFFFu);
@@ -173,20 +173,20 @@ void CReportCtrl3::DrawSlider(CGfxCanvas* canvas) noexcept {
 }
 
 void CReportCtrl3::DrawRowParts(CGfxCanvas* canvas, RPTITEM& item, RECT& rect, const RECT& area, int position) {
-    const ReportProperties& props = GetProperties();
+    const ReportProperties& props = m_model.GetProperties();
     // A row ending where the paint area starts has no pixel in it.
     if (rect.bottom > area.top) {
         // The stored state marks the focused row as hot; while painting it means the hovered row.
         item.state &= ~RPTIS_HOT;
-        if ((GetStyle() & RPTS_HOVERTRACK) && item.row == GetHotRow()) item.state |= RPTIS_HOT;
+        if ((m_model.GetStyle() & RPTS_HOVERTRACK) && item.row == m_model.GetHotRow()) item.state |= RPTIS_HOT;
         DrawRow(canvas, rect, area, position, item, (position & 1) != 0);
         if (props.rowExtraArea && item.rowHeight != 0) {
             NMREPORTDRAW extra{};
-            extra.extra.item = GetItemHandle(item.row);
+            extra.extra.item = m_model.GetItemHandle(item.row);
             extra.extra.row = item.row;
             extra.extra.state = item.state;
             extra.extra.canvas = canvas;
-            extra.extra.rect = RECT{rect.left, rect.top + GetItemHeight(), rect.right, rect.bottom};
+            extra.extra.rect = RECT{rect.left, rect.top + m_model.GetItemHeight(), rect.right, rect.bottom};
             extra.extra.lParam = item.lParam;
             SendDraw(extra, RPTN_DRAWEXTRA);
         }
@@ -204,35 +204,35 @@ void CReportCtrl3::DrawSeparator(CGfxCanvas* canvas, const RECT& row, int nextTo
         return;
     }
     // Property 22 is kept as opaque ARGB, the form the library's lines take.
-    const GfxColor color = GetProperties().itemSpaceColor;
+    const GfxColor color = m_model.GetProperties().itemSpaceColor;
     const float y = static_cast<float>(nextTop - 1);
     const RectF line{0, y, static_cast<float>(row.right), 1};
     CanvasFillRect(canvas->Handle(), &line, &color, 1);
 }
 
 GfxColor CReportCtrl3::RowColor(const RPTITEM& item, bool odd) const noexcept {
-    const GfxColor background = (GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : GetProperties().bkColor;
+    const GfxColor background = (m_model.GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : m_model.GetProperties().bkColor;
     GfxColor color = background;
     // A row colour the table lacks means no colour of its own, not a failure of the paint.
-    if ((GetStyle() & RPTS_ALTROWS) && odd && !m_rowColors.empty()) color = m_rowColors[0];
+    if ((m_model.GetStyle() & RPTS_ALTROWS) && odd && !m_rowColors.empty()) color = m_rowColors[0];
     if (item.bkIndex >= 0 && static_cast<size_t>(item.bkIndex) < m_rowColors.size()) {
         color = m_rowColors[static_cast<size_t>(item.bkIndex)];
     }
     if (item.state & RPTIS_SELECTED) {
-        if (HasFocus()) color = m_highlight;
-        else if (GetStyle() & RPTS_SHOWSELALWAYS) color = m_buttonFace;
+        if (m_model.HasFocus()) color = m_highlight;
+        else if (m_model.GetStyle() & RPTS_SHOWSELALWAYS) color = m_buttonFace;
     }
     return color;
 }
 
 void CReportCtrl3::DrawRow(CGfxCanvas* canvas, const RECT& rect, const RECT& area, int position, RPTITEM& item,
                            bool odd) {
-    const ReportProperties& props = GetProperties();
-    const GfxColor background = (GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : props.bkColor;
+    const ReportProperties& props = m_model.GetProperties();
+    const GfxColor background = (m_model.GetStyle() & RPTS_DISABLEDLOOK) ? m_buttonFace : props.bkColor;
     const GfxColor color = RowColor(item, odd);
     if ((item.state & RPTIS_BOLD) && m_pBoldFont) m_pCurFont = m_pBoldFont;
     NMREPORTDRAW rowBk{};
-    rowBk.rowBk.item = GetItemHandle(item.row);
+    rowBk.rowBk.item = m_model.GetItemHandle(item.row);
     rowBk.rowBk.row = item.row;
     rowBk.rowBk.canvas = canvas;
     rowBk.rowBk.left = rect.left;
@@ -243,18 +243,18 @@ void CReportCtrl3::DrawRow(CGfxCanvas* canvas, const RECT& rect, const RECT& are
     if (SendDraw(rowBk, RPTN_DRAWROWBK) == 0 && (color != background || item.row == RPT_BANDROW)) {
         DrawBackground(canvas, rect, color);
     }
-    const bool tree = (GetStyle() & (RPTS_TREE | RPTS_EDITTREE)) != 0;
-    const bool focusedRow = HasFocus() && position == GetFocusedPosition();
+    const bool tree = (m_model.GetStyle() & (RPTS_TREE | RPTS_EDITTREE)) != 0;
+    const bool focusedRow = m_model.HasFocus() && position == m_model.GetFocusedPosition();
     const int cellBottom = rect.bottom - (props.rowExtraArea ? item.rowHeight : 0);
     const int pad = props.cellPadding;
     const UINT paintBits = item.state & (RPTIS_HOT | RPTIS_SELECTED);
     wchar_t text[kTextBufferLength];
     int left = rect.left;
-    for (int headerPos = 0; headerPos < GetShownColumnCount(); ++headerPos) {
-        const int column = GetColumnAtHeaderPos(headerPos);
+    for (int headerPos = 0; headerPos < m_model.GetShownColumnCount(); ++headerPos) {
+        const int column = m_model.GetColumnAtHeaderPos(headerPos);
         if (column < 0) break;
         const int cellLeft = left;
-        const int cellRight = left + Columns()[column].width;
+        const int cellRight = left + m_model.Columns()[column].width;
         left = cellRight;
         if (cellRight <= area.left) continue;
         if (cellLeft >= area.right) break;
@@ -265,7 +265,7 @@ void CReportCtrl3::DrawRow(CGfxCanvas* canvas, const RECT& rect, const RECT& are
         cell.text = text;
         cell.textMax = kTextBufferLength;
         text[0] = L'\0';
-        GetItem(&cell);
+        m_model.GetItem(&cell);
         cell.state = (cell.state & ~(RPTIS_HOT | RPTIS_SELECTED)) | paintBits;
         if (headerPos == 0 && tree && cell.level >= 0) {
             if (cell.state & (RPTIS_COLLAPSED | RPTIS_EXPANDED)) {
@@ -277,19 +277,19 @@ void CReportCtrl3::DrawRow(CGfxCanvas* canvas, const RECT& rect, const RECT& are
                 box.custom.lParam = item.lParam;
                 SendDraw(box, NM_CUSTOMDRAW);
             }
-            const int span = GetSpanSubitem(item.row);
+            const int span = m_model.GetSpanSubitem(item.row);
             if (span >= 0) {
                 cell.subitem = span;
                 text[0] = L'\0';
-                GetItem(&cell);
+                m_model.GetItem(&cell);
                 cell.state = (cell.state & ~(RPTIS_HOT | RPTIS_SELECTED)) | paintBits;
                 DrawCell(canvas, cellLeft + pad, rect.top, rect.right - pad, cellBottom, cell);
                 break;
             }
         }
         DrawCell(canvas, cellLeft + pad, rect.top, cellRight - pad, cellBottom, cell);
-        const bool cellFocus = (GetStyle() & RPTS_CELLFOCUS) || GetFocusedPosition() == RPT_BANDROW;
-        if (focusedRow && headerPos == GetFocusedColumn() && cellFocus) {
+        const bool cellFocus = (m_model.GetStyle() & RPTS_CELLFOCUS) || m_model.GetFocusedPosition() == RPT_BANDROW;
+        if (focusedRow && headerPos == m_model.GetFocusedColumn() && cellFocus) {
             DrawFocusFrame(canvas, RECT{cellLeft, rect.top, cellRight, cellBottom});
         }
     }
@@ -298,7 +298,7 @@ void CReportCtrl3::DrawRow(CGfxCanvas* canvas, const RECT& rect, const RECT& are
 
 void CReportCtrl3::DrawFocusFrame(CGfxCanvas* canvas, const RECT& cell) noexcept {
     RECT frame = cell;
-    if (GetStyle() & (RPTS_TALLROWS | RPTS_FOCUSINSET)) {
+    if (m_model.GetStyle() & (RPTS_TALLROWS | RPTS_FOCUSINSET)) {
         frame.left += 1;
         frame.right -= 1;
         frame.bottom -= 1;
@@ -321,7 +321,7 @@ void CReportCtrl3::DrawCell(CGfxCanvas* canvas, int left, int top, int right, in
     }
     RECT rect{left, top, right, bottom};
     const int used = DrawImage(canvas, rect, item);
-    if (used > 0) rect.left += used + GetProperties().cellPadding;
+    if (used > 0) rect.left += used + m_model.GetProperties().cellPadding;
     // A cell with an image value still shows its text: no image list ever gives it a picture.
     DrawText(canvas, rect, item);
 }
@@ -333,7 +333,7 @@ int CReportCtrl3::DrawImage(CGfxCanvas*, const RECT&, RPTITEM&) {
 int CReportCtrl3::DrawText(CGfxCanvas* canvas, const RECT& rect, RPTITEM& item) {
     const int width = rect.right - rect.left;
     if (width < 1 || !(item.mask & RPTIF_TEXT) || !item.text || !item.text[0]) return 0;
-    const UINT align = Columns().IsColumn(item.subitem) ? (Columns()[item.subitem].flags & 0x3u) : 0;
+    const UINT align = m_model.Columns().IsColumn(item.subitem) ? (m_model.Columns()[item.subitem].flags & 0x3u) : 0;
     if (align == 3) return 0;
     const CGfxFont* font = m_pCurFont ? m_pCurFont : m_pFont;
     if (!font) return 0;
@@ -349,7 +349,7 @@ int CReportCtrl3::DrawExpandBox(CGfxCanvas* canvas, int left, int top, int right
     if (!canvas || side <= 0 || right <= left) return left;
     const int cx = left + side / 2, cy = top + side / 2;
     const RECT box{cx - kExpandBoxSize / 2, cy - kExpandBoxSize / 2, cx + kExpandBoxSize / 2 + 1, cy + kExpandBoxSize / 2 + 1};
-    DrawBackground(canvas, box, GetProperties().bkColor);
+    DrawBackground(canvas, box, m_model.GetProperties().bkColor);
     const RectF across{static_cast<float>(cx - kExpandBarLength / 2), static_cast<float>(cy), kExpandBarLength, 1};
     CanvasFillRect(canvas->Handle(), &across, &m_windowText, 1);
     if (!expanded) {

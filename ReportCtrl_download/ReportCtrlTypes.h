@@ -122,6 +122,11 @@ constexpr UINT RPTN_GETDLGCODE = static_cast<UINT>(-2073);
 constexpr UINT RPTN_SCROLL = static_cast<UINT>(-2074);
 constexpr UINT RPTN_DRAWPINNEDROW = static_cast<UINT>(-2076);
 constexpr UINT RPTN_POSTPAINT = static_cast<UINT>(-2077);
+// The mouse moved over a row (NMREPORT: pt in client coordinates, row, subitem, part, lParam),
+// after the hot row was brought up to date. Sent only by lists created as
+// kReportListFinished, whose owner opens the QR-code popup of a finished download from it; the
+// owner closes that popup from RPTN_MOUSELEAVE. The answer is ignored.
+constexpr UINT RPTN_MOUSEMOVE = static_cast<UINT>(-2078);
 constexpr UINT RPTN_SELCOUNT = 16;
 
 // The common notification record.

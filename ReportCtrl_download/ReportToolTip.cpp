@@ -111,7 +111,7 @@ bool HitCellForTool(CReportCtrl3* control, const void* context, int x, int y, co
                     RPTHITTESTINFO* hit) noexcept {
     if (!control || !context || !tool) return false;
     hit->pt = POINT{x, y};
-    control->HitTest(hit);
+    control->Model().HitTest(hit);
     return hit->row >= 0 && control->IsCellToolTipEnabled();
 }
 

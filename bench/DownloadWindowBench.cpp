@@ -132,7 +132,7 @@ void Run() {
     manager->BroadcastEvent(kTaskEventProgress, &events[0]);
     RECT invalid = {}, rowRect = {}, client = {};
     GetUpdateRect(report.m_hWnd, &invalid, FALSE);
-    report.GetCellRect(0, 0, &rowRect, 0);
+    report.Model().GetCellRect(0, 0, &rowRect, 0);
     GetClientRect(report.m_hWnd, &client);
     std::printf("  one event invalidates %ld x %ld pixels: the row is %ld high, the list %ld x %ld\n",
                 invalid.right - invalid.left, invalid.bottom - invalid.top, rowRect.bottom - rowRect.top,

@@ -62,22 +62,22 @@ std::unique_ptr<CReportCtrl3> MakeReport(HWND frame, int rows) {
     auto control = std::make_unique<CReportCtrl3>();
     const RECT rect{0, 0, kWidth, kHeight};
     if (!control->Create(0x5600A010, kReportListDownloading, &rect, frame, 1)) return nullptr;
-    control->SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
-    control->SetItemHeight(20);
+    control->Model().SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
+    control->Model().SetItemHeight(20);
     for (int id = 0; id < kColumns; ++id) {
         RPTCOLUMN column;
         column.width = 90;
         control->InsertColumn(id, &column);
         control->ShowColumn(id, id);
     }
-    control->BeginUpdate();
+    control->Model().BeginUpdate();
     for (int row = 0; row < rows; ++row) {
         const std::wstring first = CellText(row, 0);
         RPTITEM item;
         item.mask = RPTIF_TEXT | RPTIF_PARAM;
         item.text = const_cast<LPWSTR>(first.c_str());
         item.lParam = row;
-        control->InsertItem(&item, RPTI_ROOT, RPTI_LAST);
+        control->Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST);
         for (int column = 1; column < kColumns; ++column) {
             const std::wstring text = CellText(row, column);
             RPTITEM cell;
@@ -85,10 +85,10 @@ std::unique_ptr<CReportCtrl3> MakeReport(HWND frame, int rows) {
             cell.row = row;
             cell.subitem = column;
             cell.text = const_cast<LPWSTR>(text.c_str());
-            control->SetItem(&cell);
+            control->Model().SetItem(&cell);
         }
     }
-    control->EndUpdate(FALSE);
+    control->Model().EndUpdate(FALSE);
     return control;
 }
 
@@ -124,7 +124,7 @@ void RunSize(HWND frame, int rows) {
         std::printf("  %d rows: the lists could not be made\n", rows);
         return;
     }
-    report->SetScrollPos(SB_VERT, rows / 2);
+    report->Model().SetScrollPos(SB_VERT, rows / 2);
     SendMessageW(list, LVM_ENSUREVISIBLE, rows / 2, FALSE);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -148,7 +148,7 @@ void RunSize(HWND frame, int rows) {
             for (const POINT& p : points) {
                 RPTHITTESTINFO info;
                 info.pt = p;
-                report->HitTest(&info);
+                report->Model().HitTest(&info);
             }
         });
     }, [&] {
@@ -165,9 +165,9 @@ void RunSize(HWND frame, int rows) {
 
     const int pairs = rows >= 1000000 ? 1 : 3;
     const bench::Ratio scroll = bench::PairedRatio(pairs, [&] {
-        report->SetScrollPos(SB_VERT, 0);
-        const int end = report->GetTotalRowsHeight() - (report->GetRowsArea().bottom - report->GetRowsArea().top);
-        return ScrollToEnd(*report, [&] { return report->GetScrollPixelPos(SB_VERT) >= end; });
+        report->Model().SetScrollPos(SB_VERT, 0);
+        const int end = report->Model().GetTotalRowsHeight() - (report->Model().GetRowsArea().bottom - report->Model().GetRowsArea().top);
+        return ScrollToEnd(*report, [&] { return report->Model().GetScrollPixelPos(SB_VERT) >= end; });
     }, [&] {
         SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
         const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));

@@ -55,7 +55,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UI
         const RECT& cell = draw->custom.rect;
         RPTHITTESTINFO hit;
         hit.pt = POINT{cell.left + 1, (cell.top + cell.bottom) / 2};
-        const bool expanded = control && control->HitTest(&hit) >= 0 && control->IsItemExpanded(hit.row);
+        const bool expanded = control && control->Model().HitTest(&hit) >= 0 && control->Model().IsItemExpanded(hit.row);
         CxImage& image = expanded ? boxes->expanded : boxes->collapsed;
         const int top = (cell.top + cell.bottom - image.GetHeight()) / 2;
         const RECT box{cell.left + 4, top, cell.left + 4 + image.GetWidth(), top + image.GetHeight()};
@@ -70,8 +70,8 @@ HRPTITEM AddRow(CReportCtrl3& list, HRPTITEM parent, const std::wstring& name, c
     item.mask = RPTIF_TEXT;
     item.subitem = 0;
     item.text = const_cast<LPWSTR>(name.c_str());
-    HRPTITEM handle = list.InsertItem(&item, parent, RPTI_LAST);
-    const int row = list.GetItemIndex(handle);
+    HRPTITEM handle = list.Model().InsertItem(&item, parent, RPTI_LAST);
+    const int row = list.Model().GetItemIndex(handle);
     const wchar_t* texts[] = {size, state};
     for (int subitem = 1; subitem <= 2; ++subitem) {
         RPTITEM cell;
@@ -79,7 +79,7 @@ HRPTITEM AddRow(CReportCtrl3& list, HRPTITEM parent, const std::wstring& name, c
         cell.row = row;
         cell.subitem = subitem;
         cell.text = const_cast<LPWSTR>(texts[subitem - 1]);
-        list.SetItem(&cell);
+        list.Model().SetItem(&cell);
     }
     return handle;
 }
@@ -100,11 +100,11 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
     const RECT rect{0, 0, 460, 400};
     if (!list.Create(0x5600A010, kReportListDownloading, &rect, parent.hwnd(), kListId)) return E_FAIL;
     list.SetFont(L"WenQuanYi Micro Hei", 12);
-    list.SetProperty(RPTP_BKCOLOR, RGB(0xFF, 0xFF, 0xFF));
-    list.SetProperty(RPTP_ITEMSPACECOLOR, RGB(0xE4, 0xE8, 0xEE));
-    list.SetProperty(RPTP_HEADERHEIGHT, 26);
-    list.SetProperty(RPTP_CELLPADDING, 6);
-    list.SetItemHeight(22);
+    list.Model().SetProperty(RPTP_BKCOLOR, RGB(0xFF, 0xFF, 0xFF));
+    list.Model().SetProperty(RPTP_ITEMSPACECOLOR, RGB(0xE4, 0xE8, 0xEE));
+    list.Model().SetProperty(RPTP_HEADERHEIGHT, 26);
+    list.Model().SetProperty(RPTP_CELLPADDING, 6);
+    list.Model().SetItemHeight(22);
     list.SetSkinPath(skinFolder);
     const struct {
         const wchar_t* title;
@@ -121,7 +121,7 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
     }
     const wchar_t* programmes[] = {L"纪录片 长江", L"动画 小小世界", L"Evening News", L"城市夜话", L"Blue Planet"};
     const wchar_t* states[] = {L"已完成", L"下载中 42%", L"等待中", L"已暂停"};
-    list.BeginUpdate();
+    list.Model().BeginUpdate();
     int row = 0;
     for (int p = 0; p < 5; ++p) {
         HRPTITEM parentItem = AddRow(list, RPTI_ROOT, std::wstring(L"     ") + programmes[p], L"", states[p % 4]);
@@ -132,14 +132,14 @@ HRESULT DrawReportControlPicture(const wchar_t* skinFolder, const wchar_t* path)
             AddRow(list, parentItem, L"          第" + std::to_wstring(e) + L"集", size, states[(p + e) % 4]);
         }
     }
-    list.EndUpdate(TRUE);
+    list.Model().EndUpdate(TRUE);
     // Sorted by state: the header shows the mark on its centred title, the episodes of each
     // programme take the order of their states.
-    list.SortAllByColumn(2, TRUE);
+    list.Model().SortAllByColumn(2, TRUE);
     SendMessageW(list, WM_SETFOCUS, 0, 0);
-    list.SetSelection(3, 3, TRUE, FALSE, FALSE, FALSE);
+    list.Model().SetSelection(3, 3, TRUE, FALSE, FALSE, FALSE);
     RECT cell;
-    if (list.GetItemRect(list.PositionToIndex(5), 0, &cell, 0)) {
+    if (list.Model().GetItemRect(list.Model().PositionToIndex(5), 0, &cell, 0)) {
         POINT hot = {cell.left + 40, (cell.top + cell.bottom) / 2};
         SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(hot.x, hot.y));
         ClientToScreen(list, &hot);

@@ -104,48 +104,48 @@ void CBaseTaskWnd::SetPausedColor(DWORD color) noexcept { m_clrPaused = m_clrWai
 
 void CBaseTaskWnd::SetTipColor(DWORD color) noexcept {
     m_clrTip = ToArgb(color);
-    if (m_report) m_report->SetProperty(21, color & 0x00FFFFFF);
+    if (m_report) m_report->Model().SetProperty(21, color & 0x00FFFFFF);
 }
 
 void CBaseTaskWnd::SetItemSpaceColor(DWORD color) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_ITEMSPACECOLOR, color & 0x00FFFFFF);
+    if (m_report) m_report->Model().SetProperty(RPTP_ITEMSPACECOLOR, color & 0x00FFFFFF);
 }
 
 void CBaseTaskWnd::SetBackgroundColor(DWORD color) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_BKCOLOR, color & 0x00FFFFFF);
+    if (m_report) m_report->Model().SetProperty(RPTP_BKCOLOR, color & 0x00FFFFFF);
 }
 
 void CBaseTaskWnd::SetItemBkColor(DWORD color) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_ITEMBKCOLOR, color & 0x00FFFFFF);
+    if (m_report) m_report->Model().SetProperty(RPTP_ITEMBKCOLOR, color & 0x00FFFFFF);
 }
 
 void CBaseTaskWnd::SetHoverBkColor(DWORD color) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_HOVERBKCOLOR, color & 0x00FFFFFF);
+    if (m_report) m_report->Model().SetProperty(RPTP_HOVERBKCOLOR, color & 0x00FFFFFF);
 }
 
 void CBaseTaskWnd::SetItemMargin(const RECT& margin) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_ITEMMARGIN, reinterpret_cast<LONG_PTR>(&margin));
+    if (m_report) m_report->Model().SetProperty(RPTP_ITEMMARGIN, reinterpret_cast<LONG_PTR>(&margin));
 }
 
 void CBaseTaskWnd::SetTextMargin(const RECT& margin) noexcept {
     m_rcTextMargin = margin;
-    if (m_report) m_report->SetProperty(RPTP_TEXTMARGIN, reinterpret_cast<LONG_PTR>(&margin));
+    if (m_report) m_report->Model().SetProperty(RPTP_TEXTMARGIN, reinterpret_cast<LONG_PTR>(&margin));
 }
 
 void CBaseTaskWnd::SetItemHeight(int height) noexcept {
-    if (m_report) m_report->SetItemHeight(height);
+    if (m_report) m_report->Model().SetItemHeight(height);
 }
 
 void CBaseTaskWnd::SetItemSpace(int space) noexcept {
-    if (m_report) m_report->SetProperty(RPTP_ITEMSPACE, space);
+    if (m_report) m_report->Model().SetProperty(RPTP_ITEMSPACE, space);
 }
 
 void CBaseTaskWnd::SetSliderSelect(bool on, DWORD fill, DWORD edge, BYTE alpha) noexcept {
     if (!m_report) return;
-    m_report->SetProperty(RPTP_SLIDERSELECT, on ? 1 : 0);
-    m_report->SetProperty(RPTP_SLIDERBKCOLOR, fill & 0x00FFFFFF);
-    m_report->SetProperty(RPTP_SLIDEREDGECOLOR, edge & 0x00FFFFFF);
-    m_report->SetProperty(RPTP_SLIDERALPHA, alpha);
+    m_report->Model().SetProperty(RPTP_SLIDERSELECT, on ? 1 : 0);
+    m_report->Model().SetProperty(RPTP_SLIDERBKCOLOR, fill & 0x00FFFFFF);
+    m_report->Model().SetProperty(RPTP_SLIDEREDGECOLOR, edge & 0x00FFFFFF);
+    m_report->Model().SetProperty(RPTP_SLIDERALPHA, alpha);
 }
 
 void CBaseTaskWnd::SetHost(CDownloadHost* host) noexcept {
@@ -207,13 +207,13 @@ void CBaseTaskWnd::LoadImages() {
         ReloadImage(*image, *name);
         m_sizeStatusIcon = SIZE{m_imgDownloading.GetWidth(), m_imgDownloading.GetHeight()};
     }
-    if (m_report) m_report->SetProperty(34, reinterpret_cast<LONG_PTR>(&m_sizeStatusIcon));
+    if (m_report) m_report->Model().SetProperty(34, reinterpret_cast<LONG_PTR>(&m_sizeStatusIcon));
     ReloadImage(m_imgSeparator, m_strSeparatorImage);
     m_sizeSeparator = SIZE{m_imgSeparator.GetWidth(), m_imgSeparator.GetHeight()};
     ReloadImage(m_imgPlay, m_strPlayImage);
     m_sizePlayIcon = SIZE{m_imgPlay.GetWidth(), m_imgPlay.GetHeight() / 4};
     if (m_report) {
-        m_report->SetProperty(35, reinterpret_cast<LONG_PTR>(&m_sizePlayIcon));
+        m_report->Model().SetProperty(35, reinterpret_cast<LONG_PTR>(&m_sizePlayIcon));
         m_report->SetSkinPath(L"download\\");
     }
     if (m_hWnd) CWindow::Invalidate(FALSE);
@@ -223,19 +223,19 @@ void CBaseTaskWnd::LoadHoverTool(const TiXmlElement* element, const char* name) 
     const TiXmlElement* tool = element ? element->FirstChildElement(name) : nullptr;
     if (!tool || !m_report || !m_report->CreateHoverTool()) return;
     DWORD color = 0;
-    if (tool->Attribute("width")) m_report->SetProperty(60, SkinAttributeInt(tool, "width", 0));
+    if (tool->Attribute("width")) m_report->Model().SetProperty(60, SkinAttributeInt(tool, "width", 0));
     const struct {
         const char* attribute;
         int property;
     } colors[] = {{"backgroundColor", 61}, {"edgeColor", 62}, {"titleColor", 63}, {"textColor", 64}};
     for (const auto& c : colors) {
-        if (SkinAttributeColor(tool, c.attribute, &color)) m_report->SetProperty(c.property, color & 0x00FFFFFF);
+        if (SkinAttributeColor(tool, c.attribute, &color)) m_report->Model().SetProperty(c.property, color & 0x00FFFFFF);
     }
     RECT margin;
     if (const char* text = tool->Attribute("textMargin")) {
-        if (ParseRect(text, &margin)) m_report->SetProperty(66, reinterpret_cast<LONG_PTR>(&margin));
+        if (ParseRect(text, &margin)) m_report->Model().SetProperty(66, reinterpret_cast<LONG_PTR>(&margin));
     }
-    if (tool->Attribute("moveSpace")) m_report->SetProperty(67, SkinAttributeInt(tool, "moveSpace", 0));
+    if (tool->Attribute("moveSpace")) m_report->Model().SetProperty(67, SkinAttributeInt(tool, "moveSpace", 0));
     try {
         std::wstring face;
         if (SkinAttributeText(tool, "textFontFace", &face) && tool->Attribute("textFontSize")) {
@@ -256,7 +256,7 @@ void CBaseTaskWnd::LoadHeaderSkin(const TiXmlElement* node, const char* name) {
     const TiXmlElement* header = node ? node->FirstChildElement(name) : nullptr;
     if (!header || !m_report) return;
     DWORD color = 0;
-    if (header->Attribute("height")) m_report->SetProperty(RPTP_HEADERHEIGHT, SkinAttributeInt(header, "height", 0));
+    if (header->Attribute("height")) m_report->Model().SetProperty(RPTP_HEADERHEIGHT, SkinAttributeInt(header, "height", 0));
     try {
         std::wstring face;
         if (SkinAttributeText(header, "textFontFace", &face) && header->Attribute("textFontSize") &&
@@ -264,20 +264,20 @@ void CBaseTaskWnd::LoadHeaderSkin(const TiXmlElement* node, const char* name) {
             if (CReportHeaderCtrl3* control = m_report->GetHeaderCtrl())
                 control->SetFont(face.c_str(), static_cast<float>(SkinAttributeInt(header, "textFontSize", 12)),
                                  SkinAttributeInt(header, "bold", 0) == 1 ? kGfxFontBold : 0);
-            m_report->SetProperty(41, color & 0x00FFFFFF);
+            m_report->Model().SetProperty(41, color & 0x00FFFFFF);
         }
-        if (SkinAttributeColor(header, "hoverTextColor", &color)) m_report->SetProperty(40, color & 0x00FFFFFF);
+        if (SkinAttributeColor(header, "hoverTextColor", &color)) m_report->Model().SetProperty(40, color & 0x00FFFFFF);
         bool autosize = true;
         if (header->Attribute("autosize")) {
             autosize = SkinAttributeInt(header, "autosize", 0) > 0;
-            m_report->SetProperty(36, autosize ? 1 : 0);
-            m_report->SetProperty(38, SkinAttributeInt(header, "stretchLine", 0));
+            m_report->Model().SetProperty(36, autosize ? 1 : 0);
+            m_report->Model().SetProperty(38, SkinAttributeInt(header, "stretchLine", 0));
         }
-        if (header->Attribute("headerSpace")) m_report->SetProperty(37, SkinAttributeInt(header, "headerSpace", 0) > 0);
+        if (header->Attribute("headerSpace")) m_report->Model().SetProperty(37, SkinAttributeInt(header, "headerSpace", 0) > 0);
         if (header->Attribute("taskNumAlignColumn"))
-            m_report->SetProperty(39, SkinAttributeInt(header, "taskNumAlignColumn", 0));
+            m_report->Model().SetProperty(39, SkinAttributeInt(header, "taskNumAlignColumn", 0));
         // A skin change only restyles the header: the columns stay as the first load made them.
-        if (m_report->GetShownColumnCount() > 0) return;
+        if (m_report->Model().GetShownColumnCount() > 0) return;
         int index = 0;
         for (const TiXmlElement* h = header->FirstChildElement("header"); h; h = h->NextSiblingElement("header")) {
             std::wstring title;
@@ -300,7 +300,7 @@ void CBaseTaskWnd::LoadHeaderSkin(const TiXmlElement* node, const char* name) {
 
 void CBaseTaskWnd::SetColumnTitle(int column, const wchar_t* title) noexcept {
     RPTCOLUMN definition;
-    if (!m_report || !m_report->GetColumn(&definition, column)) return;
+    if (!m_report || !m_report->Model().GetColumn(&definition, column)) return;
     definition.text = title;
     definition.flags |= RPTCF_TEXT;
     m_report->SetColumn(column, &definition);
@@ -333,14 +333,14 @@ PFNRPTCOMPARE CBaseTaskWnd::NameOrSizeCompare(int clicks) noexcept {
 
 void CBaseTaskWnd::SortColumn(int column, PFNRPTCOMPARE compare) noexcept {
     if (!m_report) return;
-    const PFNRPTCOMPARE savedCompare = m_report->GetSortCallback();
-    const LPARAM savedContext = m_report->GetSortCallbackData();
+    const PFNRPTCOMPARE savedCompare = m_report->Model().GetSortCallback();
+    const LPARAM savedContext = m_report->Model().GetSortCallbackData();
     if (compare) {
-        m_report->SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
-        m_report->SortItems(column, RPTI_ROOT, m_mapSortClicks[column] % 2 == 0 ? 1 : 0, 0);
+        m_report->Model().SetSortCallback(compare, reinterpret_cast<LPARAM>(this));
+        m_report->Model().SortItems(column, RPTI_ROOT, m_mapSortClicks[column] % 2 == 0 ? 1 : 0, 0);
     }
     ++m_mapSortClicks[column];
-    m_report->SetSortCallback(savedCompare, savedContext);
+    m_report->Model().SetSortCallback(savedCompare, savedContext);
 }
 
 void CBaseTaskWnd::SetHoverRow(CHoverTool3* tool, int index, const std::wstring& text) {
@@ -372,7 +372,7 @@ HRPTITEM CBaseTaskWnd::InsertTask(CReportCtrl3& ctrl, ITask* task, HRPTITEM pare
     item.lParam = reinterpret_cast<LPARAM>(task);
     item.key = static_cast<UINT>(channelId);
     item.rowHeight = 0;
-    const HRPTITEM handle = ctrl.InsertItem(&item, parent, RPTI_FIRST, -1);
+    const HRPTITEM handle = ctrl.Model().InsertItem(&item, parent, RPTI_FIRST, -1);
     if (handle) task->AddRef();  // the row's reference, released when the control deletes the row
     if (m_hWnd) CWindow::Invalidate(FALSE);
     return handle;
@@ -383,19 +383,19 @@ HRPTITEM CBaseTaskWnd::InsertTask(ITask* task) noexcept { return m_report ? Inse
 void CBaseTaskWnd::LoadTasks(ITaskFolder* folder) noexcept {
     long length = 0;
     if (!folder || !m_report || FAILED(folder->get_length(&length))) return;
-    m_report->BeginUpdate();
+    m_report->Model().BeginUpdate();
     // Every row goes first, so the rows end in the folder's order.
     for (long i = length - 1; i >= 0; --i) {
         CComPtr<ITask> task;
         if (SUCCEEDED(folder->get_item(i, &task)) && task) InsertTask(*m_report, task, RPTI_ROOT);
     }
-    m_report->EndUpdate(0);
+    m_report->Model().EndUpdate(0);
 }
 
 void CBaseTaskWnd::RemoveTaskRow(ITask* task) noexcept {
     long channelId = 0;
     if (task && m_report && SUCCEEDED(task->get_channelId(&channelId)) && channelId > 0) {
-        if (HRPTITEM item = m_report->FindItemByKey(static_cast<UINT>(channelId))) m_report->DeleteItem(item, FALSE);
+        if (HRPTITEM item = m_report->Model().FindItemByKey(static_cast<UINT>(channelId))) m_report->Model().DeleteItem(item, FALSE);
     }
     if (m_hWnd) CWindow::Invalidate(FALSE);
 }
@@ -406,16 +406,16 @@ LRESULT CBaseTaskWnd::OnDeleteItem(int, NMHDR* header, BOOL&) noexcept {
     return 0;
 }
 
-int CBaseTaskWnd::GetItemCount() const noexcept { return m_report ? m_report->GetItemCount() : 0; }
+int CBaseTaskWnd::GetItemCount() const noexcept { return m_report ? m_report->Model().GetItemCount() : 0; }
 
 void CBaseTaskWnd::SelectAll() noexcept {
-    if (m_report) m_report->SelectAll();
+    if (m_report) m_report->Model().SelectAll();
 }
 
 CComPtr<ITask> CBaseTaskWnd::TaskOfRow(int row) noexcept {
     CComPtr<ITask> task;
     if (!m_report || row < 0) return task;
-    if (auto* data = reinterpret_cast<IUnknown*>(m_report->GetItemData(row)))
+    if (auto* data = reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(row)))
         data->QueryInterface(__uuidof(ITask), reinterpret_cast<void**>(&task));
     return task;
 }
@@ -423,7 +423,7 @@ CComPtr<ITask> CBaseTaskWnd::TaskOfRow(int row) noexcept {
 void CBaseTaskWnd::GetSelectedTask(ITask** out) noexcept {
     *out = nullptr;
     if (!m_report) return;
-    CComPtr<ITask> task = TaskOfRow(m_report->GetFirstSelectedItem());
+    CComPtr<ITask> task = TaskOfRow(m_report->Model().GetFirstSelectedItem());
     *out = task.Detach();
 }
 
@@ -435,8 +435,8 @@ bool CBaseTaskWnd::GetSelectedTaskDispatch(IDispatch** out) noexcept {
 }
 
 bool CBaseTaskWnd::CountTaskSteps(CReportCtrl3& ctrl, TaskCountInfo* counts) noexcept {
-    for (HRPTITEM item = ctrl.GetNextItem(RPTI_ROOT, RPTGN_CHILD); item; item = ctrl.GetNextItem(item, RPTGN_NEXT)) {
-        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(ctrl.GetItemData(ctrl.GetItemIndex(item))));
+    for (HRPTITEM item = ctrl.Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); item; item = ctrl.Model().GetNextItem(item, RPTGN_NEXT)) {
+        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(ctrl.Model().GetItemData(ctrl.Model().GetItemIndex(item))));
         long step = 0;
         if (task && SUCCEEDED(task->get_curState(&step))) counts->Count(step);
     }
@@ -451,8 +451,8 @@ void CBaseTaskWnd::GetAllCounts(TaskCountInfo* out) noexcept {
 
 void CBaseTaskWnd::GetSelectedCounts(TaskCountInfo* out) noexcept {
     *out = TaskCountInfo();
-    for (int row = m_report ? m_report->GetFirstSelectedItem() : RPT_NOROW; row >= 0; row = m_report->GetNextSelectedItem(row)) {
-        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(row)));
+    for (int row = m_report ? m_report->Model().GetFirstSelectedItem() : RPT_NOROW; row >= 0; row = m_report->Model().GetNextSelectedItem(row)) {
+        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(row)));
         long step = 0;
         if (task && SUCCEEDED(task->get_curState(&step))) out->Count(step);
     }
@@ -550,7 +550,7 @@ LRESULT CBaseTaskWnd::OnHitTestPart(int, NMHDR* header, BOOL&) noexcept {
     auto* hit = reinterpret_cast<RPTHITTESTINFO*>(header);
     if (!hit || hit->row < 0 || !m_report || !(hit->flags & RPTHT_ONTEXT)) return 0;
     RECT cell;
-    if (!m_report->GetItemRect(hit->row, hit->subitem, &cell, 0)) return 0;
+    if (!m_report->Model().GetItemRect(hit->row, hit->subitem, &cell, 0)) return 0;
     cell.left += m_nCellIndent;
     cell.top += m_rcTextMargin.right - 1;
     cell.right = cell.left + m_sizeStatusIcon.cx;
@@ -568,8 +568,8 @@ int CBaseTaskWnd::CompareRows(int row1, int row2, LPARAM context, int (*compare)
     if (!list || !list->m_report) return 0;
     if (row1 < 0) return 1;
     if (row2 < 0) return -1;
-    return compare(reinterpret_cast<IUnknown*>(list->m_report->GetItemData(row1)),
-                   reinterpret_cast<IUnknown*>(list->m_report->GetItemData(row2)));
+    return compare(reinterpret_cast<IUnknown*>(list->m_report->Model().GetItemData(row1)),
+                   reinterpret_cast<IUnknown*>(list->m_report->Model().GetItemData(row2)));
 }
 
 int CALLBACK CBaseTaskWnd::CompareByName(int r1, int, int r2, int, LPARAM c) { return CompareRows(r1, r2, c, CompareTasksByName); }

@@ -39,7 +39,7 @@ long RowChannelId(const CReportCtrl3* report, int row) {
     item.mask = RPTIF_KEY;
     item.row = row;
     item.subitem = 0;
-    return report && row >= 0 && report->GetItem(&item) ? static_cast<long>(item.key) : 0;
+    return report && row >= 0 && report->Model().GetItem(&item) ? static_cast<long>(item.key) : 0;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void CBatchDownloadWnd::InsertTask2(CReportCtrl3* report, ITask* task, HRPTITEM 
         item.lParam = reinterpret_cast<LPARAM>(task);
         item.key = static_cast<UINT>(channelId);
         item.state = RPTIS_OWNERDRAW;
-        if (report->InsertItem(&item, parent, RPTI_LAST, -1)) task->AddRef();  // released with RPTN_DELETEITEM
+        if (report->Model().InsertItem(&item, parent, RPTI_LAST, -1)) task->AddRef();  // released with RPTN_DELETEITEM
         if (m_hWnd) InvalidateRect(nullptr, FALSE);
     } catch (...) {
         DebugTrace(L"[DownloadHost]batch row not added: out of memory");
@@ -123,26 +123,26 @@ void CBatchDownloadWnd::InsertTask2(CReportCtrl3* report, ITask* task, HRPTITEM 
 
 ITask* CBatchDownloadWnd::RowTask(int row) const noexcept {
     CReportCtrl3* report = GetReport();
-    return report && row >= 0 ? reinterpret_cast<ITask*>(report->GetItemData(row)) : nullptr;
+    return report && row >= 0 ? reinterpret_cast<ITask*>(report->Model().GetItemData(row)) : nullptr;
 }
 
 ITask* CBatchDownloadWnd::ItemTask(HRPTITEM item) const noexcept {
     CReportCtrl3* report = GetReport();
-    return report && item ? RowTask(report->GetItemIndex(item)) : nullptr;
+    return report && item ? RowTask(report->Model().GetItemIndex(item)) : nullptr;
 }
 
 std::vector<HRPTITEM> CBatchDownloadWnd::TopItems() const {
     std::vector<HRPTITEM> items;
     CReportCtrl3* report = GetReport();
     if (!report) return items;
-    for (HRPTITEM item = report->GetNextItem(RPTI_ROOT, RPTGN_CHILD); item; item = report->GetNextItem(item, RPTGN_NEXT))
+    for (HRPTITEM item = report->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); item; item = report->Model().GetNextItem(item, RPTGN_NEXT))
         items.push_back(item);
     return items;
 }
 
 bool CBatchDownloadWnd::IsItemChecked(HRPTITEM item) const noexcept {
     CReportCtrl3* report = GetReport();
-    return report && item && report->GetItemCheck(report->GetItemIndex(item), 0) > 0;
+    return report && item && report->Model().GetItemCheck(report->Model().GetItemIndex(item), 0) > 0;
 }
 
 long CBatchDownloadWnd::CountCheckedRows() const noexcept {
@@ -164,10 +164,10 @@ void CBatchDownloadWnd::FireCheckedCount() noexcept {
 void CBatchDownloadWnd::CheckAllItems(bool all) noexcept {
     CReportCtrl3* report = GetReport();
     if (!report) return;
-    for (int row = 0; row < report->GetItemCount(); ++row) {
-        const int check = report->GetItemCheck(row, 0);
+    for (int row = 0; row < report->Model().GetItemCount(); ++row) {
+        const int check = report->Model().GetItemCheck(row, 0);
         if (check == kNoCheckBox) continue;
-        report->SetItemCheck(row, 0, all || check <= 0 ? kChecked : kUnchecked);
+        report->Model().SetItemCheck(row, 0, all || check <= 0 ? kChecked : kUnchecked);
     }
 }
 
@@ -190,7 +190,7 @@ HRESULT CBatchDownloadWnd::CheckExistingTasks(long taskType, std::vector<CComPtr
         try {
             for (HRPTITEM item : TopItems()) {
                 CReportCtrl3* report = GetReport();
-                const long channelId = RowChannelId(report, report->GetItemIndex(item));
+                const long channelId = RowChannelId(report, report->Model().GetItemIndex(item));
                 if (!IsItemChecked(item) || channelId <= 0) continue;
                 CComPtr<ITask> task;
                 if (mgr->GetTask(channelId, 0, taskType, &task) == S_OK && task) found->push_back(task);
@@ -226,12 +226,12 @@ STDMETHODIMP CBatchDownloadWnd::AddHjTaskToWnd(IDispatch* pDisp) {
 }
 
 STDMETHODIMP CBatchDownloadWnd::BeginAddTask() {
-    if (CReportCtrl3* report = GetReport()) report->BeginUpdate();
+    if (CReportCtrl3* report = GetReport()) report->Model().BeginUpdate();
     return S_OK;
 }
 
 STDMETHODIMP CBatchDownloadWnd::EndAddTask() {
-    if (CReportCtrl3* report = GetReport()) report->EndUpdate(FALSE);
+    if (CReportCtrl3* report = GetReport()) report->Model().EndUpdate(FALSE);
     return S_OK;
 }
 
@@ -268,19 +268,19 @@ STDMETHODIMP CBatchDownloadWnd::SetItemCheck(long lChannelId, VARIANT_BOOL vbChe
     if (!report) return S_FALSE;
     try {
         for (HRPTITEM item : TopItems()) {
-            const int row = report->GetItemIndex(item);
+            const int row = report->Model().GetItemIndex(item);
             if (RowChannelId(report, row) != lChannelId) continue;
             const CComBSTR name = TaskText(RowTask(row), &ITask::get_origName);
             DebugTrace(L"[DownloadHost]SetBatItemUnCheck, channelId=%d, name=%s", static_cast<int>(lChannelId),
                        name ? static_cast<const wchar_t*>(name) : L"");
             // An episode that may not be downloaded has no box: giving it one, even an empty
             // one, would let the next click tick it.
-            if (report->GetItemCheck(row, 0) == kNoCheckBox) {
+            if (report->Model().GetItemCheck(row, 0) == kNoCheckBox) {
                 DebugTrace(L"[DownloadHost]batch row of channelId=%d has no check box: left as it is",
                            static_cast<int>(lChannelId));
                 return S_FALSE;
             }
-            report->SetItemCheck(row, 0, vbCheck == VARIANT_TRUE ? kChecked : kUnchecked);
+            report->Model().SetItemCheck(row, 0, vbCheck == VARIANT_TRUE ? kChecked : kUnchecked);
             return S_OK;
         }
     } catch (...) {
@@ -335,7 +335,7 @@ STDMETHODIMP CBatchDownloadWnd::SelectOpt(VARIANT_BOOL vbAll) {
 STDMETHODIMP CBatchDownloadWnd::SelectAllAs(long lSelIndex) {
     CReportCtrl3* report = GetReport();
     if (!report) return S_OK;
-    for (int row = 0; row < report->GetItemCount(); ++row) {
+    for (int row = 0; row < report->Model().GetItemCount(); ++row) {
         const long definitions = RowDefinitionsOf(row);
         const wchar_t* name = ChooseDefinitionName(static_cast<int>(lSelIndex), definitions);
         if (ITask* task = RowTask(row)) task->put_selFtName(CComBSTR(name));

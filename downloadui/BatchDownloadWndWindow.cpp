@@ -104,16 +104,16 @@ void CBatchDownloadWnd::SetupColumns() noexcept {
     CReportCtrl3* report = GetReport();
     if (!report) return;
     report->SetSkinPath(L"\\batdownload");
-    report->SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    report->Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
     if (CReportHeaderCtrl3* header = report->GetHeaderCtrl()) {
         header->SetFont(L"宋体", 12, 0);
         header->SetProperty(14, 0);
         header->SetProperty(1, 10);
     }
-    report->SetProperty(36, 1);
-    report->SetProperty(37, 1);
-    report->SetProperty(38, 1);
-    report->SetProperty(40, 0xFFFFFF);
+    report->Model().SetProperty(36, 1);
+    report->Model().SetProperty(37, 1);
+    report->Model().SetProperty(38, 1);
+    report->Model().SetProperty(40, 0xFFFFFF);
     for (int i = 0; i < 2; ++i) {
         RPTCOLUMN column;
         column.flags = kColumnFlags;
@@ -123,9 +123,9 @@ void CBatchDownloadWnd::SetupColumns() noexcept {
         report->ShowColumn(i, i);
     }
     report->SetFont(L"宋体", 12);
-    report->SetProperty(RPTP_ITEMHEIGHT, kRowHeight);
-    report->SetProperty(RPTP_BKCOLOR, kListBackground);
-    report->SetProperty(38, 0);
+    report->Model().SetProperty(RPTP_ITEMHEIGHT, kRowHeight);
+    report->Model().SetProperty(RPTP_BKCOLOR, kListBackground);
+    report->Model().SetProperty(38, 0);
     report->EnableCellToolTip(true);
 }
 
@@ -181,7 +181,7 @@ LRESULT CBatchDownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) noexce
     m_mapNewTasks.clear();
     m_vecNewTaskIds.clear();
     if (m_pReport && m_pReport->m_hWnd) {
-        m_pReport->DeleteAllItems();  // each row's task goes with its RPTN_DELETEITEM
+        m_pReport->Model().DeleteAllItems();  // each row's task goes with its RPTN_DELETEITEM
         m_pReport->DestroyWindow();
     }
     m_pReport.reset();
@@ -244,18 +244,18 @@ LRESULT CBatchDownloadWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
     const auto* click = reinterpret_cast<const NMREPORT*>(header);
     CReportCtrl3* report = GetReport();
     if (!report || click->row < 0) return 0;
-    const int check = report->GetItemCheck(click->row, 0);
+    const int check = report->Model().GetItemCheck(click->row, 0);
     if (click->part == kBatchComboPart && !HasSingleDefinition(RowDefinitionsOf(click->row))) {
         if (check == -1) return 0;
-        report->EnsureVisible(click->row, TRUE);
+        report->Model().EnsureVisible(click->row, TRUE);
         RECT cell{};
-        report->GetItemRect(click->row, click->subitem, &cell, 0);
+        report->Model().GetItemRect(click->row, click->subitem, &cell, 0);
         m_nComboRow = click->row;
         ShowDefinitionList(click->row, cell);
     } else if (click->part != kBatchComboPart) {
         if (check == -1) return 0;
-        report->SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
-        report->RedrawItems(click->row, click->row);
+        report->Model().SetItemCheck(click->row, 0, check == 1 ? 0 : 1);
+        report->Model().RedrawItems(click->row, click->row);
         // The tick shows before the host hears of it and before the rest of the mouse
         // handling, either of which may keep the thread from painting for a while.
         report->UpdateWindow();
@@ -299,7 +299,7 @@ void CBatchDownloadWnd::DrawCheckBox(CGfxCanvas* canvas, int row, int check, con
 
 void CBatchDownloadWnd::DrawDefinitionCombo(CGfxCanvas* canvas, int row, int check, ITask* task) noexcept {
     RECT cell{};
-    if (!m_pReport->GetItemRect(row, 1, &cell, 0)) return;
+    if (!m_pReport->Model().GetItemRect(row, 1, &cell, 0)) return;
     const bool single = HasSingleDefinition(RowDefinitionsOf(row));
     RECT box = ComboBoxIn(cell);
     BatchImage image = kImgComboNormal;
@@ -333,8 +333,8 @@ LRESULT CBatchDownloadWnd::OnDrawItem(int, NMHDR* header, BOOL&) noexcept {
     if (!canvas || !item || !report || item->subitem != 0) return 1;
     ITask* task = RowTask(item->row);
     if (!task) return 1;
-    const int check = report->GetItemCheck(item->row, 0);
-    const int height = report->GetItemHeight();
+    const int check = report->Model().GetItemCheck(item->row, 0);
+    const int height = report->Model().GetItemHeight();
     const RECT cell{record->cell.left, record->cell.top, record->cell.right, record->cell.bottom};
     DrawCheckBox(canvas, item->row, check, RECT{cell.left, cell.top, cell.left + height, cell.bottom});
     CComBSTR name;
@@ -350,9 +350,9 @@ LRESULT CBatchDownloadWnd::OnHitTestPart(int, NMHDR* header, BOOL&) noexcept {
     auto* hit = reinterpret_cast<RPTHITTESTINFO*>(header);
     CReportCtrl3* report = GetReport();
     RECT cell{};
-    if (!report || hit->row < 0 || !report->GetItemRect(hit->row, hit->subitem, &cell, 0)) return 0;
+    if (!report || hit->row < 0 || !report->Model().GetItemRect(hit->row, hit->subitem, &cell, 0)) return 0;
     if (hit->subitem == 0 && (hit->flags & (RPTHT_NOWHERE | RPTHT_ONCHECK))) {
-        const RECT box = CheckBoxIn(RECT{cell.left, cell.top, cell.left - 15 + report->GetItemHeight(), cell.bottom});
+        const RECT box = CheckBoxIn(RECT{cell.left, cell.top, cell.left - 15 + report->Model().GetItemHeight(), cell.bottom});
         if (PtInRect(&box, hit->pt)) {
             DebugTrace(L"[MPos]mouse on download status icon");
             hit->part = kBatchCheckPart;
@@ -376,14 +376,14 @@ LRESULT CBatchDownloadWnd::OnColumnClick(int, NMHDR* header, BOOL&) noexcept {
     const int column = record->column;
     if (!report || column < 0 || column > 1) return 1;
     m_mapSortClicks[1 - column] = 0;
-    const PFNRPTCOMPARE kept = report->GetSortCallback();
-    const LPARAM keptContext = report->GetSortCallbackData();
-    report->SetSortCallback(column == 0 ? &CBatchDownloadWnd::CompareByName : &CBatchDownloadWnd::CompareByDefinition,
+    const PFNRPTCOMPARE kept = report->Model().GetSortCallback();
+    const LPARAM keptContext = report->Model().GetSortCallbackData();
+    report->Model().SetSortCallback(column == 0 ? &CBatchDownloadWnd::CompareByName : &CBatchDownloadWnd::CompareByDefinition,
                             reinterpret_cast<LPARAM>(this));
     int& clicks = m_mapSortClicks[column];
-    report->SortItems(column, RPTI_ROOT, clicks % 2 == 0, FALSE);
+    report->Model().SortItems(column, RPTI_ROOT, clicks % 2 == 0, FALSE);
     ++clicks;
-    report->SetSortCallback(kept, keptContext);
+    report->Model().SetSortCallback(kept, keptContext);
     return 1;
 }
 
@@ -430,8 +430,8 @@ int CBatchDownloadWnd::OnToolHitTest(CReportCtrl3* control, void* context, int x
     RPTHITTESTINFO hit;
     if (!HitCellForTool(control, context, x, y, tool, &hit)) return -1;
     try {
-        if (control->GetItemCheck(hit.row, 0) == -1) return FillCellTool(control, hit, kNoDownloadTip, tool);
-        return FillCellTool(control, hit, control->GetItemText(hit.row, 0).c_str(), tool);
+        if (control->Model().GetItemCheck(hit.row, 0) == -1) return FillCellTool(control, hit, kNoDownloadTip, tool);
+        return FillCellTool(control, hit, control->Model().GetItemText(hit.row, 0).c_str(), tool);
     } catch (...) {
         return -1;
     }

@@ -65,10 +65,10 @@ LRESULT CDownloadingTaskWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) noexcep
 
 void CDownloadingTaskWnd::RefreshTaskRow(IDownloadingTask* task) noexcept {
     if (!task || !m_report) return;
-    const int row = m_report->FindIndexByKey(static_cast<UINT>(ChannelOf(task)));
+    const int row = m_report->Model().FindIndexByKey(static_cast<UINT>(ChannelOf(task)));
     if (row < 0) return;
     m_report->RefreshHoverTool();
-    m_report->RedrawItems(row, row);
+    m_report->Model().RedrawItems(row, row);
 }
 
 void CDownloadingTaskWnd::OnTaskProgress(IDownloadingTask* task) noexcept { RefreshTaskRow(task); }
@@ -103,7 +103,7 @@ void CDownloadingTaskWnd::ChangeDownloadStep(IDownloadingTask* task) noexcept {
         break;
     case kTaskStepFailed:
         DebugTrace(L"[DownloadHost]change download step, Redownload");
-        if (m_report && m_report->GetItemHandle(m_report->GetFirstSelectedItem()) && CheckLoginForDownload(ChannelOf(task)))
+        if (m_report && m_report->Model().GetItemHandle(m_report->Model().GetFirstSelectedItem()) && CheckLoginForDownload(ChannelOf(task)))
             task->ReDownload();
         break;
     case kTaskStepWaiting:
@@ -128,10 +128,10 @@ void CDownloadingTaskWnd::StartTask(CReportCtrl3& ctrl, HRPTITEM parent) noexcep
         while (!parents.empty()) {
             const HRPTITEM under = parents.back();
             parents.pop_back();
-            for (HRPTITEM item = ctrl.GetNextItem(under, RPTGN_CHILD); item; item = ctrl.GetNextItem(item, RPTGN_NEXT)) {
-                const int row = ctrl.GetItemIndex(item);
+            for (HRPTITEM item = ctrl.Model().GetNextItem(under, RPTGN_CHILD); item; item = ctrl.Model().GetNextItem(item, RPTGN_NEXT)) {
+                const int row = ctrl.Model().GetItemIndex(item);
                 if (row < 0) continue;
-                CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(ctrl.GetItemData(row)));
+                CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(ctrl.Model().GetItemData(row)));
                 if (task) tasks.emplace_back(task.p);
                 else parents.push_back(item);
             }
@@ -169,8 +169,8 @@ void CDownloadingTaskWnd::StartSelected() noexcept {
     if (!GetDownloadMgr(&mgr) || !m_report) return;
     std::vector<CComPtr<IDownloadingTask>> tasks;
     try {
-        for (HRPTITEM item = m_report->GetFirstSelectedTopItem(); item; item = m_report->GetNextSelectedTopItem(item)) {
-            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(m_report->GetItemIndex(item))));
+        for (HRPTITEM item = m_report->Model().GetFirstSelectedTopItem(); item; item = m_report->Model().GetNextSelectedTopItem(item)) {
+            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(m_report->Model().GetItemIndex(item))));
             if (task) tasks.emplace_back(task.p);
         }
     } catch (...) {
@@ -192,9 +192,9 @@ void CDownloadingTaskWnd::PauseAll() noexcept {
     if (!m_report) return;
     std::vector<CComPtr<IDownloadingTask>> tasks;
     try {
-        for (HRPTITEM item = m_report->GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
-             item = m_report->GetNextItem(item, RPTGN_NEXT)) {
-            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(m_report->GetItemIndex(item))));
+        for (HRPTITEM item = m_report->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); item;
+             item = m_report->Model().GetNextItem(item, RPTGN_NEXT)) {
+            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(m_report->Model().GetItemIndex(item))));
             if (task) tasks.emplace_back(task.p);
         }
     } catch (...) {
@@ -207,8 +207,8 @@ void CDownloadingTaskWnd::PauseSelected() noexcept {
     if (!m_report) return;
     std::vector<CComPtr<IDownloadingTask>> tasks;
     try {
-        for (int row : m_report->GetSelectionList()) {
-            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(row)));
+        for (int row : m_report->Model().GetSelectionList()) {
+            CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(row)));
             if (task) tasks.emplace_back(task.p);
         }
     } catch (...) {
@@ -262,7 +262,7 @@ LRESULT CDownloadingTaskWnd::OnClick(int, NMHDR* header, BOOL&) noexcept {
 LRESULT CDownloadingTaskWnd::OnDblClick(int, NMHDR* header, BOOL&) noexcept {
     const auto* record = reinterpret_cast<const NMREPORT*>(header);
     if (record->row >= 0 && m_report) {
-        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(record->row)));
+        CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(record->row)));
         ChangeDownloadStep(task);
     }
     return 1;
@@ -280,7 +280,7 @@ LRESULT CDownloadingTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) n
     m_report->GetClientRect(&client);
     m_report->MapWindowPoints(nullptr, reinterpret_cast<POINT*>(&client), 2);
     long kind = 1;
-    if (m_report->GetSelectedItems(nullptr, 0) < 2) {
+    if (m_report->Model().GetSelectedItems(nullptr, 0) < 2) {
         CComPtr<IDownloadingTask> task = SelectedDownloadingTask();
         kind = PtInRect(&client, at) && task ? 0 : 2;
     }

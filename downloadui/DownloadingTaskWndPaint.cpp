@@ -179,7 +179,7 @@ void CDownloadingTaskWnd::DrawProgressBar(CGfxCanvas* canvas, const RECT& cell, 
 LRESULT CDownloadingTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
     auto* record = reinterpret_cast<NMHOVERTOOL*>(header);
     if (!record || !record->tool || !m_report) return 0;
-    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
+    CComQIPtr<IDownloadingTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, path;
     task->get_origName(&name);

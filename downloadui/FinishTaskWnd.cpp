@@ -173,15 +173,22 @@ LRESULT CFinishTaskWnd::OnHoverChanged(int, NMHDR* header, BOOL&) noexcept {
     return 1;
 }
 
-LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR*, BOOL&) noexcept {
+LRESULT CFinishTaskWnd::OnMouseLeave(int, NMHDR* header, BOOL&) noexcept {
     m_bHover = false;
+    m_qrPopup.ArmOrKillTimer(header->hwndFrom);
     return 1;
+}
+
+LRESULT CFinishTaskWnd::OnRowMouseMove(int, NMHDR* header, BOOL&) noexcept {
+    const auto* record = reinterpret_cast<const NMREPORT*>(header);
+    if (m_report && m_report->m_hWnd == header->hwndFrom) m_qrPopup.OnHover(*m_report, record->row, record->pt);
+    return 0;
 }
 
 LRESULT CFinishTaskWnd::OnHoverToolData(int, NMHDR* header, BOOL&) noexcept {
     auto* record = reinterpret_cast<NMHOVERTOOL*>(header);
     if (!record || !record->tool || !m_report) return 0;
-    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->GetItemData(static_cast<int>(record->item))));
+    CComQIPtr<IFinishTask> task(reinterpret_cast<IUnknown*>(m_report->Model().GetItemData(static_cast<int>(record->item))));
     if (!task) return 0;
     CComBSTR name, created, path;
     LONGLONG size = 0;
@@ -217,7 +224,7 @@ bool CFinishTaskWnd::CheckRowFile(int row) noexcept {
     task->get_FileExist(&flag);
     if ((flag == VARIANT_TRUE) != present) {
         task->put_FileExist(present ? VARIANT_TRUE : VARIANT_FALSE);
-        m_report->RedrawItems(row, row);
+        m_report->Model().RedrawItems(row, row);
     }
     return present;
 }
@@ -228,7 +235,7 @@ LRESULT CFinishTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexce
     RECT client;
     m_report->GetClientRect(&client);
     m_report->MapWindowPoints(nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int selected = m_report->GetSelectedItems(nullptr, 0);
+    const int selected = m_report->Model().GetSelectedItems(nullptr, 0);
     long kind = 2;
     bool anyFile = false;
     if (selected < 2) {
@@ -237,14 +244,14 @@ LRESULT CFinishTaskWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) noexce
         CComQIPtr<IFinishTask> finished(task);
         if (PtInRect(&client, at) && finished) {
             kind = 0;
-            CheckRowFile(m_report->GetFirstSelectedItem());
+            CheckRowFile(m_report->Model().GetFirstSelectedItem());
             anyFile = true;  // the one-task menu says nothing of the files
         } else {
-            for (int row = 0; row < m_report->GetItemCount(); ++row) anyFile |= CheckRowFile(row);
+            for (int row = 0; row < m_report->Model().GetItemCount(); ++row) anyFile |= CheckRowFile(row);
         }
     } else {
         kind = 1;
-        for (int row = m_report->GetFirstSelectedItem(); row >= 0; row = m_report->GetNextSelectedItem(row))
+        for (int row = m_report->Model().GetFirstSelectedItem(); row >= 0; row = m_report->Model().GetNextSelectedItem(row))
             anyFile |= CheckRowFile(row);
     }
     m_pHost->Fire_OnContextMenu(GetListType(), kind, at.x, at.y, anyFile ? VARIANT_FALSE : VARIANT_TRUE);

@@ -7,6 +7,7 @@
 
 #include "downloadui/BaseTaskWnd.h"
 #include "downloadui/DownloadUiIds.h"
+#include "downloadui/FinishedQrPopup.h"
 #include "ReportCtrl_download/HoverTool3.h"
 
 class CFinishTaskWnd : public CBaseTaskWnd {
@@ -31,6 +32,7 @@ public:
         NOTIFY_CODE_HANDLER(RPTN_DBLCLICK, OnDblClick)
         NOTIFY_CODE_HANDLER(RPTN_HOVERCHANGED, OnHoverChanged)
         NOTIFY_CODE_HANDLER(RPTN_MOUSELEAVE, OnMouseLeave)
+        NOTIFY_CODE_HANDLER(RPTN_MOUSEMOVE, OnRowMouseMove)
         NOTIFY_CODE_HANDLER(HTN_NEEDDATA, OnHoverToolData)
         NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelectionKind)
         NOTIFY_CODE_HANDLER(RPTN_COLUMNCLICK, OnColumnClick)
@@ -45,6 +47,7 @@ private:
     LRESULT OnDblClick(int, NMHDR*, BOOL&) noexcept;
     LRESULT OnHoverChanged(int, NMHDR* header, BOOL&) noexcept;
     LRESULT OnMouseLeave(int, NMHDR*, BOOL&) noexcept;
+    LRESULT OnRowMouseMove(int, NMHDR* header, BOOL&) noexcept;
     LRESULT OnHoverToolData(int, NMHDR* header, BOOL&) noexcept;
     LRESULT OnSelectionKind(int, NMHDR* header, BOOL&) noexcept;
     LRESULT OnColumnClick(int, NMHDR* header, BOOL&) noexcept;
@@ -59,5 +62,6 @@ private:
     std::wstring m_strExistImage, m_strNotExistImage, m_strQrcodeImage;  // skin image names, empty none
     CxImage m_imgExist, m_imgNotExist, m_imgQrcode;
     bool m_bHover = false;               // the mouse is over a row
+    CFinishedQrPopup m_qrPopup;          // the QR-code popup of the finished task under the mouse
     long m_nHoverRow = 0;                // the row under the mouse
 };

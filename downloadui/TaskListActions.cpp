@@ -73,7 +73,7 @@ void CBaseTaskWnd::RemoveAllTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bool de
         // the store kept stay in the folder, and their rows come back.
         if (FAILED(removed) && &ctrl == m_report.get()) {
             DebugTrace(L"[DownloadHost]some tasks stay, the store kept their rows (0x%08X)", static_cast<unsigned>(removed));
-            ctrl.DeleteAllItems();
+            ctrl.Model().DeleteAllItems();
             LoadTasks(folder);
         }
     }
@@ -87,8 +87,8 @@ void CBaseTaskWnd::RemoveSelectedTasks(CReportCtrl3& ctrl, IDownloadMgr* mgr, bo
     // selected now are taken first, and only then removed.
     std::vector<CComPtr<IDispatch>> tasks;
     try {
-        for (int row = ctrl.GetFirstSelectedItem(); row >= 0; row = ctrl.GetNextSelectedItem(row)) {
-            CComQIPtr<IDispatch> task(reinterpret_cast<IUnknown*>(ctrl.GetItemData(row)));
+        for (int row = ctrl.Model().GetFirstSelectedItem(); row >= 0; row = ctrl.Model().GetNextSelectedItem(row)) {
+            CComQIPtr<IDispatch> task(reinterpret_cast<IUnknown*>(ctrl.Model().GetItemData(row)));
             if (task) tasks.emplace_back(task);
         }
     } catch (...) {
@@ -135,7 +135,7 @@ void CBaseTaskWnd::DeleteAllTasks(long confirmType, const wchar_t* question, boo
     AliveGuard alive(*this);
     const long answer = AskDelete(alive, confirmType, question);
     if (answer == kAnswerCancel) return;
-    m_report->DeleteAllItems();
+    m_report->Model().DeleteAllItems();
     RemoveAllTasks(*m_report, mgr, filesAllowed && answer == kAnswerWithFiles);
 }
 
@@ -201,9 +201,9 @@ bool CBaseTaskWnd::PlayFile() noexcept {
         CComQIPtr<IFinishTask> finished(task);
         if (finished) finished->ReDownload();
     } else if (alive && m_report) {
-        const int row = m_report->GetFirstSelectedItem();
+        const int row = m_report->Model().GetFirstSelectedItem();
         if (CComPtr<ITask> first = TaskOfRow(row)) first->put_FileExist(VARIANT_FALSE);
-        m_report->RedrawItems(row, row);
+        m_report->Model().RedrawItems(row, row);
     }
     return false;
 }
@@ -326,10 +326,10 @@ bool CBaseTaskWnd::MoveFile(ITask* task) noexcept {
 
 bool CBaseTaskWnd::RefreshFileExist(CReportCtrl3* ctrl, HRPTITEM parent) noexcept {
     if (!ctrl || !parent) return false;
-    for (HRPTITEM item = ctrl->GetNextItem(parent, RPTGN_CHILD); item; item = ctrl->GetNextItem(item, RPTGN_NEXT)) {
-        const int row = ctrl->GetItemIndex(item);
+    for (HRPTITEM item = ctrl->Model().GetNextItem(parent, RPTGN_CHILD); item; item = ctrl->Model().GetNextItem(item, RPTGN_NEXT)) {
+        const int row = ctrl->Model().GetItemIndex(item);
         if (row < 0) continue;
-        CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(ctrl->GetItemData(row)));
+        CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(ctrl->Model().GetItemData(row)));
         CComBSTR path;
         if (task && SUCCEEDED(task->get_savePath(&path))) {
             task->put_FileExist(IsDownloadFileValid(BstrText(path)) ? VARIANT_TRUE : VARIANT_FALSE);

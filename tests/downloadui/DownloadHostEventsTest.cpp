@@ -18,7 +18,7 @@ protected:
     }
     RECT RowRect(CBaseTaskWnd* list, int row) const {
         RECT r = {0, 0, 0, 0};
-        Report(list).GetItemRect(row, -1, &r, 0);
+        Report(list).Model().GetItemRect(row, -1, &r, 0);
         return r;
     }
     struct Buttons {
@@ -76,7 +76,7 @@ TEST_F(DownloadHostEvents, RowsFollowAddedRemovedProgressStoppedAndStepChangedTa
     CComPtr<IDownloadingTask> stranger = MakeDownloading(other);
     Broadcast(kTaskEventProgress, stranger);
     Broadcast(kTaskEventItemRemoved, stranger);
-    EXPECT_EQ(1, Report(Downloading()).GetItemCount());
+    EXPECT_EQ(1, Report(Downloading()).Model().GetItemCount());
     sink.Unadvise();
 }
 
@@ -241,7 +241,7 @@ TEST_F(DownloadHostEvents, AStaleSelectionOrAFailedTaskLeavesNoWrongButtonEnable
     EXPECT_FALSE(Enabled(kBtnPause));
     EXPECT_FALSE(Enabled(kBtnPlay1)) << "play stays enabled for a failed task";
     // A report of one selected row whose task is gone: the old task must not set the buttons.
-    Report(Downloading()).ClearSelection(FALSE);
+    Report(Downloading()).Model().ClearSelection(FALSE);
     NMREPORTSELCOUNT record = {{ListReport(Downloading()), kIdDownloadingReport, RPTN_SELCOUNT}, 0, 1};
     SendMessageW(Downloading()->m_hWnd, WM_NOTIFY, kIdDownloadingReport, reinterpret_cast<LPARAM>(&record));
     a->put_curState(7);

@@ -103,9 +103,9 @@ TEST_F(DownloadHost, TheSkinMakesEveryNode) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_window, kIdFinishedList)));
     EXPECT_TRUE(GetDlgItem(GetDlgItem(m_window, kIdDownloadingList), kIdDownloadingReport));
     EXPECT_TRUE(GetDlgItem(GetDlgItem(m_window, kIdFinishedList), kIdFinishedReport));
-    EXPECT_EQ(7, Report(Downloading()).GetShownColumnCount());
-    EXPECT_EQ(4, Report(Finished()).GetShownColumnCount());
-    EXPECT_EQ(48, Report(Downloading()).GetItemHeight());
+    EXPECT_EQ(7, Report(Downloading()).Model().GetShownColumnCount());
+    EXPECT_EQ(4, Report(Finished()).Model().GetShownColumnCount());
+    EXPECT_EQ(48, Report(Downloading()).Model().GetItemHeight());
     RECT list;
     GetWindowRect(GetDlgItem(m_window, kIdDownloadingList), &list);
     EXPECT_EQ(820, list.right - list.left);
@@ -146,7 +146,7 @@ TEST_F(DownloadHost, ANewSkinKeepsTheButtonWindowsAndBringsItsOwnImages) {
     // not the green arrow.
     CComPtr<IDownloadingTask> task = AddTaskInStep(5, 6);
     RECT cell = {};
-    ASSERT_TRUE(Report(Downloading()).GetItemRect(RowOf(Downloading(), 5), 0, &cell, 0));
+    ASSERT_TRUE(Report(Downloading()).Model().GetItemRect(RowOf(Downloading(), 5), 0, &cell, 0));
     MapWindowPoints(Report(Downloading()).m_hWnd, m_window, reinterpret_cast<POINT*>(&cell), 2);
     testing_support::Picture picture;
     ASSERT_EQ(S_OK, testing_support::PaintWindowPicture(m_window, &picture));
@@ -213,7 +213,7 @@ TEST_F(DownloadHost, SkinsMissingNodesOrWithHostileValuesLoadWhatTheyCan) {
         for (int b = 0; b < kToolButtonCount; ++b) made += ButtonWindow(static_cast<DownloadToolButton>(b)) ? 1 : 0;
         EXPECT_EQ(c.buttons, made);
         if (Downloading()) {
-            EXPECT_EQ(0, Report(Downloading()).GetShownColumnCount());
+            EXPECT_EQ(0, Report(Downloading()).Model().GetShownColumnCount());
             EXPECT_EQ(kSkinVersion30, m_host->GetSkinVersion());
             SendMessageW(m_window, WM_SIZE, 0, MAKELPARAM(300, 200));
             SendMessageW(m_window, WM_COMMAND, kIdBeginBtn, 0);
@@ -438,11 +438,11 @@ TEST_F(DownloadHost, CtrlASelectsEveryRowOfTheListShownAndPlainAIsLeftAlone) {
     MSG msg = {GetDlgItem(GetDlgItem(m_window, kIdDownloadingList), kIdDownloadingReport), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     SetKeyboardState(keys);
     EXPECT_FALSE(m_messages->PreTranslate(&msg));
-    EXPECT_EQ(0, Report(Downloading()).GetSelectedItems(nullptr, 0));
+    EXPECT_EQ(0, Report(Downloading()).Model().GetSelectedItems(nullptr, 0));
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
     EXPECT_TRUE(m_messages->PreTranslate(&msg));
-    EXPECT_EQ(2, Report(Downloading()).GetSelectedItems(nullptr, 0));
+    EXPECT_EQ(2, Report(Downloading()).Model().GetSelectedItems(nullptr, 0));
     msg.hwnd = m_parent.hwnd();
     EXPECT_FALSE(m_messages->PreTranslate(&msg)) << "a key outside the window was taken";
     keys[VK_CONTROL] = 0;
@@ -461,7 +461,7 @@ TEST_F(DownloadHost, OpeningAndClosingTheWindowLeavesNothingBehind) {
             // The mouse on a row: its cell tip, and its hover card shown at once.
             CReportCtrl3& report = Report(Downloading());
             RECT cell = {};
-            report.GetItemRect(0, 1, &cell, 0);
+            report.Model().GetItemRect(0, 1, &cell, 0);
             SendMessageW(report.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2));
             ASSERT_TRUE(report.GetHoverTool());
             SendMessageW(report.GetHoverTool()->m_hWnd, WM_TIMER, kHoverToolShowTimer, 0);

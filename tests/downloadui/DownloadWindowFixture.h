@@ -228,12 +228,12 @@ protected:
     void SelectRows(CBaseTaskWnd* list, const std::vector<int>& rows) {
         CReportCtrl3& report = Report(list);
         if (rows.empty()) {
-            report.ClearSelection(TRUE);
+            report.Model().ClearSelection(TRUE);
             return;
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             RECT cell = {};
-            report.GetItemRect(rows[i], 1, &cell, 0);
+            report.Model().GetItemRect(rows[i], 1, &cell, 0);
             const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
             const WPARAM keys = i ? MK_CONTROL : 0;
             SendMessageW(report.m_hWnd, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
@@ -266,12 +266,12 @@ protected:
     }
     // The row (item index) of the task's channel in a list, -2 when none.
     int RowOf(CBaseTaskWnd* list, long channelId) const {
-        return list->GetReport().FindIndexByKey(static_cast<UINT>(channelId));
+        return list->GetReport().Model().FindIndexByKey(static_cast<UINT>(channelId));
     }
     // Where the row of the task's channel is shown, from the top; -2 when nowhere.
     int PositionOf(CBaseTaskWnd* list, long channelId) const {
         const int row = RowOf(list, channelId);
-        return row < 0 ? row : list->GetReport().IndexToPosition(row);
+        return row < 0 ? row : list->GetReport().Model().IndexToPosition(row);
     }
 
     testing_support::TestParentWindow m_parent{900, 520};

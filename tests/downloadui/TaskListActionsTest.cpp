@@ -301,7 +301,7 @@ TEST_F(TaskListActions, ProgressBarsFillOnePixelPerPercent) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.channel);
         RECT cell = {};
-        ASSERT_TRUE(Report(Downloading()).GetItemRect(RowOf(Downloading(), r.channel), 3, &cell, 0));
+        ASSERT_TRUE(Report(Downloading()).Model().GetItemRect(RowOf(Downloading(), r.channel), 3, &cell, 0));
         // The bar stands on the foot of the cell's upper half; the body starts after the
         // 6-pixel indent and the 4-pixel end.
         const int y = cell.top + (cell.bottom - cell.top) / 2 - 4, body = cell.left + 6 + 4;

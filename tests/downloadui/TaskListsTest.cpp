@@ -19,12 +19,12 @@ protected:
     }
     std::vector<long> ChannelsInRowOrder(CBaseTaskWnd* list) {
         std::vector<long> channels;
-        for (int position = 0; position < Report(list).GetItemCount(); ++position)
+        for (int position = 0; position < Report(list).Model().GetItemCount(); ++position)
             channels.push_back(KeyOfPosition(list, position));
         return channels;
     }
     long KeyOfPosition(CBaseTaskWnd* list, int position) {
-        CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(Report(list).GetItemData(Report(list).PositionToIndex(position))));
+        CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(Report(list).Model().GetItemData(Report(list).Model().PositionToIndex(position))));
         long channelId = 0;
         if (task) task->get_channelId(&channelId);
         return channelId;
@@ -32,7 +32,7 @@ protected:
     std::wstring Title(CBaseTaskWnd* list, int column) {
         wchar_t text[64] = {};
         RPTCOLUMN definition;
-        Report(list).GetColumn(&definition, column);
+        Report(list).Model().GetColumn(&definition, column);
         return definition.text ? definition.text : text;
     }
     // The manager's tip dialog answers as a person would, the same answer every time.
@@ -92,7 +92,7 @@ TEST_F(TaskLists, ColumnClicksSortByTheirKeysAndPutTitlesBack) {
         EXPECT_EQ(c.title1, Title(Downloading(), 1));
         EXPECT_EQ(c.title3, Title(Downloading(), 3));
     }
-    EXPECT_EQ(nullptr, Report(Downloading()).GetSortCallback()) << "the list's comparer stayed installed";
+    EXPECT_EQ(nullptr, Report(Downloading()).Model().GetSortCallback()) << "the list's comparer stayed installed";
 }
 
 TEST_F(TaskLists, StartAllBeginsWhatWaitsUpToTheLimitAndLeavesRunningTasksAlone) {
@@ -166,8 +166,8 @@ TEST_F(TaskLists, TasksWhoseRowsTheStoreKeepsStayInTheListWithTheirFiles) {
     };
     const auto channelsShown = [&] {
         std::set<long> channels;
-        for (int row = 0; row < Report(Downloading()).GetItemCount(); ++row) {
-            CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(Report(Downloading()).GetItemData(row)));
+        for (int row = 0; row < Report(Downloading()).Model().GetItemCount(); ++row) {
+            CComQIPtr<ITask> task(reinterpret_cast<IUnknown*>(Report(Downloading()).Model().GetItemData(row)));
             long channelId = 0;
             if (task) task->get_channelId(&channelId);
             channels.insert(channelId);
@@ -206,7 +206,7 @@ TEST_F(TaskLists, TasksWhoseRowsTheStoreKeepsStayInTheListWithTheirFiles) {
         if (rc.selectAll) SelectRows(Downloading(), {0});
         SendCommand(Downloading(), rc.command);
         EXPECT_EQ(0, Length(m_downloading));
-        EXPECT_EQ(0, Report(Downloading()).GetItemCount());
+        EXPECT_EQ(0, Report(Downloading()).Model().GetItemCount());
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(TaskLists, DeletingTheSelectionRemovesEachTaskOnceAndReportsFailuresOnce)
     AnswerTips(2);  // delete the files too
     SendCommand(Downloading(), kCmdDeleteSelected);
     EXPECT_EQ(1, Length(m_downloading));
-    EXPECT_EQ(1, Report(Downloading()).GetItemCount());
+    EXPECT_EQ(1, Report(Downloading()).Model().GetItemCount());
     EXPECT_EQ(1u, TipsAsked());
     EXPECT_EQ(1u, FailureDialogs());
     // The next deletion must not report the old failure again.

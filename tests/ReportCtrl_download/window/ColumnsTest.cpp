@@ -54,12 +54,12 @@ TEST_F(ReportWindowTest, SetColumnRenamesTheHeaderItemOfThatColumnWhereverItIsSh
     ASSERT_TRUE(m_control->DeleteColumn(0));
     ASSERT_EQ(2, m_control->ShowColumn(0, 0));  // header items now hold columns 1, 2, 0
     RPTCOLUMN column;
-    ASSERT_TRUE(m_control->GetColumn(&column, 0));
+    ASSERT_TRUE(m_control->Model().GetColumn(&column, 0));
     column.text = L"Renamed";
     ASSERT_TRUE(m_control->SetColumn(0, &column));
     EXPECT_EQ(L"Renamed", HeaderText(Header(*m_control), 2));
     EXPECT_EQ(L"Column 1", HeaderText(Header(*m_control), 0));
-    EXPECT_EQ(0, m_control->GetColumnAtHeaderPos(0));
+    EXPECT_EQ(0, m_control->Model().GetColumnAtHeaderPos(0));
     EXPECT_EQ(-1, m_control->ShowColumn(0, 1));  // shown already
     EXPECT_FALSE(m_control->SetColumn(7, &column));
     EXPECT_EQ(-1, m_control->ShowColumn(7, 0));
@@ -74,14 +74,14 @@ TEST_F(ReportWindowTest, InsertingAColumnInFrontRaisesTheIdsTheHeaderHolds) {
     ASSERT_EQ(0, m_control->InsertColumn(0, &column));
     HWND header = Header(*m_control);
     EXPECT_EQ((std::vector<LPARAM>{1, 2, 3}), (std::vector<LPARAM>{HeaderData(header, 0), HeaderData(header, 1), HeaderData(header, 2)}));
-    EXPECT_EQ(L"r0", m_control->GetItemText(0, 1));
-    EXPECT_EQ(L"", m_control->GetItemText(0, 0));
+    EXPECT_EQ(L"r0", m_control->Model().GetItemText(0, 1));
+    EXPECT_EQ(L"", m_control->Model().GetItemText(0, 0));
 }
 
 TEST_F(ReportWindowTest, WidthsKeepTheirLimitsInTheModelAndInTheHeader) {
     MakeControl();
     RPTCOLUMN column;
-    ASSERT_TRUE(m_control->GetColumn(&column, 1));
+    ASSERT_TRUE(m_control->Model().GetColumn(&column, 1));
     column.minWidth = 50;
     column.maxWidth = 120;
     ASSERT_TRUE(m_control->SetColumn(1, &column));
@@ -92,7 +92,7 @@ TEST_F(ReportWindowTest, WidthsKeepTheirLimitsInTheModelAndInTheHeader) {
         SCOPED_TRACE(c.width);
         ASSERT_TRUE(m_control->SetColumnWidth(1, c.width));
         EXPECT_EQ(c.expected, HeaderWidth(Header(*m_control), 1));
-        EXPECT_EQ(2 * kColumnWidth + c.expected, m_control->GetTotalColumnWidth());
+        EXPECT_EQ(2 * kColumnWidth + c.expected, m_control->Model().GetTotalColumnWidth());
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(ReportWindowTest, AHeaderClickSortsClickableColumnsAndFlipsTheOrderOnTheS
     };
     auto column0 = [&] {
         std::wstring out;
-        for (int p = 0; p < 3; ++p) out += m_control->GetItemText(m_control->PositionToIndex(p), 0);
+        for (int p = 0; p < 3; ++p) out += m_control->Model().GetItemText(m_control->Model().PositionToIndex(p), 0);
         return out;
     };
     click(50);  // a first click sorts with the ascending flag 0
@@ -116,7 +116,7 @@ TEST_F(ReportWindowTest, AHeaderClickSortsClickableColumnsAndFlipsTheOrderOnTheS
     EXPECT_EQ(L"abc", column0());
     EXPECT_EQ(2, m_owner->Count(RPTN_COLUMNCLICK));
     RPTCOLUMN plain;
-    m_control->GetColumn(&plain, 0);
+    m_control->Model().GetColumn(&plain, 0);
     plain.flags &= ~RPTCF_CLICKABLE;
     m_control->SetColumn(0, &plain);
     click(50);
@@ -133,9 +133,9 @@ TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADividerDoubleClickF
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 10));
     SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
     RPTCOLUMN column;
-    m_control->GetColumn(&column, 0);
+    m_control->Model().GetColumn(&column, 0);
     EXPECT_EQ(150, column.width);
-    EXPECT_EQ(150 + 2 * kColumnWidth, m_control->GetTotalColumnWidth());
+    EXPECT_EQ(150 + 2 * kColumnWidth, m_control->Model().GetTotalColumnWidth());
     EXPECT_GE(m_owner->Count(RPTN_COLUMNRESIZED), 1);
 
     // The control's own header consumes double clicks; a header that reports them is answered.
@@ -147,7 +147,7 @@ TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADividerDoubleClickF
         SendMessageW(*m_control, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
     };
     dividerDoubleClick();
-    m_control->GetColumn(&column, 0);
+    m_control->Model().GetColumn(&column, 0);
     EXPECT_GT(column.width, 5);
     EXPECT_LT(column.width, 60);  // "r0", "r1", "r2"
     EXPECT_EQ(1, m_owner->Count(RPTN_DIVIDERDBLCLICK));
@@ -156,7 +156,7 @@ TEST_F(ReportWindowTest, DraggingADividerResizesTheColumnAndADividerDoubleClickF
     column.width = 100;
     m_control->SetColumn(0, &column);
     dividerDoubleClick();
-    m_control->GetColumn(&column, 0);
+    m_control->Model().GetColumn(&column, 0);
     EXPECT_EQ(100, column.width);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ReportWindowTest, WithoutAHorizontalBarRepeatedMovesNeitherRecurseNorBrin
     MakeControl();
     AddRows(3);
     m_control->SetColumnWidth(0, 400);
-    ASSERT_TRUE(m_control->SetProperty(RPTP_HSCROLL, 0));
+    ASSERT_TRUE(m_control->Model().SetProperty(RPTP_HSCROLL, 0));
     int changing = 0;
     SetWindowSubclass(*m_control, CountsPosChanging, 1, reinterpret_cast<DWORD_PTR>(&changing));
     for (int i = 0; i < 100; ++i) SetWindowPos(*m_control, nullptr, 0, 0, 300 - (i % 7), 200, SWP_NOZORDER);
@@ -197,13 +197,13 @@ TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
         void (*change)(CReportCtrl3& control);
     };
     const Case cases[] = {
-        {"a taller header", [](CReportCtrl3& c) { c.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight + 12); }},
-        {"a shorter header", [](CReportCtrl3& c) { c.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight - 6); }},
+        {"a taller header", [](CReportCtrl3& c) { c.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight + 12); }},
+        {"a shorter header", [](CReportCtrl3& c) { c.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight - 6); }},
         {"columns resized while updates are held", [](CReportCtrl3& c) {
-             c.BeginUpdate();
+             c.Model().BeginUpdate();
              c.SetColumnWidth(0, kColumnWidth + 40);
              c.SetColumnWidth(1, kColumnWidth - 30);
-             c.EndUpdate(FALSE);
+             c.Model().EndUpdate(FALSE);
          }},
     };
     for (const Case& each : cases) {
@@ -222,9 +222,9 @@ TEST_F(ReportWindowTest, KillingTheFocusTowardsAChildKeepsIt) {
     MakeControl();
     SendMessageW(*m_control, WM_SETFOCUS, 0, 0);
     SendMessageW(*m_control, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Header(*m_control)), 0);
-    EXPECT_TRUE(m_control->HasFocus());
+    EXPECT_TRUE(m_control->Model().HasFocus());
     SendMessageW(*m_control, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_owner->hwnd()), 0);
-    EXPECT_FALSE(m_control->HasFocus());
+    EXPECT_FALSE(m_control->Model().HasFocus());
 }
 
 }  // namespace

@@ -72,15 +72,15 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
              SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
          }},
         {RPTN_DELETEITEM, "deletion of one row",
-         [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteItem(c.GetItemHandle(5), FALSE); }},
+         [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteItem(c.Model().GetItemHandle(5), FALSE); }},
         {RPTN_DELETEITEM, "deletion of a parent and its child",
-         [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteItem(c.GetItemHandle(0), FALSE); }},
-        {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.DeleteAllItems(); }},
+         [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteItem(c.Model().GetItemHandle(0), FALSE); }},
+        {RPTN_DELETEITEM, "deletion of every row", [](ReportDestroyInside&, CReportCtrl3& c) { c.Model().DeleteAllItems(); }},
         // The owner's own calls, made outside any message, that tell it something on their way.
         {RPTN_SCROLL, "scrolling by the owner",
-         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->SetScrollPos(SB_VERT, 3); }},
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().SetScrollPos(SB_VERT, 3); }},
         {RPTN_SCROLL, "a row the owner brings into view",
-         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->EnsureVisible(kRows - 1, FALSE); }},
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().EnsureVisible(kRows - 1, FALSE); }},
         {RPTN_SCROLL, "a column width the owner sets",
          [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->SetColumnWidth(1, 200); }},
         {RPTN_SCROLL, "a column the owner removes", [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->DeleteColumn(2); }},
@@ -88,10 +88,10 @@ TEST_F(ReportDestroyInside, EveryRowIsHandedBackOnceWhicheverNotificationTheCont
          [](ReportDestroyInside& t, CReportCtrl3&) {
              RPTHITTESTINFO hit{};
              hit.pt = t.CellPoint(3, 0);
-             t.m_control->HitTest(&hit);
+             t.m_control->Model().HitTest(&hit);
          }},
         {RPTN_SELCHANGED, "a selection the owner sets",
-         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->SetSelection(3, 3, TRUE, FALSE, FALSE, TRUE); }},
+         [](ReportDestroyInside& t, CReportCtrl3&) { t.m_control->Model().SetSelection(3, 3, TRUE, FALSE, FALSE, TRUE); }},
         // The tool's timer goes on to show it unless it finds itself gone (it logs that it shows).
         {HTN_NEEDDATA, "the hover tool's request for its rows",
          [](ReportDestroyInside&, CReportCtrl3& c) {

@@ -35,14 +35,14 @@ TEST_F(ReportWindowTest, ClicksSelectByTheirKeys) {
         Click(WM_LBUTTONDOWN, CellPoint(s.position, 0), s.keys | MK_LBUTTON);
         Click(WM_LBUTTONUP, CellPoint(s.position, 0), s.keys);
         EXPECT_EQ(s.selected, Selected());
-        EXPECT_EQ(s.anchor, m_control->GetSelectionAnchor());
+        EXPECT_EQ(s.anchor, m_control->Model().GetSelectionAnchor());
     }
 }
 
 TEST_F(ReportWindowTest, ARightClickKeepsAMultipleSelectionAndAClickBelowTheRowsClearsIt) {
     MakeControl();
     AddRows(4);
-    m_control->SetSelection(0, 2, TRUE, FALSE, FALSE, FALSE);
+    m_control->Model().SetSelection(0, 2, TRUE, FALSE, FALSE, FALSE);
     Click(WM_RBUTTONDOWN, CellPoint(1, 1));
     EXPECT_EQ((Rows{0, 1, 2}), Selected());
     EXPECT_EQ(1, m_owner->Count(RPTN_RCLICK));
@@ -63,16 +63,16 @@ TEST_F(ReportWindowTest, ADoubleClickExpandsOrCollapsesWithOneExpandedNotice) {
     AddRow(RPTI_ROOT, L"leaf", 3);
     m_owner->Clear();
     Click(WM_LBUTTONDBLCLK, CellPoint(0, 0));
-    EXPECT_TRUE(m_control->IsItemExpanded(0));
+    EXPECT_TRUE(m_control->Model().IsItemExpanded(0));
     EXPECT_EQ((std::vector<UINT>{RPTN_DBLCLICK, RPTN_ITEMEXPANDING, RPTN_ITEMEXPANDED}), m_owner->Codes());
     m_owner->Clear();
     Click(WM_LBUTTONDBLCLK, CellPoint(0, 0));
-    EXPECT_FALSE(m_control->IsItemExpanded(0));
+    EXPECT_FALSE(m_control->Model().IsItemExpanded(0));
     EXPECT_EQ((std::vector<UINT>{RPTN_DBLCLICK, RPTN_ITEMEXPANDED}), m_owner->Codes());
     m_owner->Clear();
     m_owner->answers[RPTN_ITEMEXPANDING] = 1;  // the owner keeps it collapsed
     Click(WM_LBUTTONDBLCLK, CellPoint(0, 0));
-    EXPECT_FALSE(m_control->IsItemExpanded(0));
+    EXPECT_FALSE(m_control->Model().IsItemExpanded(0));
     EXPECT_EQ(0, m_owner->Count(RPTN_ITEMEXPANDED));
     m_owner->Clear();
     Click(WM_LBUTTONDBLCLK, CellPoint(1, 0));  // the leaf: nothing
@@ -82,7 +82,7 @@ TEST_F(ReportWindowTest, ADoubleClickExpandsOrCollapsesWithOneExpandedNotice) {
 TEST_F(ReportWindowTest, AClickAnsweredOnButtonDownSaysNothingOfAnExpansion) {
     MakeControl();
     AddRows(3);
-    m_control->SetProperty(RPTP_CLICKONDOWN, 1);
+    m_control->Model().SetProperty(RPTP_CLICKONDOWN, 1);
     m_owner->answers[RPTN_CLICK] = 1;
     Click(WM_LBUTTONDOWN, CellPoint(1, 0), MK_LBUTTON);
     Click(WM_LBUTTONUP, CellPoint(1, 0));
@@ -114,19 +114,19 @@ TEST_F(ReportWindowTest, KeysMoveTheFocusAndTheSelection) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         Key(s.key, s.ctrl);
-        EXPECT_EQ(s.focus, m_control->GetFocusedPosition());
+        EXPECT_EQ(s.focus, m_control->Model().GetFocusedPosition());
         EXPECT_EQ(s.selected, Selected());
-        EXPECT_EQ(s.firstVisible, m_control->GetScrollPos(SB_VERT));
+        EXPECT_EQ(s.firstVisible, m_control->Model().GetScrollPos(SB_VERT));
     }
 }
 
 TEST_F(ReportWindowTest, AnOwnerAnsweringTheKeyKeepsTheFocus) {
     MakeControl();
     AddRows(3);
-    m_control->SetSelection(1, 1, TRUE, FALSE, FALSE, FALSE);
+    m_control->Model().SetSelection(1, 1, TRUE, FALSE, FALSE, FALSE);
     m_owner->answers[RPTN_KEYDOWN] = 1;
     Key(VK_DOWN);
-    EXPECT_EQ(1, m_control->GetFocusedPosition());
+    EXPECT_EQ(1, m_control->Model().GetFocusedPosition());
     ASSERT_EQ(1, m_owner->Count(RPTN_KEYDOWN));
     EXPECT_EQ(1, m_owner->First(RPTN_KEYDOWN)->row);
 }
@@ -134,39 +134,39 @@ TEST_F(ReportWindowTest, AnOwnerAnsweringTheKeyKeepsTheFocus) {
 TEST_F(ReportWindowTest, WheelNotchesScrollLinesBothWays) {
     MakeControl();
     AddRows(40);
-    m_control->SetWheelScrollLines(3);
+    m_control->Model().SetWheelScrollLines(3);
     auto wheel = [&](int delta) {
         SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(50, 50));
         MSG msg;
         while (PeekMessageW(&msg, *m_control, WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) DispatchMessageW(&msg);
     };
     wheel(-120);
-    EXPECT_EQ(3, m_control->GetScrollPos(SB_VERT));
+    EXPECT_EQ(3, m_control->Model().GetScrollPos(SB_VERT));
     wheel(-240);
-    EXPECT_EQ(9, m_control->GetScrollPos(SB_VERT));
+    EXPECT_EQ(9, m_control->Model().GetScrollPos(SB_VERT));
     wheel(120);
-    EXPECT_EQ(6, m_control->GetScrollPos(SB_VERT));
+    EXPECT_EQ(6, m_control->Model().GetScrollPos(SB_VERT));
     wheel(40);  // a third of a notch is one line
-    EXPECT_EQ(5, m_control->GetScrollPos(SB_VERT));
-    m_control->SetWheelScrollLines(0x7FFFFFFF);  // a line count far past the rows
+    EXPECT_EQ(5, m_control->Model().GetScrollPos(SB_VERT));
+    m_control->Model().SetWheelScrollLines(0x7FFFFFFF);  // a line count far past the rows
     wheel(-120);
-    EXPECT_EQ(40 - 8, m_control->GetScrollPos(SB_VERT));
+    EXPECT_EQ(40 - 8, m_control->Model().GetScrollPos(SB_VERT));
 }
 
 TEST_F(ReportWindowTest, AHugeWheelLineCountScrollsOnceWithoutFloodingTheQueue) {
     MakeControl();
     AddRows(5000);
-    m_control->SetWheelScrollLines(0x7FFFFFFF);
+    m_control->Model().SetWheelScrollLines(0x7FFFFFFF);
     m_owner->Clear();
     const DWORD start = GetTickCount();
     SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(50, 50));
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, *m_control, WM_VSCROLL, WM_VSCROLL, PM_NOREMOVE)) << "nothing left to do later";
-    EXPECT_EQ(5000 - 8, m_control->GetScrollPos(SB_VERT)) << "at the end at once";
+    EXPECT_EQ(5000 - 8, m_control->Model().GetScrollPos(SB_VERT)) << "at the end at once";
     EXPECT_EQ(1, m_owner->Count(RPTN_SCROLL));
     EXPECT_LT(GetTickCount() - start, 2000u);
     SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
-    EXPECT_EQ(0, m_control->GetScrollPos(SB_VERT));
+    EXPECT_EQ(0, m_control->Model().GetScrollPos(SB_VERT));
 }
 
 TEST_F(ReportWindowTest, ScrollCodesMoveByRowsPagesAndTheThumb) {
@@ -183,7 +183,7 @@ TEST_F(ReportWindowTest, ScrollCodesMoveByRowsPagesAndTheThumb) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.code);
         SendMessageW(*m_control, WM_VSCROLL, MAKEWPARAM(s.code, 0), 0);
-        EXPECT_EQ(s.pixels, m_control->GetScrollPixelPos(SB_VERT));
+        EXPECT_EQ(s.pixels, m_control->Model().GetScrollPixelPos(SB_VERT));
     }
 }
 
@@ -213,10 +213,10 @@ TEST_F(ReportWindowTest, HoverTrackingMakesTheRowUnderTheMouseHotAndTellsTheOwne
     Click(WM_MOUSEMOVE, CellPoint(1, 0));
     Click(WM_MOUSEMOVE, CellPoint(1, 1));
     Click(WM_MOUSEMOVE, CellPoint(2, 1));
-    EXPECT_EQ(2, m_control->GetHotRow());
+    EXPECT_EQ(2, m_control->Model().GetHotRow());
     EXPECT_EQ(2, m_owner->Count(RPTN_HOVERCHANGED));
     SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(RPT_NOROW, m_control->GetHotRow());
+    EXPECT_EQ(RPT_NOROW, m_control->Model().GetHotRow());
     EXPECT_EQ(1, m_owner->Count(RPTN_MOUSELEAVE));
 }
 
@@ -247,13 +247,13 @@ TEST_F(ReportWindowTest, HoldingTheDownArrowRepeatsAndDraggingTheThumbEndsAtTheL
     const POINT arrow = BarPoint(*m_control, -3);
     SetCursorPos(arrow.x, arrow.y);
     SendMessageW(*m_control, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(arrow.x, arrow.y));
-    EXPECT_EQ(kRowHeight, m_control->GetScrollPixelPos(SB_VERT));
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->GetScrollPixelPos(SB_VERT) >= 4 * kRowHeight; }, 3000));
+    EXPECT_EQ(kRowHeight, m_control->Model().GetScrollPixelPos(SB_VERT));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->Model().GetScrollPixelPos(SB_VERT) >= 4 * kRowHeight; }, 3000));
     SendMessageW(*m_control, WM_LBUTTONUP, 0, ClientPoint(*m_control, arrow));
-    const int stopped = m_control->GetScrollPixelPos(SB_VERT);
+    const int stopped = m_control->Model().GetScrollPixelPos(SB_VERT);
     const DWORD start = GetTickCount();
     testing_support::PumpUntil([&] { return GetTickCount() - start > 200; }, 1000);
-    EXPECT_EQ(stopped, m_control->GetScrollPixelPos(SB_VERT));
+    EXPECT_EQ(stopped, m_control->Model().GetScrollPixelPos(SB_VERT));
 
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(CoolSB_GetScrollInfo(*m_control, SB_VERT, &info));
@@ -270,8 +270,8 @@ TEST_F(ReportWindowTest, HoldingTheDownArrowRepeatsAndDraggingTheThumbEndsAtTheL
     SetCursorPos(below.x, below.y);
     SendMessageW(*m_control, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(*m_control, below));
     SendMessageW(*m_control, WM_LBUTTONUP, 0, ClientPoint(*m_control, below));
-    const RECT& rows = m_control->GetRowsArea();
-    EXPECT_EQ(40 * kRowHeight - (rows.bottom - rows.top), m_control->GetScrollPixelPos(SB_VERT));
+    const RECT& rows = m_control->Model().GetRowsArea();
+    EXPECT_EQ(40 * kRowHeight - (rows.bottom - rows.top), m_control->Model().GetScrollPixelPos(SB_VERT));
     EXPECT_EQ(nullptr, GetCapture());
 }
 
@@ -305,7 +305,7 @@ TEST_F(ReportWindowTest, TheHoverToolShowsAfterTheRestOnARowAndHidesWhenTheMouse
         auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
         HoverToolRow row;
         row.title = L"名称";
-        row.text = m_control->GetItemText(static_cast<int>(need->item), 0);
+        row.text = m_control->Model().GetItemText(static_cast<int>(need->item), 0);
         need->tool->AddRow(row);
         return 0;
     };
@@ -331,7 +331,7 @@ protected:
         ReportWindowTest::SetUp();
         MakeControl();
         AddRows(40);
-        m_control->SetWheelScrollLines(3);
+        m_control->Model().SetWheelScrollLines(3);
         ASSERT_TRUE(m_control->CreateHoverTool());
         m_tool = m_control->GetHoverTool();
         ASSERT_EQ(S_OK, m_control->AddHoverToolRow(L"Name:", L"", 0));
@@ -339,7 +339,7 @@ protected:
         m_owner->handler = [this](NMHDR* header) -> LRESULT {
             if (header->code != HTN_NEEDDATA) return -1;
             auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
-            requests.push_back(m_control->GetItemText(static_cast<int>(need->item), 0));
+            requests.push_back(m_control->Model().GetItemText(static_cast<int>(need->item), 0));
             need->tool->SetRowText(0, requests.back().c_str());
             return 0;
         };
@@ -359,7 +359,7 @@ protected:
     bool Shown() const { return IsWindowVisible(*m_tool) != FALSE; }
     RECT RowOnScreen(int position) const {
         RECT r{};
-        m_control->GetItemRect(m_control->PositionToIndex(position), -1, &r, 0);
+        m_control->Model().GetItemRect(m_control->Model().PositionToIndex(position), -1, &r, 0);
         MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
@@ -388,22 +388,22 @@ TEST_F(HoverToolOverRows, TheToolCoversNeitherTheRowUnderTheMouseNorTheNextAndAP
         Click(press, CellPoint(3, 0), press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON);
         EXPECT_FALSE(Shown()) << "a press is the list's";
         Click(press == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, CellPoint(3, 0));
-        m_control->ClearSelection(FALSE);
+        m_control->Model().ClearSelection(FALSE);
     }
 }
 
 TEST_F(HoverToolOverRows, AfterAWheelScrollTheHotRowAndTheToolAreThoseOfTheRowNowUnderTheMouse) {
     RestOn(1);
     ASSERT_TRUE(Shown());
-    ASSERT_EQ(1, m_control->GetHotRow());
+    ASSERT_EQ(1, m_control->Model().GetHotRow());
     POINT screen = CellPoint(1, 0);
     ClientToScreen(*m_control, &screen);
     m_owner->Clear();
     SetCursorPos(screen.x, screen.y);
     SendMessageW(*m_control, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
-    ASSERT_EQ(3, m_control->GetScrollPos(SB_VERT));
+    ASSERT_EQ(3, m_control->Model().GetScrollPos(SB_VERT));
     PumpPosted();
-    EXPECT_EQ(4, m_control->GetHotRow()) << "three rows further down are under the mouse now";
+    EXPECT_EQ(4, m_control->Model().GetHotRow()) << "three rows further down are under the mouse now";
     EXPECT_EQ(1, m_owner->Count(RPTN_HOVERCHANGED));
     EXPECT_FALSE(Shown()) << "the tool of the row that scrolled away closes";
     EXPECT_EQ(4, m_tool->GetCurrentItem());
@@ -421,11 +421,11 @@ TEST_F(HoverToolOverRows, TheToolClosesWhenItsRowIsDeletedAndStaysForChangesElse
     EXPECT_TRUE(Shown());
     EXPECT_EQ(2, m_tool->GetCurrentItem());
 
-    ASSERT_TRUE(m_control->DeleteItem(m_control->GetItemHandle(2), FALSE));
+    ASSERT_TRUE(m_control->Model().DeleteItem(m_control->Model().GetItemHandle(2), FALSE));
     PumpPosted();
     EXPECT_FALSE(Shown()) << "its row is gone";
     // The row that moved up under the mouse has the same index; it waits for its own rest.
-    EXPECT_EQ(2, m_control->GetHotRow());
+    EXPECT_EQ(2, m_control->Model().GetHotRow());
     SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
     EXPECT_EQ(std::wstring(L"r3"), requests.back());
 }
@@ -437,22 +437,22 @@ enum class RowChange { SortAll, SortDescending, SortTopLevel, SortPositions, Ins
 class HoverToolAfterChange : public HoverToolOverRows, public ::testing::WithParamInterface<RowChange> {
 protected:
     void Change(RowChange change) {
-        const HRPTITEM first = m_control->GetItemHandle(m_control->PositionToIndex(0));
+        const HRPTITEM first = m_control->Model().GetItemHandle(m_control->Model().PositionToIndex(0));
         switch (change) {
-        case RowChange::SortAll: ASSERT_TRUE(m_control->SortAllByColumn(0, TRUE)); break;
-        case RowChange::SortDescending: ASSERT_TRUE(m_control->SortAllByColumn(0, FALSE)); break;
-        case RowChange::SortTopLevel: ASSERT_TRUE(m_control->SortItems(0, RPTI_ROOT, TRUE, FALSE)); break;
-        case RowChange::SortPositions: m_control->SortPositions(0, 0, 39, TRUE); break;
+        case RowChange::SortAll: ASSERT_TRUE(m_control->Model().SortAllByColumn(0, TRUE)); break;
+        case RowChange::SortDescending: ASSERT_TRUE(m_control->Model().SortAllByColumn(0, FALSE)); break;
+        case RowChange::SortTopLevel: ASSERT_TRUE(m_control->Model().SortItems(0, RPTI_ROOT, TRUE, FALSE)); break;
+        case RowChange::SortPositions: m_control->Model().SortPositions(0, 0, 39, TRUE); break;
         case RowChange::InsertAbove: {
             RPTITEM item;
             item.mask = RPTIF_TEXT;
             item.text = const_cast<LPWSTR>(L"new");
-            ASSERT_NE(nullptr, m_control->InsertItem(&item, RPTI_ROOT, RPTI_FIRST));
+            ASSERT_NE(nullptr, m_control->Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST));
             break;
         }
-        case RowChange::DeleteAbove: ASSERT_TRUE(m_control->DeleteItem(first, FALSE)); break;
-        case RowChange::ExpandAbove: ASSERT_TRUE(m_control->Expand(first, 1, TRUE)); break;
-        case RowChange::CollapseAbove: ASSERT_TRUE(m_control->Expand(first, 0, TRUE)); break;
+        case RowChange::DeleteAbove: ASSERT_TRUE(m_control->Model().DeleteItem(first, FALSE)); break;
+        case RowChange::ExpandAbove: ASSERT_TRUE(m_control->Model().Expand(first, 1, TRUE)); break;
+        case RowChange::CollapseAbove: ASSERT_TRUE(m_control->Model().Expand(first, 0, TRUE)); break;
         }
     }
 };
@@ -465,28 +465,28 @@ std::string RowChangeName(const ::testing::TestParamInfo<RowChange>& info) {
 
 TEST_P(HoverToolAfterChange, TheRowNowUnderTheMouseBecomesHotAndTheToolOfTheOldOneCloses) {
     if (GetParam() == RowChange::ExpandAbove || GetParam() == RowChange::CollapseAbove) {
-        const HRPTITEM first = m_control->GetItemHandle(0);
+        const HRPTITEM first = m_control->Model().GetItemHandle(0);
         ASSERT_NE(nullptr, AddRow(first, L"child", 100));
         if (GetParam() == RowChange::CollapseAbove) {
-            ASSERT_TRUE(m_control->Expand(first, 1, TRUE));
+            ASSERT_TRUE(m_control->Model().Expand(first, 1, TRUE));
         }
     }
     RestOn(2);
     ASSERT_TRUE(Shown());
-    const int before = m_control->GetHotRow();
+    const int before = m_control->Model().GetHotRow();
     const std::wstring named = requests.back();
     m_owner->Clear();
     Change(GetParam());
     PumpPosted();
-    const int under = m_control->PositionToIndex(2);
-    ASSERT_NE(named, m_control->GetItemText(under, 0)) << "the change moved another row under the mouse";
-    EXPECT_EQ(under, m_control->GetHotRow());
+    const int under = m_control->Model().PositionToIndex(2);
+    ASSERT_NE(named, m_control->Model().GetItemText(under, 0)) << "the change moved another row under the mouse";
+    EXPECT_EQ(under, m_control->Model().GetHotRow());
     EXPECT_EQ(1, m_owner->Count(RPTN_HOVERCHANGED)) << "hot row " << before << " before, " << under << " now";
     EXPECT_FALSE(Shown()) << "the tool of the row that moved away closes";
     EXPECT_EQ(under, m_tool->GetCurrentItem());
     SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
     EXPECT_TRUE(Shown());
-    EXPECT_EQ(m_control->GetItemText(under, 0), requests.back());
+    EXPECT_EQ(m_control->Model().GetItemText(under, 0), requests.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, HoverToolAfterChange,

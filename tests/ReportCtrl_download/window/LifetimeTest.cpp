@@ -21,10 +21,10 @@ namespace {
 int CellTip(CReportCtrl3* control, void*, int x, int y, TOOLINFOW* tool) {
     RPTHITTESTINFO hit;
     hit.pt = POINT{x, y};
-    if (control->HitTest(&hit) < 0) return -1;
+    if (control->Model().HitTest(&hit) < 0) return -1;
     tool->uId = static_cast<UINT_PTR>(100 + hit.row * 10 + hit.subitem);
     tool->rect = hit.rect;
-    const std::wstring text = control->GetItemText(hit.row, 0);
+    const std::wstring text = control->Model().GetItemText(hit.row, 0);
     tool->lpszText = static_cast<LPWSTR>(malloc((text.size() + 1) * sizeof(wchar_t)));
     if (tool->lpszText) wcscpy(tool->lpszText, text.c_str());
     return static_cast<int>(tool->uId);
@@ -36,7 +36,7 @@ TEST_F(ReportWindowTest, MakingUsingAndDestroyingTheControlLeavesNothingBehind) 
         auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
         HoverToolRow row;
         row.title = L"名称";
-        row.text = m_control->GetItemText(static_cast<int>(need->item), 0);
+        row.text = m_control->Model().GetItemText(static_cast<int>(need->item), 0);
         need->tool->AddRow(row);
         return 0;
     };

@@ -33,7 +33,7 @@ TEST_F(ReportWindowTest, SelectedRowsTakeTheHighlightWhileFocusedAndButtonFaceOn
         SCOPED_TRACE(c.style);
         MakeControl(c.style);
         AddRows(4);
-        m_control->SetSelection(1, 1, TRUE, FALSE, FALSE, FALSE);
+        m_control->Model().SetSelection(1, 1, TRUE, FALSE, FALSE, FALSE);
         SendMessageW(*m_control, c.focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
         const Picture picture = Paint();
         // Past the text of the first column, in the middle of the row.
@@ -110,7 +110,7 @@ TEST_F(ReportWindowTest, RowColourIndexesWithoutATableEntryPaintThePlainBackgrou
     item.row = 0;
     item.subitem = -1;
     item.bkIndex = 5;
-    ASSERT_TRUE(m_control->SetItem(&item));
+    ASSERT_TRUE(m_control->Model().SetItem(&item));
     const Picture picture = Paint();
     EXPECT_EQ(kWhite, picture.at(250, RowTop(0) + 10));
     EXPECT_EQ(kWhite, picture.at(250, RowTop(1) + 10));
@@ -128,9 +128,9 @@ TEST_F(ReportWindowTest, CellsWithAnImageValueStillShowTheirTextAndFormatThreeSh
     image.row = 0;
     image.subitem = 0;
     image.image = 2;
-    ASSERT_TRUE(m_control->SetItem(&image));
+    ASSERT_TRUE(m_control->Model().SetItem(&image));
     RPTCOLUMN hidden;
-    m_control->GetColumn(&hidden, 1);
+    m_control->Model().GetColumn(&hidden, 1);
     hidden.flags |= 0x3;
     ASSERT_TRUE(m_control->SetColumn(1, &hidden));
     const Picture picture = Paint();

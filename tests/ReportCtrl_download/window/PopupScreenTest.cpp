@@ -26,10 +26,10 @@ constexpr COLORREF kCardBackground = RGB(0xF4, 0xF6, 0xFA);
 int CellTip(CReportCtrl3* control, void*, int x, int y, TOOLINFOW* tool) {
     RPTHITTESTINFO hit;
     hit.pt = POINT{x, y};
-    if (control->HitTest(&hit) < 0) return -1;
+    if (control->Model().HitTest(&hit) < 0) return -1;
     tool->uId = static_cast<UINT_PTR>(100 + hit.row * 10 + hit.subitem);
     tool->rect = hit.rect;
-    const std::wstring text = L"the whole text of " + control->GetItemText(hit.row, 0);
+    const std::wstring text = L"the whole text of " + control->Model().GetItemText(hit.row, 0);
     tool->lpszText = static_cast<LPWSTR>(malloc((text.size() + 1) * sizeof(wchar_t)));
     if (tool->lpszText) wcscpy(tool->lpszText, text.c_str());
     return static_cast<int>(tool->uId);
@@ -58,8 +58,8 @@ protected:
     // The row and the row below it on the screen.
     RECT Band(int position) const {
         RECT row{}, next{};
-        m_control->GetItemRect(m_control->PositionToIndex(position), -1, &row, 0);
-        if (m_control->GetItemRect(m_control->PositionToIndex(position + 1), -1, &next, 0)) {
+        m_control->Model().GetItemRect(m_control->Model().PositionToIndex(position), -1, &row, 0);
+        if (m_control->Model().GetItemRect(m_control->Model().PositionToIndex(position + 1), -1, &next, 0)) {
             UnionRect(&row, &row, &next);
         }
         MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&row), 2);
@@ -83,7 +83,7 @@ TEST_F(PopupOnScreen, TheHoverToolShowsItsPictureBesideTheRows) {
     m_owner->handler = [&](NMHDR* header) -> LRESULT {
         if (header->code != HTN_NEEDDATA) return -1;
         auto* need = reinterpret_cast<NMHOVERTOOL*>(header);
-        need->tool->SetRowText(0, m_control->GetItemText(static_cast<int>(need->item), 0).c_str());
+        need->tool->SetRowText(0, m_control->Model().GetItemText(static_cast<int>(need->item), 0).c_str());
         need->tool->SetRowText(1, L"C:\\Users\\someone\\Videos\\Downloads\\Documentaries");
         return 0;
     };

@@ -10,6 +10,7 @@
 
 #include "download/DownloadingTask.h"
 #include "download/FinishTask.h"
+#include "downloadui/FinishedQrPopup.h"
 #include "host/ContractId.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/DlnaServiceStandin.h"
@@ -34,10 +35,10 @@ int TipCallback(CReportCtrl3* control, void* context, int x, int y, TOOLINFOW* t
     if (owner->none) return -1;
     RPTHITTESTINFO hit;
     hit.pt = POINT{x, y};
-    if (control->HitTest(&hit) < 0) return -1;
+    if (control->Model().HitTest(&hit) < 0) return -1;
     tool->uId = owner->perCell ? static_cast<UINT_PTR>(100 + hit.row * 10 + hit.subitem) : 7;
     tool->rect = hit.rect;
-    const std::wstring text = control->GetItemText(hit.row, 0);
+    const std::wstring text = control->Model().GetItemText(hit.row, 0);
     tool->lpszText = static_cast<LPWSTR>(malloc((text.size() + 1) * sizeof(wchar_t)));
     wcscpy(tool->lpszText, text.c_str());
     return static_cast<int>(tool->uId);
@@ -115,9 +116,9 @@ TEST_F(ReportWindowTest, ATipShowsBesideThePointerWithoutHidingItsRowOrTheNext) 
         ASSERT_TRUE(shown);
         RECT r, rows, row, next, overlap;
         GetWindowRect(tip, &r);
-        m_control->GetItemRect(position, -1, &row, 0);
+        m_control->Model().GetItemRect(position, -1, &row, 0);
         rows = row;
-        if (position + 1 < 8 && m_control->GetItemRect(position + 1, -1, &next, 0)) UnionRect(&rows, &row, &next);
+        if (position + 1 < 8 && m_control->Model().GetItemRect(position + 1, -1, &next, 0)) UnionRect(&rows, &row, &next);
         MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&rows), 2);
         EXPECT_FALSE(PtInRect(&r, screen)) << "under the pointer";
         EXPECT_FALSE(IntersectRect(&overlap, &r, &rows)) << "tip " << r.top << "-" << r.bottom << ", rows " << rows.top
@@ -199,9 +200,21 @@ protected:
         ASSERT_TRUE(m_finished && m_downloading);
         AddRow(RPTI_ROOT, L"finished", reinterpret_cast<LPARAM>(m_finished.p));
         AddRow(RPTI_ROOT, L"downloading", reinterpret_cast<LPARAM>(m_downloading.p));
+        m_owner->handler = [this](NMHDR* header) { return DrivePopup(m_popup, *m_control, header); };
         m_owner->Clear();
     }
+    // What the finished list does with its control's notifications.
+    static LRESULT DrivePopup(CFinishedQrPopup& popup, CReportCtrl3& control, NMHDR* header) {
+        if (header->code == RPTN_MOUSEMOVE) {
+            const auto* record = reinterpret_cast<const NMREPORT*>(header);
+            popup.OnHover(control, record->row, record->pt);
+        } else if (header->code == RPTN_MOUSELEAVE) {
+            popup.ArmOrKillTimer(header->hwndFrom);
+        }
+        return header->code == HTN_NEEDDATA ? 0 : -1;
+    }
     void TearDown() override {
+        m_owner->handler = nullptr;
         m_control.reset();
         m_finished.Release();
         m_downloading.Release();
@@ -230,6 +243,7 @@ protected:
     CComPtr<host_standins::CDlnaServiceStandin> m_dlna;
     CComPtr<PlayListHostFake> m_playlist;
     CComPtr<ITask> m_finished, m_downloading;
+    CFinishedQrPopup m_popup;
 };
 
 TEST_F(QrPopupTest, RestingOnTheIconOfAFinishedTaskSharesItOnceAndOpensOnePopup) {
@@ -238,7 +252,7 @@ TEST_F(QrPopupTest, RestingOnTheIconOfAFinishedTaskSharesItOnceAndOpensOnePopup)
     EXPECT_EQ(1, m_dlna->shares());
     EXPECT_EQ(1, m_dlna->starts());
     EXPECT_EQ(1, FilesInTemp());
-    HWND popup = m_control->QrPopup().Window();
+    HWND popup = m_popup.Window();
     ASSERT_NE(nullptr, popup);
     EXPECT_TRUE(IsWindowVisible(popup));
     RECT placed;
@@ -255,23 +269,23 @@ TEST_F(QrPopupTest, RestingOnTheIconOfAFinishedTaskSharesItOnceAndOpensOnePopup)
     ASSERT_EQ(4u, call->script.args.size());
     const host_standins::ScriptValue* path = call->script.args[3].Member(L"path");
     ASSERT_NE(nullptr, path);
-    EXPECT_EQ(m_control->QrPopup().PictureFile(), path->text);
+    EXPECT_EQ(m_popup.PictureFile(), path->text);
     EXPECT_EQ(0u, path->text.find(m_tempFolder));
     EXPECT_TRUE(testing_support::FileExists(path->text));
 }
 
 TEST_F(QrPopupTest, APopupAskingToStaySurvivesTheTimerAndClosesWhenItStopsAsking) {
     Hover(IconPoint(0));
-    HWND popup = m_control->QrPopup().Window();
+    HWND popup = m_popup.Window();
     ASSERT_NE(nullptr, popup);
-    const std::wstring picture = m_control->QrPopup().PictureFile();
+    const std::wstring picture = m_popup.PictureFile();
     m_main->SetPopupReturnValue(2);
     Hover(POINT{20, IconPoint(0).y});  // off the icon: the timer runs
     const DWORD start = GetTickCount();
     testing_support::PumpUntil([&] { return GetTickCount() - start > 400; }, 1000);
-    EXPECT_EQ(popup, m_control->QrPopup().Window());
+    EXPECT_EQ(popup, m_popup.Window());
     m_main->SetPopupReturnValue(0);
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->QrPopup().Window() == nullptr; }, 2000));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_popup.Window() == nullptr; }, 2000));
     EXPECT_FALSE(IsWindow(popup));
     EXPECT_FALSE(testing_support::FileExists(picture));
     EXPECT_EQ(0, FilesInTemp());
@@ -279,7 +293,7 @@ TEST_F(QrPopupTest, APopupAskingToStaySurvivesTheTimerAndClosesWhenItStopsAsking
 
 TEST_F(QrPopupTest, TheQrcodeWindowStaysWhileTheMouseIsOverIt) {
     Hover(IconPoint(0));
-    HWND popup = m_control->QrPopup().Window();
+    HWND popup = m_popup.Window();
     ASSERT_NE(nullptr, popup);
     RECT placed;
     GetWindowRect(popup, &placed);
@@ -287,9 +301,9 @@ TEST_F(QrPopupTest, TheQrcodeWindowStaysWhileTheMouseIsOverIt) {
     SendMessageW(*m_control, WM_MOUSELEAVE, 0, 0);
     const DWORD start = GetTickCount();
     testing_support::PumpUntil([&] { return GetTickCount() - start > 400; }, 1000);
-    EXPECT_EQ(popup, m_control->QrPopup().Window());
+    EXPECT_EQ(popup, m_popup.Window());
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_control->QrPopup().Window() == nullptr; }, 2000));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_popup.Window() == nullptr; }, 2000));
 }
 
 TEST_F(QrPopupTest, NoPopupForADownloadingTaskOrWithSharingOff) {
@@ -305,26 +319,29 @@ TEST_F(QrPopupTest, NoPopupForADownloadingTaskOrWithSharingOff) {
 
 TEST_F(QrPopupTest, APopupTheHostClosedIsForgottenAndItsPictureDeleted) {
     Hover(IconPoint(0));
-    HWND popup = m_control->QrPopup().Window();
+    HWND popup = m_popup.Window();
     ASSERT_NE(nullptr, popup);
     DestroyWindow(popup);  // the host closed it; the number may name another window soon
     Hover(POINT{20, IconPoint(0).y});
-    EXPECT_EQ(nullptr, m_control->QrPopup().Window());
+    EXPECT_EQ(nullptr, m_popup.Window());
     EXPECT_EQ(0, FilesInTemp());
     Hover(IconPoint(0));  // a new stay on the icon opens a new one
     EXPECT_EQ(2, ScriptCalls());
-    EXPECT_NE(nullptr, m_control->QrPopup().Window());
+    EXPECT_NE(nullptr, m_popup.Window());
 }
 
 TEST_F(QrPopupTest, TwoControlsCloseOnlyTheirOwnPopups) {
     Hover(IconPoint(0));
-    HWND first = m_control->QrPopup().Window();
+    HWND first = m_popup.Window();
     ASSERT_NE(nullptr, first);
+    OwnerWindow secondOwner(300, 200);
+    CFinishedQrPopup secondPopup;
     CReportCtrl3 second;
+    secondOwner.handler = [&](NMHDR* header) { return DrivePopup(secondPopup, second, header); };
     const RECT rect{0, 0, 300, 200};
-    ASSERT_TRUE(second.Create(0x5600A010, kReportListFinished, &rect, m_owner->hwnd(), kControlId + 1));
-    second.SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
-    second.SetItemHeight(kRowHeight);
+    ASSERT_TRUE(second.Create(0x5600A010, kReportListFinished, &rect, secondOwner.hwnd(), kControlId));
+    second.Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    second.Model().SetItemHeight(kRowHeight);
     for (int id = 0; id < 4; ++id) {
         RPTCOLUMN column;
         column.width = id < 3 ? 40 : 180;
@@ -334,16 +351,16 @@ TEST_F(QrPopupTest, TwoControlsCloseOnlyTheirOwnPopups) {
     RPTITEM item;
     item.mask = RPTIF_PARAM;
     item.lParam = reinterpret_cast<LPARAM>(m_finished.p);
-    second.InsertItem(&item, RPTI_ROOT, RPTI_LAST);
+    second.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST);
     m_main->SetPopupReturnValue(2);
     SendMessageW(second, WM_MOUSEMOVE, 0, MAKELPARAM(IconPoint(0).x, IconPoint(0).y));
-    HWND other = second.QrPopup().Window();
+    HWND other = secondPopup.Window();
     ASSERT_NE(nullptr, other);
     m_main->SetPopupReturnValue(0);
     SendMessageW(second, WM_MOUSELEAVE, 0, 0);
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return second.QrPopup().Window() == nullptr; }, 2000));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return secondPopup.Window() == nullptr; }, 2000));
     EXPECT_TRUE(IsWindow(first));
-    EXPECT_EQ(first, m_control->QrPopup().Window());
+    EXPECT_EQ(first, m_popup.Window());
 }
 
 }  // namespace

@@ -93,11 +93,11 @@ void ReportWindowTest::MakeControl(DWORD style, UINT kind) {
     m_control.reset(new CReportCtrl3());
     const RECT rect{0, 0, 300, 200};
     ASSERT_TRUE(m_control->Create(style, kind, &rect, m_owner->hwnd(), kControlId));
-    m_control->SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
-    m_control->SetProperty(RPTP_ITEMSPACECOLOR, kLineColor);
-    m_control->SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
-    m_control->SetProperty(kHeaderFlexProperty, -1);  // no column takes the free width
-    m_control->SetItemHeight(kRowHeight);
+    m_control->Model().SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
+    m_control->Model().SetProperty(RPTP_ITEMSPACECOLOR, kLineColor);
+    m_control->Model().SetProperty(RPTP_HEADERHEIGHT, kHeaderHeight);
+    m_control->Model().SetProperty(kHeaderFlexProperty, -1);  // no column takes the free width
+    m_control->Model().SetItemHeight(kRowHeight);
     for (int id = 0; id < 3; ++id) {
         RPTCOLUMN column;
         column.flags = RPTCF_TEXT | RPTCF_CLICKABLE;
@@ -116,7 +116,7 @@ HRPTITEM ReportWindowTest::AddRow(HRPTITEM parent, const wchar_t* text, LPARAM p
     item.subitem = 0;
     item.text = const_cast<LPWSTR>(text);
     item.lParam = param;
-    return m_control->InsertItem(&item, parent, RPTI_LAST);
+    return m_control->Model().InsertItem(&item, parent, RPTI_LAST);
 }
 
 void ReportWindowTest::AddRows(int count) {
@@ -127,10 +127,10 @@ void ReportWindowTest::AddRows(int count) {
         const std::wstring second = L"b" + std::to_wstring(i);
         RPTITEM cell;
         cell.mask = RPTIF_TEXT;
-        cell.row = m_control->GetItemIndex(handle);
+        cell.row = m_control->Model().GetItemIndex(handle);
         cell.subitem = 1;
         cell.text = const_cast<LPWSTR>(second.c_str());
-        ASSERT_TRUE(m_control->SetItem(&cell));
+        ASSERT_TRUE(m_control->Model().SetItem(&cell));
     }
     m_owner->Clear();
 }
@@ -183,7 +183,7 @@ void ReportWindowTest::Key(UINT key, bool ctrl, bool shift) {
 
 std::vector<int> ReportWindowTest::Selected() const {
     std::vector<int> rows;
-    for (int row = m_control->GetFirstSelectedItem(); row >= 0; row = m_control->GetNextSelectedItem(row)) {
+    for (int row = m_control->Model().GetFirstSelectedItem(); row >= 0; row = m_control->Model().GetNextSelectedItem(row)) {
         rows.push_back(row);
     }
     return rows;

@@ -138,7 +138,7 @@ protected:
         RegCloseKey(key);
     }
     static ITask* RowTask(CReportCtrl3* report, long channelId) {
-        return reinterpret_cast<ITask*>(report->GetItemData(report->FindIndexByKey(static_cast<UINT>(channelId))));
+        return reinterpret_cast<ITask*>(report->Model().GetItemData(report->Model().FindIndexByKey(static_cast<UINT>(channelId))));
     }
     static std::wstring SelFtName(CReportCtrl3* report, long channelId) {
         CComBSTR name;
@@ -146,13 +146,13 @@ protected:
         return name ? std::wstring(name, name.Length()) : std::wstring();
     }
     static int Check(CReportCtrl3* report, long channelId) {
-        return report->GetItemCheck(report->FindIndexByKey(static_cast<UINT>(channelId)), 0);
+        return report->Model().GetItemCheck(report->Model().FindIndexByKey(static_cast<UINT>(channelId)), 0);
     }
     // A user's click in the middle of the row's name, or of its combo box.
     static void ClickRow(CReportCtrl3* report, long channelId, int subitem = 0) {
         RECT cell{};
-        const int row = report->FindIndexByKey(static_cast<UINT>(channelId));
-        report->GetItemRect(row, subitem, &cell, 0);
+        const int row = report->Model().FindIndexByKey(static_cast<UINT>(channelId));
+        report->Model().GetItemRect(row, subitem, &cell, 0);
         const int x = subitem == 0 ? (cell.left + cell.right) / 2 : cell.left + 14 + 30;
         const LPARAM at = MAKELPARAM(x, (cell.top + cell.bottom) / 2);
         SendMessageW(report->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);

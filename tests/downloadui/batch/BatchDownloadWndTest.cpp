@@ -23,7 +23,7 @@ TEST_F(BatchDialog, RowsCarryTheirEpisodesDefinitionsAndCheckBoxes) {
         ASSERT_TRUE(m_clicks.Advise(s.component));
         CReportCtrl3* report = wnd.GetReport();
         ASSERT_TRUE(report);
-        EXPECT_EQ(3, report->GetItemCount());
+        EXPECT_EQ(3, report->Model().GetItemCount());
         EXPECT_EQ(1, Check(report, 101));
         EXPECT_EQ(-1, Check(report, 102)) << "a disabled episode has no check box";
         EXPECT_EQ(L"蓝光", SelFtName(report, 101)) << "no preference: the best offered";
@@ -37,7 +37,7 @@ TEST_F(BatchDialog, RowsCarryTheirEpisodesDefinitionsAndCheckBoxes) {
 
         CComQIPtr<IDispatch> again(RowTask(report, 101));
         EXPECT_EQ(S_OK, s.batch->AddHjTaskToWnd(again));
-        EXPECT_EQ(3, report->GetItemCount()) << "the same channel again adds no row";
+        EXPECT_EQ(3, report->Model().GetItemCount()) << "the same channel again adds no row";
         EXPECT_EQ(std::vector<long>{2}, m_clicks.counts) << "but the count is told again";
         EXPECT_EQ(S_FALSE, s.batch->AddHjTaskToWnd(nullptr));
 
@@ -121,8 +121,8 @@ TEST_F(BatchDialog, AClickedTickIsPaintedBeforeTheDialogHearsOfIt) {
         ASSERT_TRUE(sink.Advise(s.component));
         sink.report = report->m_hWnd;
         RECT cell{};
-        report->GetItemRect(report->FindIndexByKey(142), 0, &cell, 0);
-        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->GetItemHeight() / 2;
+        report->Model().GetItemRect(report->Model().FindIndexByKey(142), 0, &cell, 0);
+        const int middle = (cell.top + cell.bottom) / 2, boxX = cell.left + report->Model().GetItemHeight() / 2;
         sink.box = RECT{boxX - 4, middle - 4, boxX + 4, middle + 4};
         report->UpdateWindow();
         ClickRow(report, 142);
@@ -152,7 +152,7 @@ TEST_F(BatchDialog, AnEpisodeThatMayNotBeDownloadedIsNeverTickedNorStarted) {
         EXPECT_TRUE(log.Has({L"channelId=132 has no check box"}));
 
         // Ticked by any other way, the start still asks the episode.
-        report->SetItemCheck(report->FindIndexByKey(132), 0, 1);
+        report->Model().SetItemCheck(report->Model().FindIndexByKey(132), 0, 1);
         EXPECT_EQ(S_FALSE, s.batch->StartDownloadCollection(CComBSTR(m_folder->path().c_str()), VARIANT_FALSE, VARIANT_FALSE))
             << "a ticked row not started";
     }));
@@ -356,7 +356,7 @@ TEST_F(BatchDialog, NothingOfOneDialogIsAnsweredInTheNext) {
     }));
     Add({{252, L"B"}});
     ASSERT_TRUE(Open([&](BatchDialogSession& s, CBatchDownloadWnd& wnd) {
-        EXPECT_EQ(1, wnd.GetReport()->GetItemCount());
+        EXPECT_EQ(1, wnd.GetReport()->Model().GetItemCount());
         CComBSTR name;
         EXPECT_EQ(S_OK, s.batch->GetMaxLengthName(VARIANT_FALSE, &name));
         EXPECT_EQ(L"B.MP4", Text(name)) << "not the longest name of the last dialog";
@@ -404,10 +404,10 @@ namespace {
 // The channel ids of the rows from the top.
 std::vector<long> RowOrder(CReportCtrl3* report) {
     std::vector<long> order;
-    for (int position = 0; position < report->GetItemCount(); ++position) {
-        const int row = report->PositionToIndex(position);
+    for (int position = 0; position < report->Model().GetItemCount(); ++position) {
+        const int row = report->Model().PositionToIndex(position);
         long channelId = 0;
-        if (ITask* task = reinterpret_cast<ITask*>(report->GetItemData(row))) task->get_channelId(&channelId);
+        if (ITask* task = reinterpret_cast<ITask*>(report->Model().GetItemData(row))) task->get_channelId(&channelId);
         order.push_back(channelId);
     }
     return order;
@@ -507,7 +507,7 @@ TEST_F(BatchDialog, MakingAndDestroyingTheListLeavesNothingBehind) {
                     if (SUCCEEDED(folder->get_item(i, &item))) s.batch->AddHjTaskToWnd(item);
                 }
                 s.batch->EndAddTask();
-                ASSERT_EQ(3, wnd.GetReport()->GetItemCount());
+                ASSERT_EQ(3, wnd.GetReport()->Model().GetItemCount());
                 ClickRow(wnd.GetReport(), 281, 1);  // its definitions' drop-down
                 ASSERT_TRUE(wnd.GetDefinitionList() && wnd.GetDefinitionList()->IsWindowVisible());
                 UpdateWindow(s.dialog);

@@ -48,13 +48,13 @@ protected:
 
     static POINT NamePoint(CReportCtrl3* report, long channelId) {
         RECT cell{};
-        report->GetItemRect(report->FindIndexByKey(static_cast<UINT>(channelId)), 0, &cell, 0);
+        report->Model().GetItemRect(report->Model().FindIndexByKey(static_cast<UINT>(channelId)), 0, &cell, 0);
         return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
     }
     // A point inside the row's definition box, nearer its left end or its middle.
     static POINT ComboPoint(CReportCtrl3* report, long channelId, bool middle = false) {
         RECT cell{};
-        report->GetItemRect(report->FindIndexByKey(static_cast<UINT>(channelId)), 1, &cell, 0);
+        report->Model().GetItemRect(report->Model().FindIndexByKey(static_cast<UINT>(channelId)), 1, &cell, 0);
         return POINT{cell.left + 14 + (middle ? 50 : 20), (cell.top + cell.bottom) / 2};
     }
     // A user's click on the row's definition box; null when no drop-down came up. The spot
@@ -137,8 +137,8 @@ TEST_F(BatchDropDown, EscapeAndClicksOutsideOnlyCloseTheList) {
         CReportCtrl3* report = wnd.GetReport();
         const RECT box = [&] {
             RECT cell{};
-            report->GetItemRect(report->FindIndexByKey(152), 0, &cell, 0);
-            const int side = report->GetItemHeight();
+            report->Model().GetItemRect(report->Model().FindIndexByKey(152), 0, &cell, 0);
+            const int side = report->Model().GetItemHeight();
             return RECT{cell.left, cell.top, cell.left + side - 15, cell.bottom};
         }();
         // The drop-down of 151 hangs over the definition box of 152 below it: a click there
@@ -254,14 +254,14 @@ TEST_F(BatchDropDown, AQuickSecondClickOpensTheListAgainOrTogglesTheTickAgain) {
         ASSERT_TRUE(PumpUntil([&] { return !shown() && InputHandled(); }, 3000));
         UserClick(report->m_hWnd, combo);
         EXPECT_TRUE(PumpUntil([&] { return shown() && InputHandled(); }, 3000)) << "the second click opened nothing";
-        EXPECT_EQ(report->FindIndexByKey(151), wnd.GetComboRow());
+        EXPECT_EQ(report->Model().FindIndexByKey(151), wnd.GetComboRow());
         UserKey(VK_ESCAPE);
         ASSERT_TRUE(PumpUntil([&] { return !shown() && InputHandled(); }, 3000));
 
         // Two quick clicks on a tick: ticked and unticked again, the dialog told of each.
         RECT cell{};
-        report->GetItemRect(report->FindIndexByKey(152), 0, &cell, 0);
-        const POINT tick{cell.left + (report->GetItemHeight() - 15) / 2, (cell.top + cell.bottom) / 2};
+        report->Model().GetItemRect(report->Model().FindIndexByKey(152), 0, &cell, 0);
+        const POINT tick{cell.left + (report->Model().GetItemHeight() - 15) / 2, (cell.top + cell.bottom) / 2};
         const int check = Check(report, 152);
         const int changes = s.settings->ChangeSelectStateCalls();
         const size_t counts = m_clicks.counts.size();

@@ -3,7 +3,8 @@
 // in the fourth column of a finished task's row and the host's DLNA sharing is on, the file is
 // shared through the host's DLNA server, the address becomes a QR picture in a temporary PNG
 // file, and the host's main window opens "QrcodeDownloadWnd.xml" next to the icon. A 150 ms
-// timer on the control's window closes the popup once it no longer asks to stay.
+// timer on the control's window closes the popup once it no longer asks to stay. The finished
+// list drives it from its control's RPTN_MOUSEMOVE and RPTN_MOUSELEAVE notifications.
 #include <windows.h>
 #include <oaidl.h>
 #include <string>
@@ -13,17 +14,15 @@
 class CReportCtrl3;
 
 // Timer 10001 of the control's window.
-constexpr UINT_PTR kReportPopupTimer = 10001;
-constexpr UINT kReportPopupPeriodMs = 150;
+constexpr UINT_PTR kQrPopupTimer = 10001;
+constexpr UINT kQrPopupPeriodMs = 150;
 
-void CALLBACK ReportPopupTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time) noexcept;
-
-class CReportQrPopup {
+class CFinishedQrPopup {
 public:
-    CReportQrPopup() noexcept = default;
-    ~CReportQrPopup() noexcept { Forget(); }
-    CReportQrPopup(const CReportQrPopup&) = delete;
-    CReportQrPopup& operator=(const CReportQrPopup&) = delete;
+    CFinishedQrPopup() noexcept;
+    ~CFinishedQrPopup() noexcept;
+    CFinishedQrPopup(const CFinishedQrPopup&) = delete;
+    CFinishedQrPopup& operator=(const CFinishedQrPopup&) = delete;
 
     // The last step of a hover-tracked mouse move over `row` at `point` (client coordinates).
     void OnHover(CReportCtrl3& control, int row, POINT point) noexcept;
@@ -44,10 +43,12 @@ public:
     static bool IconRect(const CReportCtrl3& control, int row, RECT* icon) noexcept;
 
 private:
+    static void CALLBACK TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time) noexcept;
     // Shares the row's file, makes its picture and opens the popup; false when any step fails.
     bool Open(CReportCtrl3& control, int row, const RECT& icon) noexcept;
     bool MakePicture(const wchar_t* address) noexcept;
 
+    HWND m_control = nullptr;       // the control window whose timer closes the popup; null before a hover
     HWND m_hWnd = nullptr;          // the popup, the host's window; null none
     CComPtr<IDispatch> m_script;    // the popup's script object, empty with no popup
     std::wstring m_file;            // the popup's PNG, deleted when the popup is forgotten; empty none

@@ -1,6 +1,9 @@
-#include "ReportCtrl_download/ReportQrPopup.h"
+#include "downloadui/FinishedQrPopup.h"
 
 #include <tamrel.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "graphics/GfxDibBitmap.h"
@@ -114,11 +117,32 @@ long ReadLongProperty(IDispatch* object, const wchar_t* name, long fallback) noe
     if (FAILED(InvokeScriptMember(object, name, DISPATCH_PROPERTYGET, nullptr, 0, &value))) return fallback;
     return ScriptResultToLong(value, fallback);
 }
+
+// The popups of this thread's finished lists: a timer tick names only the control's window.
+std::vector<CFinishedQrPopup*>& LivePopups() noexcept {
+    static std::vector<CFinishedQrPopup*> popups;
+    return popups;
+}
 }  // namespace
 
-bool CReportQrPopup::IconRect(const CReportCtrl3& control, int row, RECT* icon) noexcept {
+CFinishedQrPopup::CFinishedQrPopup() noexcept {
+    try {
+        LivePopups().push_back(this);
+    } catch (...) {
+        DebugTrace(L"[ReportCtrl] QR-code popup without timer: out of memory");
+    }
+}
+
+CFinishedQrPopup::~CFinishedQrPopup() noexcept {
+    if (m_control && IsWindow(m_control)) KillTimer(m_control, kQrPopupTimer);
+    Forget();
+    auto& popups = LivePopups();
+    popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
+}
+
+bool CFinishedQrPopup::IconRect(const CReportCtrl3& control, int row, RECT* icon) noexcept {
     RECT text;
-    if (!control.GetItemRect(row, kIconSubitem, &text, 3)) return false;
+    if (!control.Model().GetItemRect(row, kIconSubitem, &text, 3)) return false;
     icon->left = text.left + kIconOffset;
     icon->right = icon->left + kIconSize;
     icon->top = text.top + (text.bottom - text.top - kIconSize) / 2;
@@ -126,7 +150,7 @@ bool CReportQrPopup::IconRect(const CReportCtrl3& control, int row, RECT* icon) 
     return true;
 }
 
-HWND CReportQrPopup::Window() noexcept {
+HWND CFinishedQrPopup::Window() noexcept {
     if (m_hWnd && !IsWindow(m_hWnd)) {
         // The host closed it: its handle may name another window by now.
         DebugTrace(L"[ReportCtrl] QR-code popup %p is gone", m_hWnd);
@@ -135,19 +159,21 @@ HWND CReportQrPopup::Window() noexcept {
     return m_hWnd;
 }
 
-void CReportQrPopup::Forget() noexcept {
+void CFinishedQrPopup::Forget() noexcept {
     m_hWnd = nullptr;
     m_script.Release();
     if (!m_file.empty()) DeleteFileW(m_file.c_str());
     m_file.clear();
 }
 
-void CReportQrPopup::ArmOrKillTimer(HWND control) noexcept {
-    if (Window()) SetTimer(control, kReportPopupTimer, kReportPopupPeriodMs, ReportPopupTimerProc);
-    else KillTimer(control, kReportPopupTimer);
+void CFinishedQrPopup::ArmOrKillTimer(HWND control) noexcept {
+    m_control = control;
+    if (Window()) SetTimer(control, kQrPopupTimer, kQrPopupPeriodMs, TimerProc);
+    else KillTimer(control, kQrPopupTimer);
 }
 
-void CReportQrPopup::OnHover(CReportCtrl3& control, int row, POINT point) noexcept {
+void CFinishedQrPopup::OnHover(CReportCtrl3& control, int row, POINT point) noexcept {
+    m_control = control;
     RECT icon;
     if (!IconRect(control, row, &icon) || !PtInRect(&icon, point)) {
         m_triedRow = -2;
@@ -155,7 +181,7 @@ void CReportQrPopup::OnHover(CReportCtrl3& control, int row, POINT point) noexce
         return;
     }
     if (Window()) {
-        KillTimer(control, kReportPopupTimer);
+        KillTimer(control, kQrPopupTimer);
         return;
     }
     // Sharing and the picture are made once per stay on an icon, not on every move over it.
@@ -164,7 +190,7 @@ void CReportQrPopup::OnHover(CReportCtrl3& control, int row, POINT point) noexce
     if (!IsDlnaEnabled() || !Open(control, row, icon)) ArmOrKillTimer(control);
 }
 
-bool CReportQrPopup::MakePicture(const wchar_t* address) noexcept {
+bool CFinishedQrPopup::MakePicture(const wchar_t* address) noexcept {
     try {
         if (!MakeTempPng(&m_file)) return false;
     } catch (...) {
@@ -176,8 +202,8 @@ bool CReportQrPopup::MakePicture(const wchar_t* address) noexcept {
     return picture.Handle() && GfxSaveImageFile(picture.Handle(), m_file.c_str(), kGfxFormatPng, picture.Kind());
 }
 
-bool CReportQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noexcept {
-    const std::wstring path = FinishedTaskPath(control.GetItemData(row));
+bool CFinishedQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noexcept {
+    const std::wstring path = FinishedTaskPath(control.Model().GetItemData(row));
     if (path.empty()) return false;
     const std::wstring address = DlnaAddress(path);
     if (address.empty()) return false;
@@ -206,7 +232,7 @@ bool CReportQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noex
         Forget();
         return false;
     }
-    KillTimer(control, kReportPopupTimer);
+    KillTimer(control, kQrPopupTimer);
     POINT origin{icon.left, icon.top};
     ClientToScreen(control, &origin);
     SetWindowPos(m_hWnd, HWND_TOPMOST, origin.x - kPopupLeftOfIcon, origin.y - kPopupHeight, kPopupWidth,
@@ -214,17 +240,23 @@ bool CReportQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noex
     return true;
 }
 
-bool CReportQrPopup::IsKeptOpen() noexcept {
+bool CFinishedQrPopup::IsKeptOpen() noexcept {
     return m_script && ReadLongProperty(m_script, L"returnValue", 0) == 2;
 }
 
-void CReportQrPopup::OnTimer(HWND control) noexcept {
+void CFinishedQrPopup::OnTimer(HWND control) noexcept {
     if (!Window() || IsKeptOpen()) return;
     SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
     Forget();
-    KillTimer(control, kReportPopupTimer);
+    KillTimer(control, kQrPopupTimer);
 }
 
-void CALLBACK ReportPopupTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) noexcept {
-    if (CReportCtrl3* control = GetReportCtrlFromWindow(hwnd)) control->OnPopupTimer();
+void CALLBACK CFinishedQrPopup::TimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) noexcept {
+    for (CFinishedQrPopup* popup : LivePopups()) {
+        if (popup->m_control == hwnd) {
+            popup->OnTimer(hwnd);
+            return;
+        }
+    }
+    KillTimer(hwnd, kQrPopupTimer);
 }
