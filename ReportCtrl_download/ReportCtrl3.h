@@ -87,7 +87,9 @@ public:
     // The header, null while its window does not exist.
     CReportHeaderCtrl3* GetHeaderCtrl() noexcept { return m_wndHeader.m_hWnd ? &m_wndHeader : nullptr; }
     void SetHeaderTextColor(COLORREF color) noexcept;
+    // The drawing library's font for the rows; the window's own GDI font stays reachable.
     BOOL SetFont(const wchar_t* face, int size) noexcept;
+    using CWindow::SetFont;
     const CGfxFont* GetFont() const noexcept { return m_pFont; }
     void SetSkinPath(const wchar_t* folder) noexcept;
 
