@@ -10,27 +10,18 @@
 #include "module/Module.h"
 #include "platform/AdviseCookie.h"
 #include "platform/ComBSTR.h"
+#include "tests/support/StackDispatch.h"
 
 namespace {
 
 using platform::AdviseCookie;
 
-// Counts the events that reach it; lives on the stack, so its references are not counted.
-class CountingSink : public IDispatch {
+// Counts the events that reach it; lives on the test's stack.
+class CountingSink : public testing_support::StackDispatch<IDispatch> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, DIID__ITestEvents))
-            return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        return S_OK;
+        return QueryFor(iid, DIID__ITestEvents, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         ++events;
         return S_OK;
