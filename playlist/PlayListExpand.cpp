@@ -312,6 +312,32 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         }
         break;
     }
+    case NODE_TVCHANNEL: {
+        SetRowLoading(row, true);
+        if (expanded || model.ItemHasChildren(row)) {
+            model.Expand(row, expanded ? code : 1, TRUE);
+            break;
+        }
+        // A channel without guide rows asks for its guide unless a fresh one is at hand.
+        RPTITEM keyItem;
+        keyItem.mask = RPTIF_KEY;
+        keyItem.row = index;
+        keyItem.subitem = 0;
+        model.GetItem(&keyItem);
+        const long channelId = static_cast<long>(keyItem.key);
+        CComPtr<IDispatch> guide;
+        if (m_channelManager) m_channelManager->GetGuide(channelId, &guide);
+        CComQIPtr<IEpgSchedule> schedule(guide);
+        VARIANT_BOOL outdated = VARIANT_TRUE;
+        if (schedule) schedule->GetIsOutdated(&outdated);
+        if (schedule && outdated != VARIANT_TRUE) {
+            model.Expand(row, 1, TRUE);
+        } else if (m_channelManager) {
+            SetRowLoading(row, false);
+            m_channelManager->RequestGuide(channelId);
+        }
+        break;
+    }
     case NODE_CLOUDTASK: {
         if (expanded) {
             model.Expand(row, code, TRUE);

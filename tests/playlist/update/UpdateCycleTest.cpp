@@ -214,7 +214,8 @@ TEST_F(UpdateCycle, TheHourlyRecommendationsKeepTheViewOverTheRowItShowed) {
         nodes.push_back(recommended.back());
     }
     m_wnd->EndUpdate(RECORDKIND_RECOMMEND, kOk, 0, MakeList(nullptr, nodes), 0, 0);
-    for (long i = 0; i < 30; ++i) AddProgramme(WatchGroupToday, MakeChannel(600 + i, L"Watched"));
+    // In the name view the history sits in a group below the recommendations.
+    for (long i = 0; i < 30; ++i) AddProgramme(NameGroupNormal, MakeChannel(600 + i, L"Watched"));
     // Put a history row of the middle at the top of the view.
     const HRPTITEM watched = m_wnd->FindRowById(615, false);
     ASSERT_NE(nullptr, watched);
