@@ -10,6 +10,7 @@
 #include "host/ContractId.h"
 #include "host/ICatalogInfo.h"
 #include "host/ILocalFileInfo.h"
+#include "host/IPlayRecordEventFilter.h"
 #include "module/HostLog.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
@@ -27,7 +28,6 @@ constexpr long kEpisodeList = 11;        // the channel manager's list of a prog
 constexpr UINT kRecommendExpiry = 3600000;  // ms until the recommendations are asked for again
 constexpr UINT kEpisodeDownloadDelay = 500;
 constexpr UINT kReloadDelay = 1000;
-constexpr short kEndUpdateSucceeded = -1;   // VARIANT_TRUE as the status of an end update
 
 constexpr wchar_t kSidePanelPage[] = L"PlayListWnd_Vyro";
 constexpr wchar_t kListInfoFailDialog[] = L"GetListInfoFail.xml";
@@ -84,7 +84,7 @@ void CPlayListWnd::ShowListInfoFailDialog() noexcept {
 }
 
 int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
-    const bool local = kind == RECORDKIND_LOCALFILE;
+    const bool local = kind == kRecordKindLocal;
     if (id < 1 && node) {
         if (local) {
             CComQIPtr<ILocalFileInfo> file(node);
@@ -104,9 +104,9 @@ int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
 int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept {
     CComQIPtr<INodeCollection> list(nodes);
     switch (kind) {
-    case RECORDKIND_RECOMMEND: return EndRecommendUpdate(list);
-    case RECORDKIND_LOCALFILE: return EndLocalUpdate(id, list);
-    case RECORDKIND_GUIDE: return EndGuideUpdate(status, id);
+    case kRecordKindRecommended: return EndRecommendUpdate(list);
+    case kRecordKindLocal: return EndLocalUpdate(id, list);
+    case kRecordKindGuide: return EndGuideUpdate(status, id);
     default: return EndEpisodeUpdate(status, id, list, listKey, noExpand);
     }
 }
@@ -162,7 +162,7 @@ int CPlayListWnd::EndGuideUpdate(long status, long id) noexcept {
     const bool shown = m_listType == LISTTYPE_LIVETV;
     if (!ctrl || !shown) return 0;
     CReportModel& model = ctrl->Model();
-    if (status == kEndUpdateSucceeded) {
+    if (status == kUpdateSucceeded) {
         if (id < 1) {
             FilterList(LISTTYPE_LIVETV, true);
             return 1;
@@ -202,7 +202,7 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     const bool expandAfter = !model.ItemHasChildren(row) && noExpand == 0;
     SetRowLoading(row, true);
     int result = 0;
-    if (!list || status != kEndUpdateSucceeded) {
+    if (!list || status != kUpdateSucceeded) {
         VYRO_LOG(1, L"PlayList::[EndUpdate]下载失败");
         if (!model.ItemHasChildren(row) && m_channelManager) {
             CComPtr<IDispatch> cached;

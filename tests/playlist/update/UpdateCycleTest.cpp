@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/IChannelManagerFactory.h"
+#include "host/IPlayRecordEventFilter.h"
 #include "module/HostServices.h"
 #include "playlist/PlayListWnd.h"
 #include "standins/host/MainWindowStandin.h"
@@ -197,8 +198,8 @@ TEST_F(UpdateCycle, AnswersThatComeTwiceOrForRowsThatWentLoseAndDoubleNothing) {
     EXPECT_EQ(0, m_wnd->BeginUpdate(kEpisodes, nullptr, 7));
     EXPECT_EQ(0, m_wnd->EndUpdate(kEpisodes, kOk, 7, answer, 0, 0));
     EXPECT_EQ(0, m_wnd->EndUpdate(kEpisodes, kFailed, 7, nullptr, 0, 0));
-    EXPECT_EQ(0, m_wnd->EndUpdate(RECORDKIND_LOCALFILE, kOk, 7, answer, 0, 0));
-    EXPECT_EQ(0, m_wnd->EndUpdate(RECORDKIND_GUIDE, kOk, 7, nullptr, 0, 0));
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindLocal, kOk, 7, answer, 0, 0));
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindGuide, kOk, 7, nullptr, 0, 0));
     EXPECT_EQ(rows, Model().GetItemCount());
     EXPECT_EQ(nullptr, m_wnd->FindRowById(7, false));
 }
@@ -213,7 +214,7 @@ TEST_F(UpdateCycle, TheHourlyRecommendationsKeepTheViewOverTheRowItShowed) {
         recommended.push_back(MakeChannel(300 + i, L"Recommended", NODE_RECOMMENDED));
         nodes.push_back(recommended.back());
     }
-    m_wnd->EndUpdate(RECORDKIND_RECOMMEND, kOk, 0, MakeList(nullptr, nodes), 0, 0);
+    m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, MakeList(nullptr, nodes), 0, 0);
     // In the name view the history sits in a group below the recommendations.
     for (long i = 0; i < 30; ++i) AddProgramme(NameGroupNormal, MakeChannel(600 + i, L"Watched"));
     // Put a history row of the middle at the top of the view.
@@ -224,7 +225,7 @@ TEST_F(UpdateCycle, TheHourlyRecommendationsKeepTheViewOverTheRowItShowed) {
 
     // An hour later three recommendations come instead of six.
     nodes.resize(3);
-    m_wnd->EndUpdate(RECORDKIND_RECOMMEND, kOk, 0, MakeList(nullptr, nodes), 0, 0);
+    m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, MakeList(nullptr, nodes), 0, 0);
     EXPECT_EQ(3, Model().GetChildCount(group, FALSE));
     EXPECT_EQ(watched, Model().GetItemHandle(Model().PositionToIndex(Model().GetScrollPos(SB_VERT))));
 }
@@ -237,7 +238,7 @@ TEST_F(UpdateCycle, RecommendationsAreAskedForOnceUntilTheyArriveAndChangeNoOthe
     EXPECT_EQ(1, m_manager->recommendRequests);
     const int rows = Model().GetItemCount();
     CComPtr<FakeChannel> node = MakeChannel(300, L"Recommended", NODE_RECOMMENDED);
-    EXPECT_EQ(0, m_wnd->EndUpdate(RECORDKIND_RECOMMEND, kOk, 0, MakeList(nullptr, {node}), 0, 0));
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, MakeList(nullptr, {node}), 0, 0));
     EXPECT_EQ(rows, Model().GetItemCount());
     m_wnd->RequestRecommendList(&request);
     EXPECT_EQ(2, m_manager->recommendRequests);
@@ -399,12 +400,12 @@ TEST_F(UpdateCycle, ALocalFolderAnswerMergesByPathAndDropsFoldersThatEmptied) {
     // Now f1 is gone, the sub-folder is empty, f3 is new.
     CComPtr<FakeLocalFile> f3 = MakeLocalFile(6, L"f3.mp4", L"C:\\v\\f3.mp4", nullptr);
     CComPtr<FakeLocalFile> emptied = MakeLocalFile(4, L"s", L"C:\\v\\s", nullptr);
-    m_wnd->BeginUpdate(RECORDKIND_LOCALFILE, nullptr, 1);
+    m_wnd->BeginUpdate(kRecordKindLocal, nullptr, 1);
     EXPECT_TRUE(Loading(row));
-    EXPECT_EQ(1, m_wnd->EndUpdate(RECORDKIND_LOCALFILE, kOk, 1, MakeList(folder, {emptied, f2, f3}), 0, 0));
+    EXPECT_EQ(1, m_wnd->EndUpdate(kRecordKindLocal, kOk, 1, MakeList(folder, {emptied, f2, f3}), 0, 0));
     EXPECT_EQ((std::vector<std::wstring>{L"f2.mp4", L"f3.mp4"}), ChildTitles(row));
     // The same files once more: nothing doubles.
-    EXPECT_EQ(1, m_wnd->EndUpdate(RECORDKIND_LOCALFILE, kOk, 1, MakeList(folder, {f2, f3}), 0, 0));
+    EXPECT_EQ(1, m_wnd->EndUpdate(kRecordKindLocal, kOk, 1, MakeList(folder, {f2, f3}), 0, 0));
     EXPECT_EQ((std::vector<std::wstring>{L"f2.mp4", L"f3.mp4"}), ChildTitles(row));
     EXPECT_FALSE(Loading(row));
 }
