@@ -453,6 +453,9 @@ bool CPlayListWnd::EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept 
     }
     int index = model.GetItemIndex(row);
     if (model.IsItemVisible(index, TRUE)) return false;
+    // Under a closed group that keeps its state (the unwatched and recommended ones) the row
+    // is not shown, and stays so.
+    if (model.IndexToPosition(index) < 0) return false;
     model.ExpandToItem(row);
     index = model.GetItemIndex(row);
     int position = model.IndexToPosition(index);

@@ -316,6 +316,67 @@ TEST_F(UpdateCycle, ReversingARowTurnsItsChildrenAndOptionallyTheirs) {
     EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3"}), ChildTitles(row));
 }
 
+TEST_F(UpdateCycle, DeletingTheSelectionSkipsRecommendationsButLooksInsideThem) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> a = MakeChannel(1, L"A"), b = MakeChannel(2, L"B"), c = MakeChannel(3, L"C");
+    CComPtr<FakeChannel> recommended = MakeChannel(4, L"R", NODE_RECOMMENDED);
+    CComPtr<FakeChannel> inside = MakeChannel(5, L"r1");
+    const HRPTITEM rowA = AddProgramme(WatchGroupToday, a);
+    AddProgramme(WatchGroupToday, b);
+    const HRPTITEM yesterday = m_wnd->FindGroupRow(WatchGroupYesterday, true);
+    m_wnd->InsertNodes(c, yesterday, RPTI_LAST);
+    const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupRecommend, true);
+    const HRPTITEM rowR = m_wnd->InsertNodes(recommended, group, RPTI_LAST);
+    const HRPTITEM rowInside = m_wnd->InsertNodes(inside, rowR, RPTI_LAST);
+    ASSERT_TRUE(rowA && yesterday && rowR && rowInside);
+    for (HRPTITEM row : {m_wnd->FindGroupRow(WatchGroupToday, false), group, rowR}) Model().Expand(row, 1, FALSE);
+    for (HRPTITEM row : {rowA, yesterday, rowR, rowInside}) Model().SelectItem(row, TRUE);
+
+    m_wnd->DeleteSelectedItems(RPTI_ROOT);
+    // A selected group gives all its rows; the recommendation stays, its selected child goes.
+    EXPECT_EQ((std::vector<long>{1, 3, 5}), m_fake->removedRecords);
+}
+
+TEST_F(UpdateCycle, ResynchronisingDropsClosedListsAndRefreshesOpenOnes) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> closed = MakeChannel(1, L"Closed"), cached = MakeChannel(2, L"Cached"), gone = MakeChannel(3, L"Gone");
+    const HRPTITEM rowClosed = AddProgramme(WatchGroupToday, closed, {L"c"});
+    const HRPTITEM rowCached = AddProgramme(WatchGroupToday, cached, {L"old"});
+    const HRPTITEM rowGone = AddProgramme(WatchGroupToday, gone, {L"old"});
+    Model().Expand(m_wnd->FindGroupRow(WatchGroupToday, false), 1, FALSE);
+    Model().Expand(rowCached, 1, FALSE);
+    Model().Expand(rowGone, 1, FALSE);
+    m_fake->cache[{0, 0}] = CComQIPtr<IDispatch>(MakeList(nullptr, {}));  // the watch history
+    m_fake->cache[{0, 2}] = CComQIPtr<IDispatch>(Episodes(cached, {L"new"}));
+
+    EXPECT_EQ(1, m_wnd->ResyncExpandedRows());
+    EXPECT_EQ(1, m_fake->refreshes);
+    EXPECT_TRUE(ChildTitles(rowClosed).empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"new"}), ChildTitles(rowCached));
+    EXPECT_TRUE(ChildTitles(rowGone).empty());
+    ASSERT_EQ(1u, m_fake->listRequests.size());
+    EXPECT_EQ(3, m_fake->listRequests[0].id);
+    EXPECT_TRUE(Loading(rowGone));
+}
+
+TEST_F(UpdateCycle, BringingARowIntoViewOpensItsGroupsButNotTheRecommendations) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> watched = MakeChannel(1, L"Watched", NODE_CHANNEL);
+    CComPtr<FakeChannel> recommended = MakeChannel(2, L"R", NODE_RECOMMENDED);
+    const HRPTITEM row = AddProgramme(WatchGroupToday, watched, {L"e1", L"e2"});
+    const HRPTITEM episode = Model().GetNextItem(row, RPTGN_CHILD);
+    const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupRecommend, true);
+    const HRPTITEM rowR = m_wnd->InsertNodes(recommended, group, RPTI_LAST);
+    Model().Expand(group, 0, FALSE);
+
+    m_wnd->EnsureItemVisible(ctrl, episode);
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(m_wnd->FindGroupRow(WatchGroupToday, false))));
+    EXPECT_TRUE(Model().IsItemVisible(Model().GetItemIndex(episode), TRUE));
+    m_wnd->EnsureItemVisible(ctrl, rowR);
+    EXPECT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(group)));
+}
+
 // --- Row refresh and merge -----------------------------------------------------------------
 
 TEST_F(UpdateCycle, ARowRewrittenFromTheNodeItHoldsKeepsThatNodeAlive) {

@@ -135,6 +135,14 @@ STDMETHODIMP FakeChannelManager::RefreshLists() {
     return S_OK;
 }
 
+STDMETHODIMP FakeChannelManager::RemoveRecord(VARIANT node, VARIANT, long) {
+    CComQIPtr<IPlayListNode> info(node.vt == VT_DISPATCH ? node.pdispVal : nullptr);
+    long id = 0;
+    if (!info || FAILED(info->GetId(&id))) return E_INVALIDARG;
+    removedRecords.push_back(id);
+    return S_OK;
+}
+
 CComPtr<FakeChannel> MakeChannel(long id, const wchar_t* name, long kind) {
     CComPtr<FakeChannel> channel(new FakeChannel);
     channel->id = id;

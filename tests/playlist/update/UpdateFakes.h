@@ -216,6 +216,8 @@ public:
     STDMETHODIMP RequestRecommended(long* requestId) override;
     STDMETHODIMP RefreshLocalFolder(IDispatch* node) override;
     STDMETHODIMP RefreshLists() override;
+    STDMETHODIMP RemoveRecord(VARIANT node, VARIANT kind, long notify) override;
+    std::vector<long> removedRecords;  // ids of the nodes RemoveRecord was given
 
 protected:
     bool Answers(REFIID iid) const override { return iid == __uuidof(IChannelManager); }
