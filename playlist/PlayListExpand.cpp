@@ -152,6 +152,8 @@ bool CPlayListWnd::GetListKeys(CReportCtrl3* ctrl, HRPTITEM row, long* id, long*
 }
 
 bool CPlayListWnd::SetRowLoading(HRPTITEM row, bool done) noexcept {
+    // The mark is the row's state whether or not a loading picture is drawn.
+    // TODO: the style's animated loading picture takes the row as a redraw target.
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || ctrl->Model().GetItemIndex(row) < 0) return false;
     const UINT state = GetRowState(ctrl, row);
@@ -222,9 +224,11 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
     HotItem() = PlayListHotItem{row, model.IndexToPosition(index), model.GetScrollPos(SB_VERT), 0};
     SetExpandingItem(row);
     const bool expanded = model.IsItemExpanded(index) != FALSE;
+    // TODO: opened rows slide their hover toolbar in (StartSlideAnimation), with the row buttons.
 
     if (kind >= ROW_FETCHFAILED) {  // a group or another row without a node
         if (m_listType == LISTTYPE_LIVETV) {
+            // TODO: a day header opens alone (ToggleItemExclusive), with the programme guide.
             model.Expand(row, 2, FALSE);
             return;
         }
@@ -349,6 +353,7 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         long status = 0;
         task->GetStatus(&status);
         if (depth >= 4 || status == kCloudStatusImportFailed) break;
+        // TODO: the cloud list's path record of this depth is set, with the cloud list.
         const bool failed = RemoveFetchFailedRow(ctrl, row);
         VARIANT_BOOL loaded = VARIANT_FALSE;
         task->GetIsLoaded(&loaded);
