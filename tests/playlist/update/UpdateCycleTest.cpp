@@ -12,6 +12,7 @@
 #include "module/HostServices.h"
 #include "playlist/PlayListWnd.h"
 #include "playlist/PlayListGroups.h"
+#include "standins/host/ChannelNodeStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/playlist/update/UpdateFakes.h"
 
@@ -234,6 +235,52 @@ TEST_F(UpdateCycle, RecommendationsAreAskedForOnceUntilTheyArriveAndChangeNoOthe
     EXPECT_EQ(rows, Model().GetItemCount());
     m_wnd->RequestRecommendList(&request);
     EXPECT_EQ(2, m_fake->recommendRequests);
+}
+
+TEST_F(UpdateCycle, AnswersOfTheWrongShapeChangeNoRowTheyCannotRead) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> programme = MakeChannel(8, L"Programme");
+    const HRPTITEM row = AddProgramme(WatchGroupToday, programme, {L"Old"});
+    host_standins::ChannelNodeValues broken;
+    broken.id = 8;
+    broken.failEverySlot = true;
+    CComPtr<IChannelInfo> unreadable = host_standins::MakeChannelNode(broken);
+    CComPtr<FakeList> lying = Episodes(programme, {L"One"});
+    lying->extraCount = 5;
+    struct Case {
+        const char* what;
+        CComPtr<IDispatch> nodes;
+        std::vector<std::wstring> children;
+    };
+    const Case cases[] = {
+        {"a node instead of a list", CComQIPtr<IDispatch>(MakeChannel(9, L"stray")), {L"Old"}},
+        {"a list whose owner answers nothing", CComQIPtr<IDispatch>(MakeList(unreadable, {MakeChannel(10, L"x")})), {L"Old"}},
+        {"a list that says it holds more", CComQIPtr<IDispatch>(lying), {L"One"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_wnd->EndUpdate(kEpisodes, kOk, 8, c.nodes, 0, 0);
+        ASSERT_EQ(row, m_wnd->FindRowById(8, false));
+        EXPECT_EQ(c.children, ChildTitles(row));
+        EXPECT_EQ(L"Programme", Model().GetItemText(Model().GetItemIndex(row), 0));
+        EXPECT_FALSE(m_wnd->UpdateRowFromNode(ctrl, row, CComQIPtr<IPlayListNode>(unreadable)));
+    }
+}
+
+TEST_F(UpdateCycle, AFailedGuideFetchLeavesTheLiveListTheEmptyPage) {
+    ShowList(LISTTYPE_LIVETV);
+    m_wnd->InsertSpecialRow(ctrl, RPTI_ROOT, RPTI_LAST, ROW_LIVELOADING, kPageRowExtraHeight);
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 77, nullptr, 0, 0));  // no such channel row
+    EXPECT_EQ(1, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 0, nullptr, 0, 0));
+    ASSERT_EQ(1, Model().GetItemCount());
+    const HRPTITEM page = Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD);
+    EXPECT_EQ(ROW_EMPTYPAGE, CPlayListUtils::GetNodeType(ctrl, page));
+    EXPECT_EQ(kPageRowExtraHeight, Model().GetItemExtraHeight(Model().GetItemIndex(page)));
+    // Elsewhere a guide answer changes nothing.
+    ShowList(LISTTYPE_RECENT);
+    const int rows = Model().GetItemCount();
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 0, nullptr, 0, 0));
+    EXPECT_EQ(rows, Model().GetItemCount());
 }
 
 // --- Expansion and pending requests ------------------------------------------------------------

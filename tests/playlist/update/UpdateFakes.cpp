@@ -33,7 +33,7 @@ STDMETHODIMP FakeList::GetItem(long index, IDispatch** node) {
     return PutNode(node, items[static_cast<size_t>(index)]);
 }
 
-STDMETHODIMP FakeList::GetCount(long* count) { return PutLong(count, static_cast<long>(items.size())); }
+STDMETHODIMP FakeList::GetCount(long* count) { return PutLong(count, static_cast<long>(items.size()) + extraCount); }
 
 STDMETHODIMP FakeList::FindNode(long kind, long id, IDispatch** node) {
     if (!node) return E_POINTER;

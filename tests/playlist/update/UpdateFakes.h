@@ -138,6 +138,7 @@ class FakeList : public FakeObject<ILocalFileList> {
 public:
     std::vector<CComPtr<IDispatch>> items;
     CComPtr<IDispatch> owner;
+    long extraCount = 0;  // added to the count it reports: a list that says it holds more
 
     void Add(IUnknown* node) {
         CComQIPtr<IDispatch> d(node);
