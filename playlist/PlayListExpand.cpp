@@ -389,11 +389,13 @@ void CPlayListWnd::DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* co
         programme->GetProgramType(&type);
         collection = !IsStandaloneChannelType(type);
     }
+    // A catalogue of its own (a non-zero id; its value gives it a row either way) names its
+    // episodes alone.
     CComPtr<ICatalogInfo> catalog;
     if (SUCCEEDED(QueryRowNode(ctrl, row, &catalog)) && catalog) {
-        long value = 0;
-        catalog->GetCatalogValue(&value);
-        if (value != 0) collection = false;
+        long id = 0;
+        catalog->GetId(&id);
+        if (id != 0) collection = false;
     }
     AddEpisodeTasks(ctrl, manager, row, collection, collectionName, count);
     if (*count != 0) manager->ShowCollectionDlg(-1);
@@ -407,9 +409,9 @@ void CPlayListWnd::AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HR
         const int level = GetItemLevel(ctrl, child);
         if (level == ROWLEVEL_PARENT) {
             CComPtr<ICatalogInfo> catalog;
-            long value = 0;
-            if (SUCCEEDED(QueryRowNode(ctrl, child, &catalog)) && catalog) catalog->GetCatalogValue(&value);
-            AddEpisodeTasks(ctrl, manager, child, value == 0, collectionName, count);
+            long id = 0;
+            if (SUCCEEDED(QueryRowNode(ctrl, child, &catalog)) && catalog) catalog->GetId(&id);
+            AddEpisodeTasks(ctrl, manager, child, id == 0, collectionName, count);
             continue;
         }
         CComPtr<IChannelInfo> episode;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ContractId.h"
 #include "host/IChannelManagerFactory.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostServices.h"
@@ -14,6 +15,7 @@
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "tests/playlist/update/FakeDownloadMgr.h"
 #include "tests/playlist/update/UpdateFakes.h"
 
 using namespace update_test;
@@ -422,6 +424,76 @@ TEST_F(UpdateCycle, BringingARowIntoViewOpensItsGroupsButNotTheRecommendations) 
     EXPECT_TRUE(Model().IsItemVisible(Model().GetItemIndex(episode), TRUE));
     m_wnd->EnsureItemVisible(ctrl, rowR);
     EXPECT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(group)));
+}
+
+TEST_F(UpdateCycle, DownloadingAllEpisodesNamesThemByTheirCollection) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeDownloadMgr> manager(new FakeDownloadMgr);
+    ASSERT_EQ(S_OK, RegisterHostService(HOST_CONTRACT(L"chDownloadMgr;1"), static_cast<IDownloadMgr*>(manager)));
+    // A series with a season catalogue (id 0: its episodes belong to the series) and an extras
+    // catalogue (id 5: its own), and a film that stands alone.
+    CComPtr<FakeChannel> series = MakeChannel(1, L"Series");
+    series->programType = 1;
+    CComPtr<FakeChannel> e1 = MakeChannel(11, L"E1"), e2 = MakeChannel(12, L"E2"), x1 = MakeChannel(13, L"X1");
+    e1->flagA = 1;
+    e2->flagB = 2;
+    x1->catalogId = 5;
+    x1->collectionId = 77;
+    x1->disabled = 1;
+    CComPtr<FakeCatalog> season = MakeCatalog(0, L"Season", MakeList(nullptr, {e1, e2}));
+    season->value = 4;
+    CComPtr<FakeCatalog> extras = MakeCatalog(5, L"Extras", MakeList(nullptr, {x1}));
+    const HRPTITEM seriesRow = AddProgramme(WatchGroupToday, series);
+    m_wnd->InsertNodes(season, seriesRow, RPTI_LAST);
+    const HRPTITEM extrasRow = m_wnd->InsertNodes(extras, seriesRow, RPTI_LAST);
+    CComPtr<FakeChannel> film = MakeChannel(2, L"Film");
+    film->programType = 2;
+    const HRPTITEM filmRow = AddProgramme(WatchGroupToday, film, {L"Part"});
+    CComPtr<FakeChannel> empty = MakeChannel(3, L"Empty");
+    const HRPTITEM emptyRow = AddProgramme(WatchGroupToday, empty);
+
+    struct Case {
+        const char* what;
+        HRPTITEM row;
+        const wchar_t* collection;
+        std::vector<std::wstring> names;
+        std::vector<long> types;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"the series", seriesRow, L"Series", {L"Series - E1", L"Series - E2", L"X1"}, {1, 2, 0}, 1},
+        {"its extras alone", extrasRow, L"Series", {L"X1"}, {0}, 1},
+        {"a film", filmRow, L"Film", {L"Part"}, {0}, 1},
+        {"nothing to download", emptyRow, L"Empty", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->tasks.clear();
+        manager->dialogs = 0;
+        int count = 0;
+        m_wnd->DownloadAllEpisodes(ctrl, c.row, &count);
+        EXPECT_EQ(static_cast<int>(c.names.size()), count);
+        std::vector<std::wstring> names;
+        std::vector<long> types;
+        for (const FakeDownloadMgr::Task& t : manager->tasks) {
+            names.push_back(t.name);
+            types.push_back(t.channelType);
+            EXPECT_EQ(c.collection, t.collectionName);
+        }
+        EXPECT_EQ(c.names, names);
+        EXPECT_EQ(c.types, types);
+        EXPECT_EQ(c.dialogs, manager->dialogs);
+    }
+    // The episode's own ids and flags go with it.
+    manager->tasks.clear();
+    int count = 0;
+    m_wnd->DownloadAllEpisodes(ctrl, extrasRow, &count);
+    ASSERT_EQ(1u, manager->tasks.size());
+    const FakeDownloadMgr::Task& task = manager->tasks[0];
+    EXPECT_EQ(13, task.channelId);
+    EXPECT_EQ(5, task.catalogId);
+    EXPECT_EQ(77, task.collectionId);
+    EXPECT_EQ(1, task.disabled);
 }
 
 // --- Row refresh and merge -----------------------------------------------------------------

@@ -73,7 +73,7 @@ STDMETHODIMP FakeList::FindByLocation(BSTR location, IDispatch** node) {
 STDMETHODIMP FakeCatalog::GetKind(long* value) { return PutLong(value, NODE_CATALOG); }
 STDMETHODIMP FakeCatalog::GetId(long* value) { return PutLong(value, id); }
 STDMETHODIMP FakeCatalog::GetName(BSTR* value) { return PutText(value, name); }
-STDMETHODIMP FakeCatalog::GetCatalogValue(long* value) { return PutLong(value, id); }
+STDMETHODIMP FakeCatalog::GetCatalogValue(long* out) { return PutLong(out, value ? value : id); }
 STDMETHODIMP FakeCatalog::GetChildren(IDispatch** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
