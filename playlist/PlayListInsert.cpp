@@ -7,6 +7,7 @@
 #include "host/ILocalFileInfo.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostLog.h"
+#include "module/HostServices.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
 #include "playlist/PlayListGroups.h"
@@ -77,7 +78,10 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
             else if (kind == NODE_CATALOG) met |= kMetCatalog;
             else if (kind == NODE_LOCALFILE) met |= kMetLocalFile;
             else if (kind == NODE_CLOUDTASK) met |= kMetCloud;
-            else continue;
+            else {
+                if (kind == 0) DebugTrace(L"PlayList::InsertNodes: item %ld of %ld without a kind, skipped", index, count);
+                continue;
+            }
             InsertNodes(item, parent, after, lastWatchedId, outRow);
             if (!GetReportCtrl()) return nullptr;
         }

@@ -76,6 +76,14 @@ HRPTITEM PlayListFixture::RowAt(const std::wstring& path) {
     return nullptr;
 }
 
+UINT PlayListFixture::Key(HRPTITEM row) {
+    RPTITEM item;
+    item.mask = RPTIF_KEY;
+    item.row = Model().GetItemIndex(row);
+    item.subitem = 0;
+    return item.row >= 0 && Model().GetItem(&item) ? item.key : 0;
+}
+
 HRPTITEM PlayListFixture::AddKindRow(HRPTITEM parent, long kind, const wchar_t* title) {
     RPTITEM item;
     item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_VALUE2 | RPTIF_STATE;
