@@ -12,17 +12,22 @@
 #include <oaidl.h>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
 #include "host/IDlnaService.h"
 #include "host/INodeCollection.h"
 #include "host/IPlayListNode.h"
+#include "playlist/PlayListGroups.h"
+#include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListUtils.h"
 
 struct ICatalogInfo;
+struct ILiveTvEntry;
 struct ILocalFileInfo;
 struct ICloudTaskInfo;
 struct ICloudService;
@@ -141,6 +146,89 @@ public:
     int RemoveRecommendRows(CReportCtrl3* ctrl, bool kind5Only) noexcept;
     int RemoveLocalFileRows(CReportCtrl3* ctrl) noexcept;
 
+
+    // --- Marks (PlayListMarkRows.cpp; the sets and their files are CPlayListMarks) ---------
+    std::wstring GetReverseFilePath() const;
+    std::wstring GetWatchedFilePath() const;
+    void LoadReverseSets();
+    void LoadWatchedSets();
+    void SaveReverseSets();
+    void SaveWatchedSets();
+    // The user's marks read from both files (construction, list reload), and both saved
+    // (window destruction), watched first.
+    void LoadMarks(const std::wstring& userName);
+    void SaveMarks();
+    // Another user logged in or out (empty: nobody): the marks so far are saved under the old
+    // user's section, then both files are read again for the new one.
+    void SwitchMarksUser(const std::wstring& userName);
+    // Reverse marks by the row's key; false and nothing for a null row.
+    bool IsReversed(HRPTITEM row, bool common) noexcept;
+    void SetReversed(HRPTITEM row, bool common, bool on);
+    // The row or an ancestor below the group row carries a watched mark.
+    bool IsMarkedWatched(HRPTITEM row);
+    // Sets or clears the mark of a row, of its ancestors as far as they follow, and of its
+    // subtree; a programme's new-episode count goes down once per episode that becomes watched.
+    void MarkWatched(HRPTITEM row, bool mark);
+    // Every selected row below the top level; recommended programmes keep no marks.
+    void MarkSelectedWatched(bool mark);
+    void MarkSelectedWatchedBelow(HRPTITEM parent, bool mark);
+    // The id a channel's marks use: its sub id when it is addressed by one, else its id.
+    static long GetMarkId(IChannelInfo* channel) noexcept;
+    // "%d_%d" of the programme's mark id and the catalogue value; empty when either fails.
+    static std::wstring MakeCatalogMarkKey(IChannelInfo* parent, ICatalogInfo* catalog);
+
+    // --- Groups (PlayListGroupRows.cpp; the table and the date rules are PlayListGroups.h) ---
+    bool GetGroupTitle(long id, std::wstring* title) const;
+    void GetGroupOrder(std::vector<long>* order) const;
+    std::wstring MakeGroupStateKey(long id, bool open, bool automatic) const;
+    bool IsGroupRow(HRPTITEM row) noexcept;
+    // A group row under the root after `after` (a top-level row, RPTI_FIRST or RPTI_LAST).
+    HRPTITEM InsertGroupRow(long id, HRPTITEM after) noexcept;
+    // The top-level row of the group; with create a missing one is inserted where descending
+    // id order puts it. Null without a control or row.
+    HRPTITEM FindGroupRow(long id, bool create) noexcept;
+    // The group a single new node goes to in the current view mode; -1 for none.
+    long GetNodeGroup(IDispatch* node, bool byHistory) noexcept;
+    // The entries of the current list type by group, then their rows (a list switch).
+    void BuildGroups(GroupMap& map);
+    void InsertGroups(const GroupMap& map);
+    // The cloud tasks by group, for the local-to-cloud view.
+    void CollectCloudTasks(GroupMap& map);
+    // 1 when every child's node shows a watch progress; 0 for the root, groups, leaves.
+    int AllChildrenHaveProgress(HRPTITEM row) noexcept;
+    HRPTITEM FindItemInList(long id, bool recurse, bool bySubId, bool local) noexcept;
+    void SetLoopMode(long mode) noexcept { m_loopMode = mode; }
+    long GetLoopMode() const noexcept { return m_loopMode; }
+    // "Now" and the time zone the date groups use; tests fix them.
+    CPlayListClock& GroupClock() noexcept { return m_groupClock; }
+
+    // --- Local lists and DLNA (PlayListLocalRows.cpp) --------------------------------------
+    // Sharing is on unless the setting "DisableDMR" is 1; needs no window.
+    static bool IsDLNAEnabled() noexcept;
+    // Writes the setting and switches the DLNA service's sharing.
+    void EnableDlna(bool on) noexcept;
+    // Shares every existing file of the local file list (each path once).
+    void AddLocalListToDms() noexcept;
+    // The existing files below a node or collection, in walking order; folders are walked,
+    // not kept, and a missing folder is not walked.
+    void CollectFilePaths(IUnknown* nodes, std::vector<std::wstring>* paths);
+    static std::wstring GetKyDownloadPath();
+    static std::wstring GetThunderDownloadPath();
+    static void SetEnableKyDownload(long value) noexcept;
+    static void SetEnableTDDownload(long value) noexcept;
+    // A local folder row directly under a group row from this client's (other client's)
+    // download folder.
+    bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
+    bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
+    // The path of the local file row after the one whose path equals `path`; empty at the end.
+    std::wstring GetLocalPathAfter(const wchar_t* path);
+    void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
+    // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
+    // otherwise. The file goes with the window (or with the next one made).
+    std::wstring MakeQrcodeFile();
+    // The live TV list by channel folders (view mode 4).
+    void BuildFolderView();
+
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
 
@@ -189,4 +277,24 @@ private:
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
     bool m_tearingDown = false;       // the window is going: no host calls from row deletions
+
+    // --- Marks, groups and local lists: helpers and state ----------------------------------
+    struct WatchSources;
+    bool HasOwnMark(HRPTITEM row, HRPTITEM parent);
+    void SetOwnMark(HRPTITEM row, HRPTITEM parent, bool mark);
+    void GetWatchSources(WatchSources* sources) noexcept;
+    static LONGLONG RecordTimeOf(const WatchSources& sources, long id) noexcept;
+    static bool IsWatchedItem(const WatchSources& sources, long id) noexcept;
+    void CollectHistory(GroupMap& map, const CGroupDates& dates);
+    void CollectFavoriteStore(GroupMap& map, const CGroupDates& dates);
+    void CollectLocalFiles(GroupMap& map, const CGroupDates& dates);
+    void CollectChannelFolders(GroupMap& map, const CGroupDates& dates);
+    void CollectLiveEntries(std::unordered_map<long, std::vector<CComPtr<ILiveTvEntry>>>* entries);
+    HRPTITEM InsertLiveEntryRow(CReportCtrl3* ctrl, ILiveTvEntry* channel, HRPTITEM parent,
+                                ILocalChannelManager* store) noexcept;
+    bool IsDownloadFolderRow(HRPTITEM row, long source) noexcept;
+
+    CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
+    long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
+    CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
 };
