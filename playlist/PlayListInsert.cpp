@@ -374,7 +374,11 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
         // the playing items).
         VARIANT_BOOL subIdFlag = VARIANT_FALSE;
         channel->GetSubIdFlag(&subIdFlag);
-        if (HRPTITEM existing = FindItemInList(id, true, IsTrue(subIdFlag), false)) {
+        // The recursive search compares only rows without children; a programme shown with
+        // its episodes is a child of its group row, where the row search by id finds it.
+        HRPTITEM existing = IsTrue(subIdFlag) ? nullptr : FindRowById(id, false);
+        if (!existing) existing = FindItemInList(id, true, IsTrue(subIdFlag), false);
+        if (existing) {
             const int index = ctrl->Model().GetItemIndex(existing);
             if (!ctrl->Model().IsItemExpanded(index)) ctrl->Model().Expand(existing, 1, FALSE);
             return;
