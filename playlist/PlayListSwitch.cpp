@@ -95,8 +95,7 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
     // TODO: the playing mark is the player's first (RefreshPlayingMark, with the playing items);
     // until then nothing is known to play and the newest record or file is marked.
     MarkNewestAsPlaying();
-    // TODO: the recent list asks for the recommended programmes (RequestRecommendList, with the
-    // update cycle).
+    if (listType == LISTTYPE_RECENT) RequestRecommendList(nullptr);
 }
 
 void CPlayListWnd::MarkNewestAsPlaying() noexcept {
