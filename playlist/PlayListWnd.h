@@ -313,6 +313,9 @@ private:
     void DeleteCloudRecord(IDispatch* node) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
+    // The watched marks of rows that are made and that go.
+    void AddWatchedKeyOf(const std::wstring& key) noexcept;
+    void ClearWatchedMark(HRPTITEM row) noexcept;
     // Without a known playing item: the newest watch record's or local file's row is marked.
     void MarkNewestAsPlaying() noexcept;
 
