@@ -232,7 +232,7 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         const bool now = model.IsItemExpanded(model.GetItemIndex(row)) != FALSE;
         if (now) ScrollSubtreeIntoView(ctrl, row, kMinVisibleChildren);
         try {
-            SendStatistics(SysAllocString(GroupStateKey(kind, now, automatic).c_str()));
+            SendStatistics(SysAllocString(MakeGroupStateKey(kind, now, automatic).c_str()));
         } catch (...) {
             VYRO_LOG(2, L"PlayList::group statistics not sent: out of memory");
         }

@@ -115,7 +115,7 @@ int CPlayListWnd::EndRecommendUpdate(INodeCollection* list) noexcept {
     m_recommendPending = 0;
     if (m_listType == LISTTYPE_LOCALFILES || m_listType == LISTTYPE_LIVETV) return 0;
     CReportCtrl3* ctrl = GetReportCtrl();
-    const HRPTITEM group = ctrl ? FindGroupRow(ctrl, WatchGroupRecommend, true) : nullptr;
+    const HRPTITEM group = ctrl ? FindGroupRow(WatchGroupRecommend, true) : nullptr;
     if (group) {
         CReportModel& model = ctrl->Model();
         // The hourly refresh changes rows the user may not be looking at: the view stays over
@@ -291,7 +291,7 @@ int CPlayListWnd::AddAnsweredProgramme(long status, long id, INodeCollection* li
     CComPtr<IDispatch> ownerNode;
     list->GetOwner(&ownerNode);
     CComQIPtr<IChannelInfo> owner(ownerNode);
-    const HRPTITEM group = owner ? FindGroupRow(ctrl, WatchGroupToday, true) : nullptr;
+    const HRPTITEM group = owner ? FindGroupRow(WatchGroupToday, true) : nullptr;
     const HRPTITEM row = group ? InsertChannelRow(ctrl, owner, group, RPTI_FIRST, 0) : nullptr;
     if (!row) {
         VYRO_LOG(1, L"PlayList::EndUpdate rsId=%ld: the programme could not be added", id);
@@ -371,9 +371,7 @@ void CPlayListWnd::StartReloadTimer() noexcept {
 int CPlayListWnd::Reload() noexcept {
     VYRO_LOG(1, L"PlayList::Reload PlaystList");
     try {
-        m_marks.SetUserName(GetPassportUserName());
-        m_marks.LoadReverse(CPlayListMarks::FilePath(kReverseMarksFile));
-        m_marks.LoadWatched(CPlayListMarks::FilePath(kWatchedMarksFile));
+        LoadMarks(GetPassportUserName());
     } catch (...) {
         VYRO_LOG(2, L"PlayList::Reload: the marks were not read again");
     }
@@ -477,6 +475,11 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
         }
         child = next;
     }
+}
+
+LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    return 0;
 }
 
 bool CPlayListWnd::OnUpdateTimer(UINT_PTR id) noexcept {

@@ -24,6 +24,7 @@
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListUtils.h"
 
 struct ICatalogInfo;
@@ -33,6 +34,7 @@ struct ICloudTaskInfo;
 struct ICloudService;
 struct ILocalChannelManager;
 struct IRecordService;
+struct IDownloadMgr;
 
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
@@ -229,6 +231,58 @@ public:
     // The live TV list by channel folders (view mode 4).
     void BuildFolderView();
 
+    // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
+    // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
+    // recommendations, 5 a programme guide, any other a programme's episodes). An answer looks
+    // its row up afresh; one for a row that is gone changes nothing and says so in the log.
+    int BeginUpdate(long kind, IUnknown* node, long id) noexcept;
+    int EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept;
+    int DownloadProgrammeEpisodes(INodeCollection* list, HRPTITEM row) noexcept;
+    void QueueEpisodeDownloads(IDownloadMgr* manager, IUnknown* nodes, BSTR collectionName) noexcept;
+    void StartReloadTimer() noexcept;
+    int Reload() noexcept;
+    // Asks for the recommendations unless a request with an out-pointer is still unanswered.
+    int RequestRecommendList(long* request) noexcept;
+    int OnCityCodeChanged() noexcept;
+    int ResyncExpandedRows() noexcept;
+    void DeleteSelectedItems(HRPTITEM parent) noexcept;
+    // The timers of the update cycle and of the pending requests; false for another timer.
+    bool OnUpdateTimer(UINT_PTR id) noexcept;
+
+    // --- Expansion and episode loading (PlayListExpand.cpp) ----------------------------------
+    // code: 0 collapse, 1 expand, 2 toggle; automatic: not asked by a click.
+    void ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool automatic) noexcept;
+    // The request's number (0 when none went out); the row shows the loading mark meanwhile.
+    long StartItemDownload(CReportCtrl3* ctrl, HRPTITEM row, long id, long subList, bool local, bool cloud) noexcept;
+    // Starts (done false) or ends the row's loading mark; false when the row is gone.
+    bool SetRowLoading(HRPTITEM row, bool done) noexcept;
+    void DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept;
+    bool ReverseChildren(CReportCtrl3* ctrl, HRPTITEM row, bool grandchildren) noexcept;
+    // True when the row had to be scrolled into view.
+    bool EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The programme id and sub-list id (a local folder's id and parent id) of the row's top row.
+    bool GetListKeys(CReportCtrl3* ctrl, HRPTITEM row, long* id, long* subList) noexcept;
+    HRPTITEM GetExpandingItem() const noexcept { return m_expandingRow; }
+    HRPTITEM SetExpandingItem(HRPTITEM row) noexcept;
+    // List requests in flight, by (id, sub-list, local, cloud); kAnySubList forgets the oldest
+    // of the id whatever its sub-list. An entry lapses after CPendingListRequests' timeout.
+    static constexpr long kAnySubList = LONG_MIN;
+    void AddPendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    bool IsRequestPending(long id, long subList, bool local, bool cloud) const noexcept;
+    bool RemovePendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    // The requests whose answer is overdue: their rows stop loading and show the failure row.
+    void ExpireOverdueRequests() noexcept;
+    // The clock the pending requests are timed by (GetTickCount; tests give their own).
+    void SetRequestClock(DWORD(WINAPI* clock)()) noexcept { m_requestClock = clock ? clock : &GetTickCount; }
+
+    // --- Row refresh and subtree merge (PlayListMerge.cpp) -----------------------------------
+    bool UpdateRowFromNode(CReportCtrl3* ctrl, HRPTITEM row, IPlayListNode* node) noexcept;
+    // True after a programme row's children were replaced by the collection.
+    bool RefreshItem(CReportCtrl3* ctrl, INodeCollection* collection, HRPTITEM row) noexcept;
+    void UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeCollection* collection) noexcept;
+    // object: a local file node or an ILocalFileList.
+    bool UpdateLocalSubtree(CReportCtrl3* ctrl, HRPTITEM row, IUnknown* object) noexcept;
+
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
 
@@ -236,6 +290,7 @@ protected:
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         NOTIFY_CODE_HANDLER(RPTN_DELETEITEM, OnDeleteItem)
     END_MSG_MAP()
 
@@ -243,6 +298,8 @@ private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    // The window's timers; each feature takes its own ids (OnUpdateTimer: the update cycle's).
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDeleteItem(int, NMHDR* header, BOOL&);
 
     // Inserts a prepared row; on success the row takes one reference on node.
@@ -256,8 +313,40 @@ private:
     void DeleteCloudRecord(IDispatch* node) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
+    // The watched marks of rows that are made and that go.
+    void AddWatchedKeyOf(const std::wstring& key) noexcept;
+    void ClearWatchedMark(HRPTITEM row) noexcept;
     // Without a known playing item: the newest watch record's or local file's row is marked.
     void MarkNewestAsPlaying() noexcept;
+
+    // --- Update cycle, expansion, merge: helpers and state --------------------------------------
+    static constexpr UINT_PTR kTimerRecommendExpiry = 0xA0;  // the recommendations are asked for again
+    static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
+    static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
+    static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
+    static constexpr int kMinVisibleChildren = 3;  // rows of an opened subtree scrolled into view
+    int EndRecommendUpdate(INodeCollection* list) noexcept;
+    int EndLocalUpdate(long id, INodeCollection* list) noexcept;
+    int EndGuideUpdate(long status, long id) noexcept;
+    int EndEpisodeUpdate(long status, long id, INodeCollection* list, long listKey, long noExpand) noexcept;
+    int AddAnsweredProgramme(long status, long id, INodeCollection* list) noexcept;
+    void ResyncProgrammeRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HRPTITEM row, bool collection,
+                         BSTR collectionName, int* count) noexcept;
+    void ShowListInfoFailDialog() noexcept;
+    void ArmRequestTimer() noexcept;
+    void OnRequestLapsed(const PendingListRequest& request) noexcept;
+    // Deletes the failure rows among the row's children; true when there was one.
+    bool RemoveFetchFailedRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // A one-node list of a virtual-channel record that is no collection: the record itself.
+    static bool IsSingleSubIdList(INodeCollection* list) noexcept;
+
+    CPendingListRequests m_pendingRequests;   // list requests sent and not yet answered
+    DWORD(WINAPI* m_requestClock)() = &GetTickCount;  // times the pending requests
+    HRPTITEM m_expandingRow = nullptr;        // the row whose expansion waits for its list, null none
+    HRPTITEM m_episodeDownloadRow = nullptr;  // the row timer 0xA4 downloads, null none
+    long m_pendingPlayId = 0;                 // row id to play once its list arrives, 0 none
+    BYTE m_recommendPending = 0;              // a recommendation request with an out-pointer is unanswered
 
     long m_listType = LISTTYPE_NONE;  // the list on screen, -1 before the first switch
     long m_viewMode = 0;              // grouping and order of the list

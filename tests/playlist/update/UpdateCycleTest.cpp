@@ -11,9 +11,8 @@
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostServices.h"
 #include "playlist/PlayListWnd.h"
-#include "standins/host/MainWindowStandin.h"
-#include "standins/ubex/Ubex.h"
-#include "testsupport/MessageRecorder.h"
+#include "playlist/PlayListGroups.h"
+#include "tests/playlist/support/PlayListFixture.h"
 #include "tests/playlist/update/UpdateFakes.h"
 
 using namespace update_test;
@@ -27,40 +26,35 @@ constexpr long kEpisodes = 11;  // the record kind of a programme's episode list
 constexpr long kOk = -1;        // end update status: the fetch succeeded
 constexpr long kFailed = 0;
 
-class UpdateCycle : public ::testing::Test {
+// The shared playlist fixture, with a channel manager of the test's own behind the window.
+class UpdateCycle : public playlist_tests::PlayListFixture {
 protected:
     void SetUp() override {
-        ASSERT_NE(nullptr, m_parent.hwnd());
-        ASSERT_EQ(S_OK, UbexStartup());
-        m_mainWindow = host_standins::InstallMainWindow();
-        ASSERT_TRUE(m_mainWindow);
+        PlayListFixture::SetUp();
+        if (HasFatalFailure()) return;
         m_factory = new FakeFactory;
-        m_manager = new FakeChannelManager;
-        m_factory->manager = m_manager;
+        m_fake = new FakeChannelManager;
+        m_factory->manager = m_fake;
         ASSERT_EQ(S_OK, RegisterHostService(kChannelManagerFactoryContract, static_cast<IChannelManagerFactory*>(m_factory)));
-        m_wnd.reset(new CPlayListWnd());
-        ASSERT_NE(nullptr, m_wnd->CreatePanel(m_parent.hwnd(), RECT{0, 0, 300, 200}));
+        RecreateWindow();
         m_wnd->SetRequestClock(&TestClock);
         g_now = 1000;
         ctrl = m_wnd->GetReportCtrl();
         ASSERT_NE(nullptr, ctrl);
     }
     void TearDown() override {
-        if (m_wnd && m_wnd->m_hWnd) m_wnd->DestroyWindow();
         m_wnd.reset();
-        m_mainWindow.Release();
-        m_manager.Release();
+        PlayListFixture::TearDown();
+        m_fake.Release();
         m_factory.Release();
-        UbexShutdown();
     }
 
-    CReportModel& Model() { return ctrl->Model(); }
     void ShowList(long listType) { m_wnd->FilterList(listType, true); }
 
     // A programme row under a group of the list, with its episodes as children.
     HRPTITEM AddProgramme(long groupKind, FakeChannel* programme, const std::vector<const wchar_t*>& episodes = {}) {
         programme->isCollection = true;
-        const HRPTITEM group = m_wnd->FindGroupRow(ctrl, groupKind, true);
+        const HRPTITEM group = m_wnd->FindGroupRow(groupKind, true);
         EXPECT_NE(nullptr, group);
         const HRPTITEM row = m_wnd->InsertNodes(programme, group, RPTI_LAST);
         EXPECT_NE(nullptr, row);
@@ -98,11 +92,8 @@ protected:
         return count;
     }
 
-    testing_support::TestParentWindow m_parent{400, 300};
-    CComPtr<host_standins::CMainWindowStandin> m_mainWindow;
     CComPtr<FakeFactory> m_factory;
-    CComPtr<FakeChannelManager> m_manager;
-    std::unique_ptr<CPlayListWnd> m_wnd;
+    CComPtr<FakeChannelManager> m_fake;  // the window's channel manager
     CReportCtrl3* ctrl = nullptr;
 };
 
@@ -126,9 +117,9 @@ TEST_F(UpdateCycle, AnAnswerForAProgrammeWithoutARowAddsItToTodayOnlyInTheHistor
         m_wnd->EndUpdate(kEpisodes, kOk, 42, Episodes(programme, {L"One", L"Two"}), 0, 0);
         const HRPTITEM row = m_wnd->FindRowById(42, false);
         EXPECT_EQ(c.added, row != nullptr);
-        EXPECT_EQ(c.added, m_wnd->FindGroupRow(ctrl, WatchGroupToday, false) != nullptr);
+        EXPECT_EQ(c.added, m_wnd->FindGroupRow(WatchGroupToday, false) != nullptr);
         if (row) {
-            EXPECT_EQ(m_wnd->FindGroupRow(ctrl, WatchGroupToday, false), Model().GetNextItem(row, RPTGN_PARENT));
+            EXPECT_EQ(m_wnd->FindGroupRow(WatchGroupToday, false), Model().GetNextItem(row, RPTGN_PARENT));
             EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), ChildTitles(row));
         } else {
             EXPECT_EQ(rowsBefore, Model().GetItemCount());
@@ -165,7 +156,7 @@ TEST_F(UpdateCycle, AnEndUpdateRewritesTheProgrammeRowByWhatArrived) {
         programme->subList = 3;
         HRPTITEM row = AddProgramme(WatchGroupToday, programme, c.hadChildren ? std::vector<const wchar_t*>{L"Old"}
                                                                               : std::vector<const wchar_t*>{});
-        if (c.cached) m_manager->cache[{3, id}] = CComQIPtr<IDispatch>(Episodes(programme, {L"Cached"}));
+        if (c.cached) m_fake->cache[{3, id}] = CComQIPtr<IDispatch>(Episodes(programme, {L"Cached"}));
         if (c.pendingDownload) m_wnd->PendingDownloads().insert(id);
         m_mainWindow->ClearCalls();
         m_wnd->BeginUpdate(kEpisodes, nullptr, id);
@@ -206,7 +197,7 @@ TEST_F(UpdateCycle, AnswersThatComeTwiceOrForRowsThatWentLoseAndDoubleNothing) {
 
 TEST_F(UpdateCycle, TheHourlyRecommendationsKeepTheViewOverTheRowItShowed) {
     ShowList(LISTTYPE_RECENT);
-    const HRPTITEM group = m_wnd->FindGroupRow(ctrl, WatchGroupRecommend, true);
+    const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupRecommend, true);
     ASSERT_NE(nullptr, group);
     std::vector<CComPtr<FakeChannel>> recommended;
     std::vector<IUnknown*> nodes;
@@ -216,9 +207,10 @@ TEST_F(UpdateCycle, TheHourlyRecommendationsKeepTheViewOverTheRowItShowed) {
     }
     m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, MakeList(nullptr, nodes), 0, 0);
     // In the name view the history sits in a group below the recommendations.
-    for (long i = 0; i < 30; ++i) AddProgramme(NameGroupNormal, MakeChannel(600 + i, L"Watched"));
+    for (long i = 0; i < 120; ++i) AddProgramme(NameGroupNormal, MakeChannel(600 + i, L"Watched"));
+    Model().Expand(m_wnd->FindGroupRow(NameGroupNormal, false), 1, FALSE);
     // Put a history row of the middle at the top of the view.
-    const HRPTITEM watched = m_wnd->FindRowById(615, false);
+    const HRPTITEM watched = m_wnd->FindRowById(660, false);
     ASSERT_NE(nullptr, watched);
     Model().SetScrollPos(SB_VERT, Model().IndexToPosition(Model().GetItemIndex(watched)));
     ASSERT_EQ(watched, Model().GetItemHandle(Model().PositionToIndex(Model().GetScrollPos(SB_VERT))));
@@ -235,13 +227,13 @@ TEST_F(UpdateCycle, RecommendationsAreAskedForOnceUntilTheyArriveAndChangeNoOthe
     long request = 0;
     EXPECT_EQ(1, m_wnd->RequestRecommendList(&request));
     EXPECT_EQ(1, m_wnd->RequestRecommendList(&request));
-    EXPECT_EQ(1, m_manager->recommendRequests);
+    EXPECT_EQ(1, m_fake->recommendRequests);
     const int rows = Model().GetItemCount();
     CComPtr<FakeChannel> node = MakeChannel(300, L"Recommended", NODE_RECOMMENDED);
     EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, MakeList(nullptr, {node}), 0, 0));
     EXPECT_EQ(rows, Model().GetItemCount());
     m_wnd->RequestRecommendList(&request);
-    EXPECT_EQ(2, m_manager->recommendRequests);
+    EXPECT_EQ(2, m_fake->recommendRequests);
 }
 
 // --- Expansion and pending requests ------------------------------------------------------------
@@ -251,11 +243,11 @@ TEST_F(UpdateCycle, ARequestGoesOutOncePerListAndLapsesIntoTheFailureRow) {
     CComPtr<FakeChannel> programme = MakeChannel(20, L"Programme");
     programme->subList = 1;
     const HRPTITEM row = AddProgramme(WatchGroupToday, programme);
-    auto requests = [&] { return m_manager->listRequests.size(); };
+    auto requests = [&] { return m_fake->listRequests.size(); };
 
     m_wnd->ExpandItem(ctrl, row, 1, false);
     ASSERT_EQ(1u, requests());
-    EXPECT_EQ(1, m_manager->listRequests[0].subList);
+    EXPECT_EQ(1, m_fake->listRequests[0].subList);
     EXPECT_TRUE(Loading(row));
     m_wnd->ExpandItem(ctrl, row, 1, false);
     EXPECT_EQ(1u, requests());  // already on its way
@@ -264,7 +256,7 @@ TEST_F(UpdateCycle, ARequestGoesOutOncePerListAndLapsesIntoTheFailureRow) {
     programme->subList = 2;
     m_wnd->ExpandItem(ctrl, row, 1, false);
     ASSERT_EQ(2u, requests());
-    EXPECT_EQ(2, m_manager->listRequests[1].subList);
+    EXPECT_EQ(2, m_fake->listRequests[1].subList);
 
     // No answer comes: after the timeout the row stops loading and says so.
     g_now += CPendingListRequests::kDefaultTimeout - 1;
@@ -297,21 +289,21 @@ TEST_F(UpdateCycle, AnUnexpiredCacheShowsAtOnceAndAnExpiredOneWaitsForItsFetch) 
     CComPtr<FakeChannel> expiredProgramme = MakeChannel(31, L"Expired");
     const HRPTITEM cachedRow = AddProgramme(WatchGroupToday, cachedProgramme);
     const HRPTITEM expiredRow = AddProgramme(WatchGroupToday, expiredProgramme);
-    m_manager->cache[{0, 30}] = CComQIPtr<IDispatch>(Episodes(cachedProgramme, {L"C1"}));
-    m_manager->fresh[{0, 30}] = true;
-    m_manager->cache[{0, 31}] = CComQIPtr<IDispatch>(Episodes(expiredProgramme, {L"X1"}));
+    m_fake->cache[{0, 30}] = CComQIPtr<IDispatch>(Episodes(cachedProgramme, {L"C1"}));
+    m_fake->fresh[{0, 30}] = true;
+    m_fake->cache[{0, 31}] = CComQIPtr<IDispatch>(Episodes(expiredProgramme, {L"X1"}));
 
     m_wnd->ExpandItem(ctrl, cachedRow, 1, false);
     EXPECT_EQ((std::vector<std::wstring>{L"C1"}), ChildTitles(cachedRow));
     EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(cachedRow)));
     EXPECT_FALSE(Loading(cachedRow));
-    EXPECT_TRUE(m_manager->listRequests.empty());
+    EXPECT_TRUE(m_fake->listRequests.empty());
 
     m_wnd->ExpandItem(ctrl, expiredRow, 1, false);
     EXPECT_TRUE(ChildTitles(expiredRow).empty());
     EXPECT_TRUE(Loading(expiredRow));
-    ASSERT_EQ(1u, m_manager->listRequests.size());
-    EXPECT_EQ(31, m_manager->listRequests[0].id);
+    ASSERT_EQ(1u, m_fake->listRequests.size());
+    EXPECT_EQ(31, m_fake->listRequests[0].id);
 }
 
 TEST_F(UpdateCycle, ReversingARowTurnsItsChildrenAndOptionallyTheirs) {
