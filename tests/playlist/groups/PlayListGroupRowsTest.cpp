@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
+#include "standins/host/RecordListStandin.h"
 #include "tests/playlist/groups/TestClock.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/support/TestSupport.h"
@@ -163,6 +166,11 @@ TEST_F(PlayListGroupRows, LiveChannelsByTheirWatchDateOnceEachFromEveryFolder) {
     m_manager->History()->Append(Channel(9001, L"One", Utc(2026, 5, 19, 8, 0)));
     m_manager->History()->Append(Channel(9004, L"Four", Utc(2026, 5, 17, 8, 0)));
     m_wnd->Marks().AddWatchedKey(L"9003");
+    // 9005 has a watch record from this morning only: record times are seconds since 1970.
+    static_cast<CLiveTvFolderStandin*>(static_cast<ILiveTvFolder*>(folders[1].p))->items().push_back(tv(9005, L"Five"));
+    WatchRecord record;
+    record.time = UnixSeconds(Utc(2026, 5, 20, 6, 0));
+    InstalledLocalManager()->SetRecord(9005, record);
 
     m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_WATCHDATE);
     Model().DeleteAllItems();
@@ -170,10 +178,40 @@ TEST_F(PlayListGroupRows, LiveChannelsByTheirWatchDateOnceEachFromEveryFolder) {
     m_wnd->BuildGroups(groups);
     ASSERT_EQ(1u, groups[WatchGroupYesterday].size());
     m_wnd->InsertGroups(groups);
-    EXPECT_EQ(L"昨天{One,One},一周内{Four},待看{Two}", Tree());
+    EXPECT_EQ(L"今天{Five},昨天{One,One},一周内{Four},待看{Two}", Tree());
     HRPTITEM row = RowAt(L"昨天/One");
     ASSERT_NE(nullptr, row);
     EXPECT_EQ(one.p, CPlayListUtils::GetRowNode(&Ctrl(), row));
+}
+
+TEST_F(PlayListGroupRows, FavouritesWaitUntilWatchedAndThenGoByTheirWatchDate) {
+    CRecordListStandin* store = InstalledFavorites();
+    ASSERT_NE(nullptr, store);
+    // Favourites: S never watched, T watched yesterday, U ten days ago, V never watched but
+    // marked watched by hand; W is in the history, watched today.
+    store->Add(Channel(31, L"S", Utc(2026, 5, 18, 8, 0)));
+    store->Add(Channel(32, L"T", Utc(2026, 5, 20, 8, 0)));
+    store->Add(Channel(33, L"U", Utc(2026, 5, 1, 8, 0)));
+    store->Add(Channel(34, L"V", Utc(2026, 5, 1, 8, 0)));
+    store->Add(Channel(35, L"W", Utc(2026, 4, 1, 8, 0)));
+    WatchRecord record;
+    record.time = UnixSeconds(Utc(2026, 5, 19, 8, 0));
+    InstalledLocalManager()->SetRecord(32, record);
+    record.time = UnixSeconds(Utc(2026, 5, 10, 8, 0));
+    InstalledLocalManager()->SetRecord(33, record);
+    m_wnd->Marks().AddWatchedKey(L"34");
+    m_manager->History()->Append(Channel(35, L"W", Utc(2026, 5, 20, 9, 0)));
+
+    // The recent list: what was watched comes from the history, favourites still waiting below.
+    Show(LISTTYPE_RECENT, VIEWMODE_WATCHDATE);
+    EXPECT_EQ(L"今天{W},待看{S}", Tree());
+    // The favourites list by watch date: a watched favourite by its record time, W watched
+    // through the history without a record of its own counts as today.
+    Show(LISTTYPE_FAVORITES, VIEWMODE_WATCHDATE);
+    EXPECT_EQ(L"今天{W},昨天{T},更早{U},待看{S}", Tree());
+    // By the date they became favourites.
+    Show(LISTTYPE_FAVORITES, VIEWMODE_FAVDATE);
+    EXPECT_EQ(L"今天{T},一周内{S},更早{U,V,W}", Tree());
 }
 
 }  // namespace
