@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/IFilePicker.h"
 #include "standins/host/DlnaServiceStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/PlayListNodes.h"
@@ -41,6 +42,51 @@ public:
     int enables = 0;
     int disables = 0;
     std::wstring qrText = L"http://192.168.1.20:8200/";
+};
+
+// The host's folder picker as a user answers it; it may close the panel while it shows.
+class FakePicker final : public NoTypeInfoDispatch<IFilePicker> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(IFilePicker))) {
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IFilePicker*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_refs); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = InterlockedDecrement(&m_refs);
+        if (!left) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Prepare(IDispatch* parent, BSTR title, long mode) override {
+        prepared = parent != nullptr;
+        this->title = title ? title : L"";
+        this->mode = mode;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPath(BSTR* out) override {
+        *out = SysAllocString(path.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Show(long* result) override {
+        if (closeDuringShow) ::DestroyWindow(closeDuringShow);
+        *result = answer;
+        return S_OK;
+    }
+    bool prepared = false;
+    std::wstring title;
+    long mode = 0;
+    std::wstring path;
+    long answer = 0;
+    HWND closeDuringShow = nullptr;
+
+private:
+    LONG m_refs = 1;
 };
 
 class PlayListLocalRows : public PlayListFixture {
@@ -197,6 +243,39 @@ TEST_F(PlayListLocalRows, FolderViewShowsEachFolderOpenOrTheEmptyPage) {
     HRPTITEM header = RowAt(L"CCTV");
     EXPECT_EQ(ROW_FOLDERHEADER, CPlayListUtils::GetNodeType(&Ctrl(), header));
     EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(header)));
+}
+
+TEST_F(PlayListLocalRows, AChosenFolderJoinsTheLocalFolders) {
+    CComPtr<FakePicker> picker;
+    picker.Attach(new FakePicker());
+    ASSERT_EQ(S_OK, RegisterStandin(kFilePickerContract, static_cast<IFilePicker*>(picker.p)));
+    ASSERT_EQ(S_OK, RegisterStandin(kOpenFolderDialogName, static_cast<IFilePicker*>(picker.p)));
+    const struct {
+        long answer;
+        bool closes;
+        size_t added;
+    } cases[] = {{0, false, 1}, {1, false, 1}, {0, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.closes);
+        picker->path = L"D:\\films";
+        picker->answer = c.answer;
+        picker->closeDuringShow = c.closes ? m_wnd->m_hWnd : nullptr;
+        m_wnd->OpenFolder();
+        EXPECT_TRUE(picker->prepared);
+        EXPECT_EQ(L"打开", picker->title);
+        EXPECT_EQ(2, picker->mode);
+        EXPECT_EQ(c.added, m_manager->localFoldersAdded().size());
+    }
+    ASSERT_EQ(1u, m_manager->localFoldersAdded().size());
+    EXPECT_EQ(L"D:\\films", m_manager->localFoldersAdded()[0]);
+
+    // The path the host steps from is the one the dialog object names.
+    RecreateWindow();
+    for (long id = 1; id <= 2; ++id) {
+        m_wnd->InsertNodes(File(id, L"C:\\v\\" + std::to_wstring(id) + L".mp4"), RPTI_ROOT, RPTI_LAST);
+    }
+    picker->path = L"C:\\v\\1.mp4";
+    EXPECT_EQ(L"C:\\v\\2.mp4", m_wnd->GetNextLocalPath());
 }
 
 }  // namespace
