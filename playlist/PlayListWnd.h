@@ -222,7 +222,11 @@ public:
     // download folder.
     bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
     bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
-    // The path of the local file row after the one whose path equals `path`; empty at the end.
+    // The host's folder picker; a chosen folder joins the host's local folders.
+    void OpenFolder() noexcept;
+    // The path of the local file row after the one the "OpenFolderDialog" object names (or
+    // after `path`); empty at the end.
+    std::wstring GetNextLocalPath();
     std::wstring GetLocalPathAfter(const wchar_t* path);
     void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
     // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
