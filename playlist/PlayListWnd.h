@@ -10,10 +10,12 @@
 // (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
 #include <windows.h>
 #include <oaidl.h>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/IChannelInfo.h"
@@ -235,6 +237,27 @@ public:
     // The live TV list by channel folders (view mode 4).
     void BuildFolderView();
 
+    // --- Live programme guide (PlayListGuideRows.cpp; its days are PlayListGuide.h) --------
+    // The channel row's guide: a day header per day, today's titled "今天", the programmes
+    // under it; 1 when built, 0 when something needed is missing.
+    int FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTITEM row) noexcept;
+    // The last second (OLE date) of each day a guide shows, oldest first.
+    void GetDayTimes(long pastDays, const LocalDate& base, std::vector<DATE>* days) const;
+    void ExpandToday(HRPTITEM row) noexcept;
+    void SelectProgrammeOnAir(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // 1 when the live list's channel row holds a guide of a day before the server's today.
+    int IsGuideStale(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    HRPTITEM FindChannelRowById(CReportCtrl3* ctrl, long id) noexcept;
+    void ShowPlayingChannel() noexcept;
+    void PlayChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void PlayProgramme(HRPTITEM row) noexcept;
+    // Books a reminder of the programme row, or removes the one booked.
+    void BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Guides asked for and not answered yet: channel id -> (row, automatic open).
+    void SetPendingGuide(long channelId, HRPTITEM row, long automatic);
+    // The entry of the channel, removed; (null, 0) when there is none.
+    std::pair<HRPTITEM, long> TakePendingGuide(long channelId);
+
     // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
     // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
     // recommendations, 5 a programme guide, any other a programme's episodes). An answer looks
@@ -390,4 +413,9 @@ private:
     CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
     long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
     CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
+                            IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
+    HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
+                            IDispatch* node, UINT key) noexcept;
+    std::map<long, std::pair<HRPTITEM, long>> m_pendingGuides;  // guides being loaded, by channel id
 };
