@@ -351,7 +351,8 @@ private:
     static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
     static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
     static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
-    static constexpr int kMinVisibleChildren = 3;  // rows of an opened subtree scrolled into view
+    // Rows of an opened subtree scrolled into view. TODO: the style's minVisible, with the style.
+    static constexpr int kMinVisibleChildren = 3;
     int EndRecommendUpdate(INodeCollection* list) noexcept;
     int EndLocalUpdate(long id, INodeCollection* list) noexcept;
     int EndGuideUpdate(long status, long id) noexcept;
