@@ -27,7 +27,9 @@ std::wstring Extension(const std::wstring& path) {
 HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(IDlnaService))) return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(IDlnaService))) {
+        return E_NOINTERFACE;
+    }
     *out = static_cast<IDlnaService*>(this);
     AddRef();
     return S_OK;

@@ -8,10 +8,11 @@
 #include "host/IDlnaService.h"
 #include "platform/ComPtr.h"
 #include "standins/common/RefCounted.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 
 namespace host_standins {
 
-class CDlnaServiceStandin : public RefCounted<IDlnaService> {
+class CDlnaServiceStandin : public NoTypeInfoDispatch<RefCounted<IDlnaService>> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
