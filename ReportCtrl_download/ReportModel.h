@@ -213,6 +213,9 @@ public:
     int CompareItems(int row1, int subitem1, int row2, int subitem2) const noexcept;
     int CompareItemData(const RPTITEM* item1, const RPTITEM* item2) const noexcept;
     BOOL SortItems(int column, HRPTITEM parent, BOOL ascending, BOOL recursive) noexcept;
+    // Puts the children of `parent` in the opposite order, and with recursive the children of
+    // every descendant too; shows no sort mark and asks no compare callback.
+    BOOL ReverseChildren(HRPTITEM parent, BOOL recursive) noexcept;
     BOOL SortAllByColumn(int column, BOOL ascending) noexcept;
     HRPTITEM SortChildren(int column, HRPTITEM parent, BOOL ascending, BOOL recursive) noexcept;
     void SortPositions(int column, int low, int high, BOOL ascending) noexcept;

@@ -1,0 +1,315 @@
+// Rows from the host's nodes, and the rows' answer to the host's record events.
+#include "playlist/PlayListWnd.h"
+
+#include <cwctype>
+
+#include "host/ICatalogInfo.h"
+#include "host/ILocalFileInfo.h"
+#include "host/IPlayRecordEventFilter.h"
+#include "module/HostLog.h"
+#include "platform/ComBSTR.h"
+#include "platform/DebugTrace.h"
+#include "playlist/PlayListGroups.h"
+
+namespace {
+
+// A host VARIANT_BOOL is true only as VARIANT_TRUE.
+bool IsTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
+
+long NodeKind(IUnknown* node) noexcept {
+    CComQIPtr<IPlayListNode> playListNode(node);
+    long kind = 0;
+    if (!playListNode || FAILED(playListNode->GetKind(&kind))) return 0;
+    return kind;
+}
+
+bool IsChannelKind(long kind) noexcept { return kind == NODE_CHANNEL || kind == NODE_RECOMMENDED || kind == NODE_VCHANNEL; }
+
+// The kinds InsertNodes met in a collection.
+enum : UINT {
+    kMetChannel = 0x1,
+    kMetCatalog = 0x2,
+    kMetLocalFile = 0x4,
+    kMetCloud = 0x8,
+};
+
+// A path as the DLNA share set keeps it: Windows paths do not tell case apart.
+std::wstring FoldPath(BSTR path) {
+    std::wstring folded(path ? path : L"", path ? SysStringLen(path) : 0);
+    for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(c));
+    return folded;
+}
+
+}  // namespace
+
+HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM after, const long* lastWatchedId,
+                                   HRPTITEM* outRow) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || !nodes) return nullptr;
+
+    CComQIPtr<INodeCollection> collection(nodes);
+    if (collection) {
+        long count = 0;
+        if (FAILED(collection->GetCount(&count)) || count < 0) {
+            DebugTrace(L"PlayList::InsertNodes: a collection without a count");
+            return nullptr;
+        }
+        if (count == 1) {
+            // A single episode addressed by its sub id gets no row of its own.
+            CComPtr<IDispatch> owner;
+            collection->GetOwner(&owner);
+            CComQIPtr<IChannelInfo> ownerChannel(owner);
+            VARIANT_BOOL subIdFlag = VARIANT_FALSE, programme = VARIANT_FALSE;
+            if (ownerChannel && SUCCEEDED(ownerChannel->GetSubIdFlag(&subIdFlag)) && IsTrue(subIdFlag) &&
+                SUCCEEDED(ownerChannel->GetIsCollection(&programme)) && programme == VARIANT_FALSE)
+                return nullptr;
+        }
+        UINT met = 0;
+        for (long index = 0; index < count; ++index) {
+            CComPtr<IDispatch> item;
+            if (FAILED(collection->GetItem(index, &item)) || !item) {
+                // The count says more than the collection holds: the rows made so far stay.
+                DebugTrace(L"PlayList::InsertNodes: item %ld of %ld is missing", index, count);
+                break;
+            }
+            const long kind = NodeKind(item);
+            if (IsChannelKind(kind)) met |= kMetChannel;
+            else if (kind == NODE_CATALOG) met |= kMetCatalog;
+            else if (kind == NODE_LOCALFILE) met |= kMetLocalFile;
+            else if (kind == NODE_CLOUDTASK) met |= kMetCloud;
+            else continue;
+            InsertNodes(item, parent, after, lastWatchedId, outRow);
+            if (!GetReportCtrl()) return nullptr;
+        }
+        (void)met;
+        return nullptr;
+    }
+
+    const long kind = NodeKind(nodes);
+    HRPTITEM row = nullptr;
+    long rowId = 0;
+    if (IsChannelKind(kind)) {
+        CComQIPtr<IChannelInfo> channel(nodes);
+        if (!channel) {
+            DebugTrace(L"PlayList::InsertNodes: a node of kind %ld is no channel", kind);
+            return nullptr;
+        }
+        channel->GetId(&rowId);
+        const UINT extra = lastWatchedId && *lastWatchedId == rowId ? ROWSTATE_LASTWATCHED : 0;
+        row = InsertChannelRow(ctrl, channel, parent, after, extra);
+    } else if (kind == NODE_CATALOG) {
+        CComQIPtr<ICatalogInfo> catalog(nodes);
+        if (!catalog) {
+            DebugTrace(L"PlayList::InsertNodes: a node of kind %ld is no catalogue", kind);
+            return nullptr;
+        }
+        catalog->GetId(&rowId);
+        row = InsertCatalogRow(ctrl, catalog, parent, after, false);
+        if (row) {
+            CComPtr<IDispatch> children;
+            if (SUCCEEDED(catalog->GetChildren(&children)) && children)
+                InsertNodes(children, row, RPTI_LAST, lastWatchedId, outRow);
+        }
+    } else if (kind == NODE_LOCALFILE) {
+        CComQIPtr<ILocalFileInfo> file(nodes);
+        if (!file) {
+            DebugTrace(L"PlayList::InsertNodes: a node of kind %ld is no local file", kind);
+            return nullptr;
+        }
+        long folderId = 0;
+        file->GetId(&rowId);
+        file->GetParentId(&folderId);
+        const UINT extra = folderId != 0 && lastWatchedId && *lastWatchedId == rowId ? ROWSTATE_LASTWATCHED : 0;
+        row = InsertLocalFileRow(ctrl, file, parent, after, extra);
+        if (row) {
+            CComPtr<IDispatch> children;
+            if (SUCCEEDED(file->GetChildren(&children)) && children)
+                InsertNodes(children, row, RPTI_LAST, lastWatchedId, outRow);
+        }
+    } else if (kind == 0) {
+        DebugTrace(L"PlayList::InsertNodes: a node without a kind");
+    }
+    if (row && lastWatchedId && outRow && *lastWatchedId == rowId && !*outRow) *outRow = row;
+    return row;
+}
+
+HRPTITEM CPlayListWnd::InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channel, HRPTITEM parent, HRPTITEM after,
+                                        UINT extraState) noexcept {
+    if (!ctrl || !channel) return nullptr;
+    long id = 0;
+    CComBSTR name;
+    VARIANT_BOOL pinned = VARIANT_FALSE, subIdFlag = VARIANT_FALSE, programme = VARIANT_FALSE;
+    channel->GetId(&id);
+    if (id < 1) {
+        DebugTrace(L"PlayList: a channel with id %ld gets no row", id);
+        return nullptr;
+    }
+    channel->GetName(&name);
+    channel->GetIsPinned(&pinned);
+    channel->GetSubIdFlag(&subIdFlag);
+    channel->GetIsCollection(&programme);
+
+    const long parentKind = parent == RPTI_ROOT ? 0 : GetNodeType(ctrl, parent);
+    RPTITEM item;
+    item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_KEY | RPTIF_STATE | RPTIF_FLAG | RPTIF_ROWHEIGHT;
+    item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
+    item.key = static_cast<UINT>(id);
+    item.flag = IsTrue(subIdFlag) ? 1 : 0;
+    item.rowHeight = 0;
+    if (m_listType == LISTTYPE_FAVORITES || parentKind == WatchGroupUnWatch || parentKind == WatchGroupRecommend)
+        item.check = ROWLEVEL_LEAF;
+    else
+        item.check = IsTrue(programme) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
+    item.state = extraState | RPTIS_OWNERDRAW;
+    if (m_marks.IsReversed(id, false)) item.state |= ROWSTATE_REVERSED;
+    if (IsTrue(pinned)) item.state |= ROWSTATE_PINNED;
+    if (IsGroupRowId(parentKind) && m_factory && IsFavoriteRecord(id, programme)) item.state |= ROWSTATE_FAVORITE;
+    return InsertRow(ctrl, item, channel, parent, after);
+}
+
+HRPTITEM CPlayListWnd::InsertCatalogRow(CReportCtrl3* ctrl, ICatalogInfo* catalog, HRPTITEM parent, HRPTITEM after,
+                                        bool keepEmpty) noexcept {
+    if (!ctrl || !catalog) return nullptr;
+    long value = 0;
+    CComBSTR name;
+    catalog->GetCatalogValue(&value);
+    catalog->GetName(&name);
+    if (!keepEmpty) {
+        CComPtr<IDispatch> children;
+        if (FAILED(catalog->GetChildren(&children)) || !children) return nullptr;
+    }
+    if (value < 1) {
+        DebugTrace(L"PlayList: a catalogue with value %ld gets no row", value);
+        return nullptr;
+    }
+    RPTITEM item;
+    item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_STATE | RPTIF_ROWHEIGHT;
+    item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
+    item.check = ROWLEVEL_PARENT;
+    item.state = RPTIS_OWNERDRAW;
+    return InsertRow(ctrl, item, catalog, parent, after);
+}
+
+HRPTITEM CPlayListWnd::InsertLocalFileRow(CReportCtrl3* ctrl, ILocalFileInfo* file, HRPTITEM parent, HRPTITEM after,
+                                          UINT extraState) noexcept {
+    if (!ctrl || !file) return nullptr;
+    long id = 0;
+    VARIANT_BOOL folder = VARIANT_FALSE;
+    CComBSTR name, path;
+    file->GetId(&id);
+    if (id < 1) {
+        DebugTrace(L"PlayList: a local file with id %ld gets no row", id);
+        return nullptr;
+    }
+    file->GetIsFolder(&folder);
+    file->GetName(&name);
+    file->GetPath(&path);
+
+    RPTITEM item;
+    item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_KEY | RPTIF_STATE | RPTIF_ROWHEIGHT;
+    item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
+    item.key = static_cast<UINT>(id);
+    item.check = IsTrue(folder) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
+    item.state = extraState | RPTIS_OWNERDRAW;
+    long folderId = 0;
+    file->GetParentId(&folderId);
+    if (item.check == ROWLEVEL_PARENT && folderId < 1 && m_marks.IsReversed(id, true)) item.state |= ROWSTATE_REVERSED;
+
+    const DWORD attributes = path.Length() ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) ShareWithDlna(path);
+    if (folder == VARIANT_FALSE && !exists) item.state |= ROWSTATE_FILEMISSING;
+    return InsertRow(ctrl, item, file, parent, after);
+}
+
+HRPTITEM CPlayListWnd::InsertSpecialRow(CReportCtrl3* ctrl, HRPTITEM parent, HRPTITEM after, long kind,
+                                        int extraHeight) noexcept {
+    if (!ctrl) return nullptr;
+    RPTITEM item;
+    item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_VALUE2 | RPTIF_STATE | RPTIF_ROWHEIGHT;
+    item.text = const_cast<LPWSTR>(L"");
+    item.check = ROWLEVEL_LEAF;
+    item.value2 = kind;
+    item.state = RPTIS_OWNERDRAW;
+    HRPTITEM row = InsertRow(ctrl, item, nullptr, parent, after);
+    if (row) ctrl->Model().SetItemExtraHeight(ctrl->Model().GetItemIndex(row), extraHeight);
+    return row;
+}
+
+void CPlayListWnd::ShareWithDlna(BSTR path) noexcept {
+    // TODO: only while DLNA sharing is on (IsDLNAEnabled, with the local lists).
+    if (!m_dlna || !path) return;
+    std::wstring key;
+    try {
+        key = FoldPath(path);
+        // A rebuild of the list inserts the same files again; the service hears of each once.
+        if (!m_dlnaShared.insert(key).second) return;
+    } catch (...) {
+        return;
+    }
+    if (FAILED(m_dlna->ShareFile(path))) m_dlnaShared.erase(key);
+}
+
+int CPlayListWnd::RemoveRecordRows(long recordKind, long id, IDispatch* node, long subId) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return 0;
+    const bool local = recordKind == kRecordKindLocal;
+    if (id < 1) {
+        // No record has such an id; the host clears its lists through one removal per record.
+        DebugTrace(L"PlayList::RemoveRecordRows: record kind %ld with id %ld names no row, nothing removed", recordKind, id);
+        return 0;
+    }
+    HRPTITEM target = nullptr;
+    if (local) {
+        CComQIPtr<ILocalFileInfo> file(node);
+        long nodeId = 0;
+        if (file && SUCCEEDED(file->GetId(&nodeId)) && nodeId > 0) {
+            if (HRPTITEM folder = FindRowById(nodeId, true)) target = FindLocalFileById(folder, id, true);
+        } else {
+            target = FindLocalFileById(RPTI_ROOT, id, true);
+        }
+    } else {
+        target = FindRowById(id, false);
+    }
+    if (!target) return 0;
+    if (subId > 0) {
+        HRPTITEM sub = local ? FindLocalFileById(target, subId, false) : FindLocalItemById(target, subId, false);
+        if (sub) target = sub;
+    }
+    DeleteRowAndEmptyAncestors(ctrl, target);
+    return 1;
+}
+
+int CPlayListWnd::RemoveFromUnwatchedGroup(long recordKind, HRPTITEM group, long id) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || !group) return 0;
+    HRPTITEM row = FindLocalItemById(group, id, recordKind == kRecordKindLocal);
+    if (!row) return 0;
+    DeleteRowAndEmptyAncestors(ctrl, row);
+    return 1;
+}
+
+void CPlayListWnd::DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept {
+    CReportModel& model = ctrl->Model();
+    HRPTITEM parent = model.GetNextItem(target, RPTGN_PARENT);
+    // TODO: the row's watched mark is cleared first (MarkWatched (row, 0), with the marks).
+    if (!model.DeleteItem(target, FALSE)) return;
+    // The highest ancestor that holds nothing but the now empty chain goes with it.
+    HRPTITEM highest = nullptr;
+    for (HRPTITEM a = parent; a; a = model.GetNextItem(a, RPTGN_PARENT)) {
+        const int expected = a == parent ? 0 : 1;
+        if (model.GetChildCount(a, FALSE) != expected) break;
+        highest = a;
+    }
+    if (highest) model.DeleteItem(highest, FALSE);
+}
+
+void CPlayListWnd::UnshareWithDlna(BSTR path) noexcept {
+    if (!m_dlna || !path) return;
+    try {
+        m_dlnaShared.erase(FoldPath(path));
+    } catch (...) {
+    }
+    // TODO: only while DLNA sharing is on (IsDLNAEnabled, with the local lists).
+    m_dlna->RemoveShare(path);
+}
