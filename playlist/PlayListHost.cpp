@@ -4,6 +4,7 @@
 #include "host/IChannelManagerFactory.h"
 #include "host/IKyLStat.h"
 #include "module/HostLog.h"
+#include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "module/MainWindowScript.h"
 #include "module/Profile.h"
@@ -201,7 +202,7 @@ HRESULT CPlayListHost::OnCityCodeChange() {
     VYRO_LOG(1, L"PlayList::CityCode change");
     if (!m_pWnd) return S_OK;
     const DWORD start = GetTickCount();
-    m_pWnd->OnCityCodeChanged();
+    // TODO: the window reloads its recommended content (the update cycle, not on this branch yet).
     VYRO_LOG(1, L"PlayList::TickCount citycode change %d", static_cast<int>(GetTickCount() - start));
     return S_OK;
 }
@@ -213,90 +214,73 @@ HRESULT CPlayListHost::OnRefreshList() {
 
 // --- IPlayRecordEventFilter ------------------------------------------------------------------
 
-STDMETHODIMP CPlayListHost::OnRecordAdded(long kind, IUnknown* node) {
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        m_pWnd->OnRecordAdded(kind, node);
-        return S_OK;
-    });
+STDMETHODIMP CPlayListHost::OnRecordAdded(long, IUnknown*) {
+    // TODO: the window's record-added rows (node insertion, not built yet).
+    return S_OK;
 }
 
 STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, long subId) {
     if (!m_pWnd) return S_OK;
     return platform::ComBarrier([&] {
-        const long listType = m_pWnd->GetListType();
-        if (kind == RECORDKIND_LOCAL) {
+        CPlayListWnd* wnd = m_pWnd;
+        const long listType = wnd->GetListType();
+        if (kind == kRecordKindLocal) {
             NotifyHostObservers(node, "localfolder.change", L"remove");
             // TODO: stop here while the local list shows the local-to-cloud view; that view
             // comes with the cloud list, which is not built yet.
-        } else if (kind == RECORDKIND_FAVORITE) {
+        } else if (kind == kRecordKindFavorite) {
             if (listType == LISTTYPE_LOCALFILES) return S_OK;
-            if (listType == LISTTYPE_RECENT) {
-                m_pWnd->SetFavoriteMark(id, false);
-                if (m_pWnd->FindGroupRow(WatchGroupUnWatch, false)) m_pWnd->RemoveFromUnwatchedGroup(id);
-                return S_OK;
-            }
-            if (listType == LISTTYPE_LIVETV) {
-                m_pWnd->SetFavoriteMark(id, false);
+            if (listType == LISTTYPE_RECENT || listType == LISTTYPE_LIVETV) {
+                // TODO: the row's favourite mark is cleared (and in the recent list the row leaves
+                // the unwatched group) once node insertion and the groups are built.
                 return S_OK;
             }
         }
-        AliveGuard alive(m_pWnd);
-        m_pWnd->RemoveRecordRows(kind, id, node, subId);
-        if (!alive || !m_pWnd) return S_OK;
-        if (listType == LISTTYPE_LOCALFILES || listType == LISTTYPE_FAVORITES) m_pWnd->Fire_OnRemoveRecord(listType, id);
+        CComQIPtr<IDispatch> dispatch(node);
+        CPlayListWnd::AliveGuard alive(*wnd);
+        wnd->RemoveRecordRows(kind, id, dispatch, subId);
+        if (alive.Lost() || m_pWnd != wnd) return S_OK;
+        // TODO: OnRemoveRecord (list type, id) to the host's script for lists 2 and 3, once the
+        // window is the component with the events.
         return S_OK;
     });
 }
 
-STDMETHODIMP CPlayListHost::OnBeginUpdate(long kind, IUnknown* node, long id) {
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        m_pWnd->BeginUpdate(kind, node, id);
-        return S_OK;
-    });
+STDMETHODIMP CPlayListHost::OnBeginUpdate(long, IUnknown*, long) {
+    // TODO: the window's update cycle (not on this branch yet).
+    return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::OnEndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey,
-                                        long noExpand) {
+STDMETHODIMP CPlayListHost::OnEndUpdate(long kind, long, long, IUnknown* nodes, long, long) {
     if (!m_pWnd) return S_OK;
     return platform::ComBarrier([&] {
-        const long listType = m_pWnd->GetListType();
-        if (kind == RECORDKIND_LOCAL) {
+        if (kind == kRecordKindLocal) {
             NotifyHostObservers(nodes, "localfolder.change", L"update");
             // TODO: stop here while the local-to-cloud view is shown (the cloud list, not built yet).
         }
-        const bool forList = listType == LISTTYPE_LOCALFILES
-                                 ? kind == RECORDKIND_LOCAL
-                                 : listType == LISTTYPE_RECENT || listType == LISTTYPE_FAVORITES ||
-                                       listType == LISTTYPE_LIVETV;
-        if (forList && m_pWnd) m_pWnd->EndUpdate(kind, status, id, nodes, listKey, noExpand);
+        // TODO: the window's EndUpdate for the lists that take this kind (the update cycle).
         return S_OK;
     });
 }
 
 STDMETHODIMP CPlayListHost::OnReload(long) {
-    if (m_pWnd) m_pWnd->StartReloadTimer();
+    // TODO: the window's reload timer (the update cycle, not on this branch yet).
     return S_OK;
 }
 
 STDMETHODIMP CPlayListHost::OnReorder(long flag, long programmeId, long episodeId, IUnknown* node) {
     if (!m_pWnd) return S_OK;
     return platform::ComBarrier([&] {
-        m_pWnd->InsertNewEpisode(flag, programmeId, episodeId, node);
+        CComQIPtr<IDispatch> dispatch(node);
+        m_pWnd->InsertNewEpisode(flag, programmeId, episodeId, dispatch);
         return S_OK;
     });
 }
 
 STDMETHODIMP CPlayListHost::OnNodeChanged(long flag, IUnknown* node) {
     if (!m_pWnd || flag != 0 || !node) return S_OK;
-    return platform::ComBarrier([&] {
-        CComPtr<IPlayListNode> changed;
-        if (SUCCEEDED(node->QueryInterface(__uuidof(IPlayListNode), reinterpret_cast<void**>(&changed))) && changed) {
-            m_pWnd->OnNodeChanged(changed);
-        }
-        return S_OK;
-    });
+    // TODO: the changed node's row is refreshed (node insertion, not built yet).
+    return S_OK;
 }
 
 // --- IObserver -------------------------------------------------------------------------------

@@ -158,6 +158,8 @@ private:
     // Undoes in reverse what FinalConstruct did so far (also the whole of it at release).
     void UndoConstruction() noexcept;
     bool ReadVip() const noexcept;
+    // "Clear all": every record row below a top-level row goes with its record.
+    void DeleteRecordRows(CPlayListWnd* wnd) noexcept;
 
     CComPtr<IPassport> m_spPassport;              // "passport;1", null when the host has none
     CComPtr<IChannelManager> m_spChannelManager;  // from the channel manager factory, or null

@@ -2,6 +2,8 @@
 // needs the window answers S_OK and does nothing while none is linked.
 #include "playlist/PlayListHost.h"
 
+#include <vector>
+
 #include "host/IKyLStat.h"
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
@@ -69,7 +71,7 @@ STDMETHODIMP CPlayListHost::GetItemCounts(long* pVal) {
     if (!pVal) return E_POINTER;
     if (!m_pWnd) return S_OK;
     CReportCtrl3* report = m_pWnd->GetReportCtrl();
-    *pVal = report ? static_cast<long>(report->GetChildCount(RPTI_ROOT, FALSE)) : 0;
+    *pVal = report ? static_cast<long>(report->Model().GetChildCount(RPTI_ROOT, FALSE)) : 0;
     return S_OK;
 }
 
@@ -109,22 +111,50 @@ STDMETHODIMP CPlayListHost::put_CurrentListType(long) { return E_NOTIMPL; }
 STDMETHODIMP CPlayListHost::ClearRecord(long aCmdId, long) {
     if (!m_pWnd || (aCmdId != 0 && aCmdId != 1)) return S_OK;
     return platform::ComBarrier([&] {
-        AliveGuard alive(m_pWnd);
-        if (aCmdId == 1) m_pWnd->DeleteAllRecordRows();
-        else m_pWnd->DeleteSelectedItems(RPTI_ROOT);
-        if (!alive || !m_pWnd) return S_OK;
-        const long listType = m_pWnd->GetListType();
+        CPlayListWnd* wnd = m_pWnd;
+        CPlayListWnd::AliveGuard alive(*wnd);
+        if (aCmdId == 1) {
+            DeleteRecordRows(wnd);
+        } else {
+            // TODO: the selected rows go with their records (the update cycle, not on this branch yet).
+        }
+        if (alive.Lost() || m_pWnd != wnd) return S_OK;
+        const long listType = wnd->GetListType();
         if (m_spChannelManager && listType == LISTTYPE_RECENT) m_spChannelManager->ClearList(kClearRecent);
         else if (m_spChannelManager && listType == LISTTYPE_FAVORITES) m_spChannelManager->ClearList(kClearFavorites);
         return S_OK;
     });
 }
 
+void CPlayListHost::DeleteRecordRows(CPlayListWnd* wnd) noexcept {
+    CReportCtrl3* ctrl = wnd->GetReportCtrl();
+    if (!ctrl) return;
+    CReportModel& model = ctrl->Model();
+    // The rows are listed first: a removal the host reports inside the call takes rows (and an
+    // emptied group) away while the walk would still stand on them.
+    std::vector<HRPTITEM> rows;
+    try {
+        for (HRPTITEM top = model.GetNextItem(RPTI_ROOT, RPTGN_CHILD); top; top = model.GetNextItem(top, RPTGN_NEXT)) {
+            for (HRPTITEM row = model.GetNextItem(top, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT)) {
+                const long kind = CPlayListWnd::GetNodeType(ctrl, row);
+                if (kind != NODE_RECOMMENDED && kind != 0 && kind != ROW_LOCALFOLDER) rows.push_back(row);
+            }
+        }
+    } catch (...) {
+        return;
+    }
+    CPlayListWnd::AliveGuard alive(*wnd);
+    for (HRPTITEM row : rows) {
+        if (alive.Lost() || m_pWnd != wnd || !(ctrl = wnd->GetReportCtrl())) return;
+        if (ctrl->Model().GetItemIndex(row) >= 0) wnd->DeleteItem(row, 1);
+    }
+}
+
 STDMETHODIMP CPlayListHost::GetSelectItemCount(long, long* pVal) {
     if (!pVal) return E_POINTER;
     if (!m_pWnd) return S_OK;
     CReportCtrl3* report = m_pWnd->GetReportCtrl();
-    *pVal = report ? static_cast<long>(report->GetSelectedItems(nullptr, 0)) : 0;
+    *pVal = report ? static_cast<long>(report->Model().GetSelectedItems(nullptr, 0)) : 0;
     return S_OK;
 }
 
@@ -163,24 +193,24 @@ STDMETHODIMP CPlayListHost::SortListEx(long aFilterType, long aSortType) {
     });
 }
 
-STDMETHODIMP CPlayListHost::OpenFolder(long aListId) {
-    if (!m_pWnd || aListId != 2) return S_OK;
-    return platform::ComBarrier([&] {
-        m_pWnd->OpenDownloadFolder();
-        return S_OK;
-    });
-}
-
-STDMETHODIMP CPlayListHost::PutLoopMode(long, long aLoopMode) {
-    if (m_pWnd) m_pWnd->SetLoopMode(aLoopMode);
+STDMETHODIMP CPlayListHost::OpenFolder(long) {
+    // TODO: the window opens the download folder (the local lists, not on this branch yet).
     return S_OK;
 }
+
+
+STDMETHODIMP CPlayListHost::PutLoopMode(long, long) {
+    // TODO: the window keeps the loop mode (the groups' play order, not on this branch yet).
+    return S_OK;
+}
+
 
 STDMETHODIMP CPlayListHost::GetLoopMode(long, long* pLoopMode) {
     if (!pLoopMode) return E_POINTER;
-    if (m_pWnd) *pLoopMode = m_pWnd->GetLoopMode();
+    // TODO: the window's loop mode (the groups' play order, not on this branch yet).
     return S_OK;
 }
+
 
 STDMETHODIMP CPlayListHost::IsDLNAEnabled(long* pVal) {
     if (!pVal) return E_POINTER;
@@ -188,21 +218,17 @@ STDMETHODIMP CPlayListHost::IsDLNAEnabled(long* pVal) {
     return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::EnableDLNA(VARIANT_BOOL bEnable) {
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        m_pWnd->EnableDlna(bEnable == VARIANT_TRUE);
-        return S_OK;
-    });
+STDMETHODIMP CPlayListHost::EnableDLNA(VARIANT_BOOL) {
+    // TODO: the window's DLNA switch (the local lists, not on this branch yet).
+    return S_OK;
 }
 
+
 STDMETHODIMP CPlayListHost::AddLocalistToDMS() {
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        m_pWnd->AddLocalListToDms();
-        return S_OK;
-    });
+    // TODO: the window shares its local list (the local lists, not on this branch yet).
+    return S_OK;
 }
+
 
 STDMETHODIMP CPlayListHost::SetLookAroundUpdateNum(long) { return S_OK; }
 
@@ -213,23 +239,17 @@ STDMETHODIMP CPlayListHost::playingChannelEx(long, long) {
 
 STDMETHODIMP CPlayListHost::GetFirstReportItemPath(long, BSTR* bstrPath) {
     if (!bstrPath) return E_POINTER;
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        const std::wstring path = m_pWnd->GetFirstItemPath();
-        *bstrPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
-        return *bstrPath ? S_OK : E_OUTOFMEMORY;
-    });
+    // TODO: the path of the window's first row (the local lists, not on this branch yet).
+    return S_OK;
 }
+
 
 STDMETHODIMP CPlayListHost::get_QrcodePath(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    if (!m_pWnd) return S_OK;
-    return platform::ComBarrier([&] {
-        const std::wstring path = m_pWnd->GetQrcodePath();
-        *pVal = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
-        return *pVal ? S_OK : E_OUTOFMEMORY;
-    });
+    // TODO: the window's QR picture path (the local lists, not on this branch yet).
+    return S_OK;
 }
+
 
 STDMETHODIMP CPlayListHost::get_CloudvodRootName(BSTR* pVal) {
     if (!pVal) return E_POINTER;

@@ -38,7 +38,7 @@ int TreeDepth(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
 }
 void RedrawRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     const int index = ctrl->Model().GetItemIndex(row);
-    if (index >= 0) ctrl->RedrawItems(index, index);
+    if (index >= 0) ctrl->Model().RedrawItems(index, index);
 }
 void RepaintList(CReportCtrl3* ctrl) noexcept {
     if (ctrl && ctrl->m_hWnd) ::InvalidateRect(ctrl->m_hWnd, nullptr, FALSE);
@@ -159,19 +159,14 @@ void CPlayListWnd::OnRecentRecordTopic(IUnknown* subject, const wchar_t*) {
                 RepaintList(ctrl);
             }
             if (changed) {
-                platform::AliveGuard alive(this);
+                AliveGuard alive(*this);
                 OnSyncTime();
-                if (!alive) return;
-                ctrl = GetReportCtrl();
-                if (!ctrl) return;
+                if (alive.Lost() || !(ctrl = GetReportCtrl())) return;
             }
         }
         if (bySubId) {
-            platform::AliveGuard alive(this);
-            ExpandItem(ctrl, row, 1, false);
-            if (!alive || !(ctrl = GetReportCtrl())) return;
-            // TODO: the virtual playing mark on (episode, programme) comes with the playing
-            // items, which are not built yet.
+            // TODO: the row is expanded (expansion, not on this branch yet) and the virtual
+            // playing mark set on (episode, programme) (the playing items, not built yet).
         }
     }
     UpdateRecentProgress(programmeId, episodeId, position, length, bySubId);
@@ -374,13 +369,15 @@ void CPlayListWnd::OnNewStateTopic(IUnknown* subject, const wchar_t*) {
     CReportCtrl3* ctrl = GetReportCtrl();
     HRPTITEM row = FindRowById(id, false);
     if (!ctrl || !row || !HasRowIndex(ctrl, row)) return;
-    MarkWatched(row, false);
+    // TODO: the row's watched mark is cleared (the marks, not on this branch yet).
     RedrawRow(ctrl, row);
 }
 
 void CPlayListWnd::OnSyncTimeTopic(IUnknown*, const wchar_t*) { OnSyncTime(); }
 
-void CPlayListWnd::OnSyncTime() noexcept { ResyncExpandedRows(); }
+void CPlayListWnd::OnSyncTime() noexcept {
+    // TODO: the expanded programme rows are fetched again (the update cycle, not on this branch yet).
+}
 
 void CPlayListWnd::OnGuideChangedTopic(IUnknown*, const wchar_t*) {
     if (CReportCtrl3* ctrl = GetReportCtrl()) ::InvalidateRect(ctrl->m_hWnd, nullptr, TRUE);
@@ -459,8 +456,9 @@ void CPlayListWnd::OnLoginChanged(bool loggedIn) noexcept {
         }
         // The marks follow the user both ways: saved under the one who leaves, read for the one
         // who comes (also at a login, so marks made afterwards land in the new user's section).
-        SwitchMarksUser(GetPassportUserName());
-        if (!loggedIn) StartReloadTimer();
+        // TODO: the marks follow the user (saved for the one who leaves, read for the one who
+        // comes, at logout and login alike) and a logout reloads the list, once the marks and
+        // the update cycle are on this branch.
         // TODO: the cloud list's logout clean-up and the playing mark from the player come with
         // the cloud list and the playing items.
     } catch (...) {

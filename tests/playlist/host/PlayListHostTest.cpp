@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/ContractId.h"
+#include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComObject.h"
@@ -105,10 +106,11 @@ protected:
     }
     // A host of this test's own, as the singleton factory makes it; its registration under the
     // contract holds a reference, which the host's service manager drops when it shuts down.
-    HRESULT Create(CComPtr<IPlayListHost>* host) {
+    HRESULT Create(IPlayListHost** host) {
+        *host = nullptr;
         CComObjectCached<CPlayListHost>* object = nullptr;
         HRESULT hr = CComObjectCached<CPlayListHost>::CreateInstance(&object);
-        if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&host->p));
+        if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(host));
         return hr;
     }
     static CPlayListHost* Object(IPlayListHost* host) { return static_cast<CPlayListHost*>(host); }
