@@ -173,3 +173,9 @@ bool CPlayListWnd::GetRecordService(IRecordService** service) noexcept {
     (*service)->AddRef();
     return true;
 }
+
+void CPlayListWnd::RemoveGroupRow(long groupKind) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return;
+    if (HRPTITEM group = FindGroupRow(groupKind, false)) ctrl->Model().DeleteItem(group, FALSE);
+}

@@ -12,33 +12,31 @@
 #include <vector>
 
 // Group ids: row kind values inside the group row range.
-enum PlayListGroupId : long {
-    WatchGroupToday = 0x7FFFFFFB,
-    WatchGroupYesterday = 0x7FFFFFFA,
-    WatchGroupWeek = 0x7FFFFFF9,
-    WatchGroupEarlier = 0x7FFFFFF8,
-    WatchGroupUnWatch = 0x7FFFFFEE,
-    WatchGroupRecommend = 0x7FFFFFE3,
-    PlayGroupLive = 0x7FFFFFF7,
-    PlayGroupMovie = 0x7FFFFFF6,
-    PlayGroupTV = 0x7FFFFFF5,
-    PlayGroupCartoon = 0x7FFFFFF4,
-    PlayGroupATRS = 0x7FFFFFF3,
-    PlayGroupSports = 0x7FFFFFF2,
-    PlayGroupOthers = 0x7FFFFFF1,
-    PlayGroupLocal = 0x7FFFFFF0,
-    PlayGroupCloud = 0x7FFFFFEF,
-    EmptyFavorGroup = 0x7FFFFFFC,
-    FavGroupToday = 0x7FFFFFE7,
-    FavGroupYesterday = 0x7FFFFFE6,
-    FavGroupWeek = 0x7FFFFFE5,
-    FavGroupEarlier = 0x7FFFFFE4,
-    CreateGroupToday = 0x7FFFFFE0,
-    CreateGroupYesterday = 0x7FFFFFDF,
-    CreateGroupWeek = 0x7FFFFFDE,
-    CreateGroupEarlier = 0x7FFFFFDD,
-    NameGroupNormal = 0x7FFFFFDC,
-};
+constexpr long WatchGroupToday = 0x7FFFFFFB;
+constexpr long WatchGroupYesterday = 0x7FFFFFFA;
+constexpr long WatchGroupWeek = 0x7FFFFFF9;
+constexpr long WatchGroupEarlier = 0x7FFFFFF8;
+constexpr long WatchGroupUnWatch = 0x7FFFFFEE;
+constexpr long WatchGroupRecommend = 0x7FFFFFE3;
+constexpr long PlayGroupLive = 0x7FFFFFF7;
+constexpr long PlayGroupMovie = 0x7FFFFFF6;
+constexpr long PlayGroupTV = 0x7FFFFFF5;
+constexpr long PlayGroupCartoon = 0x7FFFFFF4;
+constexpr long PlayGroupATRS = 0x7FFFFFF3;
+constexpr long PlayGroupSports = 0x7FFFFFF2;
+constexpr long PlayGroupOthers = 0x7FFFFFF1;
+constexpr long PlayGroupLocal = 0x7FFFFFF0;
+constexpr long PlayGroupCloud = 0x7FFFFFEF;
+constexpr long EmptyFavorGroup = 0x7FFFFFFC;
+constexpr long FavGroupToday = 0x7FFFFFE7;
+constexpr long FavGroupYesterday = 0x7FFFFFE6;
+constexpr long FavGroupWeek = 0x7FFFFFE5;
+constexpr long FavGroupEarlier = 0x7FFFFFE4;
+constexpr long CreateGroupToday = 0x7FFFFFE0;
+constexpr long CreateGroupYesterday = 0x7FFFFFDF;
+constexpr long CreateGroupWeek = 0x7FFFFFDE;
+constexpr long CreateGroupEarlier = 0x7FFFFFDD;
+constexpr long NameGroupNormal = 0x7FFFFFDC;
 
 // View modes of the lists (the host's sort choices 0 to 5 become 0, 1, 4, 5, 6, 7).
 constexpr int VIEWMODE_WATCHDATE = 0;

@@ -11,6 +11,7 @@
 #include "platform/Barrier.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
+#include "playlist/PlayListGroups.h"
 #include "playlist/PlayListTypes.h"
 #include "playlist/PlayListWnd.h"
 
@@ -43,16 +44,6 @@ long PlayListFilterToListType(long filterType) noexcept {
 long PlayListSortTypeToMode(long sortType) noexcept {
     static const long kModes[] = {0, 1, 4, 5, 6, 7};
     return sortType >= 0 && sortType < 6 ? kModes[sortType] : 0;
-}
-
-long PlayListDlnaSetting() noexcept {
-    CProfile profile;
-    try {
-        profile.SetRegistryKey(L"Tesavo\\");
-    } catch (...) {
-        return 1;
-    }
-    return profile.GetProfileInt(L"Config\\DLNA", L"DisableDMR", 0) == 1 ? 0 : 1;
 }
 
 // --- the record filter's dispatch ---------------------------------------------------------
@@ -202,7 +193,7 @@ HRESULT CPlayListHost::OnCityCodeChange() {
     VYRO_LOG(1, L"PlayList::CityCode change");
     if (!m_pWnd) return S_OK;
     const DWORD start = GetTickCount();
-    // TODO: the window reloads its recommended content (the update cycle, not on this branch yet).
+    m_pWnd->OnCityCodeChanged();
     VYRO_LOG(1, L"PlayList::TickCount citycode change %d", static_cast<int>(GetTickCount() - start));
     return S_OK;
 }
@@ -214,9 +205,13 @@ HRESULT CPlayListHost::OnRefreshList() {
 
 // --- IPlayRecordEventFilter ------------------------------------------------------------------
 
-STDMETHODIMP CPlayListHost::OnRecordAdded(long, IUnknown*) {
-    // TODO: the window's record-added rows (node insertion, not built yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::OnRecordAdded(long kind, IUnknown* node) {
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        CComQIPtr<IDispatch> dispatch(node);
+        m_pWnd->OnRecordAdded(kind, dispatch);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, long subId) {
@@ -225,14 +220,22 @@ STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, 
         CPlayListWnd* wnd = m_pWnd;
         const long listType = wnd->GetListType();
         if (kind == kRecordKindLocal) {
+            CPlayListWnd::AliveGuard alive(*wnd);
             NotifyHostObservers(node, "localfolder.change", L"remove");
+            if (alive.Lost() || m_pWnd != wnd) return S_OK;
             // TODO: stop here while the local list shows the local-to-cloud view; that view
             // comes with the cloud list, which is not built yet.
         } else if (kind == kRecordKindFavorite) {
             if (listType == LISTTYPE_LOCALFILES) return S_OK;
             if (listType == LISTTYPE_RECENT || listType == LISTTYPE_LIVETV) {
-                // TODO: the row's favourite mark is cleared (and in the recent list the row leaves
-                // the unwatched group) once node insertion and the groups are built.
+                CComQIPtr<IDispatch> dispatch(node);
+                CPlayListWnd::AliveGuard alive(*wnd);
+                wnd->SetFavoriteMark(id, dispatch, false);
+                if (listType == LISTTYPE_RECENT && !alive.Lost() && m_pWnd == wnd) {
+                    if (HRPTITEM group = wnd->FindGroupRow(WatchGroupUnWatch, false)) {
+                        wnd->RemoveFromUnwatchedGroup(kind, group, id);
+                    }
+                }
                 return S_OK;
             }
         }
@@ -246,25 +249,37 @@ STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, 
     });
 }
 
-STDMETHODIMP CPlayListHost::OnBeginUpdate(long, IUnknown*, long) {
-    // TODO: the window's update cycle (not on this branch yet).
-    return S_OK;
-}
-
-STDMETHODIMP CPlayListHost::OnEndUpdate(long kind, long, long, IUnknown* nodes, long, long) {
+STDMETHODIMP CPlayListHost::OnBeginUpdate(long kind, IUnknown* node, long id) {
     if (!m_pWnd) return S_OK;
     return platform::ComBarrier([&] {
+        m_pWnd->BeginUpdate(kind, node, id);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CPlayListHost::OnEndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey,
+                                        long noExpand) {
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        CPlayListWnd* wnd = m_pWnd;
         if (kind == kRecordKindLocal) {
+            CPlayListWnd::AliveGuard alive(*wnd);
             NotifyHostObservers(nodes, "localfolder.change", L"update");
+            if (alive.Lost() || m_pWnd != wnd) return S_OK;
             // TODO: stop here while the local-to-cloud view is shown (the cloud list, not built yet).
         }
-        // TODO: the window's EndUpdate for the lists that take this kind (the update cycle).
+        const long listType = wnd->GetListType();
+        const bool forList = listType == LISTTYPE_LOCALFILES
+                                 ? kind == kRecordKindLocal
+                                 : listType == LISTTYPE_RECENT || listType == LISTTYPE_FAVORITES ||
+                                       listType == LISTTYPE_LIVETV;
+        if (forList) wnd->EndUpdate(kind, status, id, nodes, listKey, noExpand);
         return S_OK;
     });
 }
 
 STDMETHODIMP CPlayListHost::OnReload(long) {
-    // TODO: the window's reload timer (the update cycle, not on this branch yet).
+    if (m_pWnd) m_pWnd->StartReloadTimer();
     return S_OK;
 }
 

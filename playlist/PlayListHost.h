@@ -39,8 +39,6 @@ extern const char* const kPlayListHostTopics[19];
 // type that names no list.
 long PlayListFilterToListType(long filterType) noexcept;
 long PlayListSortTypeToMode(long sortType) noexcept;
-// The DLNA setting as IPlayListHost::IsDLNAEnabled answers it: 0 only when sharing is off.
-long PlayListDlnaSetting() noexcept;
 
 // IDispatch of the record filter: the channel manager calls its slots directly, and no type
 // library describes it.

@@ -116,7 +116,7 @@ STDMETHODIMP CPlayListHost::ClearRecord(long aCmdId, long) {
         if (aCmdId == 1) {
             DeleteRecordRows(wnd);
         } else {
-            // TODO: the selected rows go with their records (the update cycle, not on this branch yet).
+            wnd->DeleteSelectedItems(RPTI_ROOT);
         }
         if (alive.Lost() || m_pWnd != wnd) return S_OK;
         const long listType = wnd->GetListType();
@@ -199,34 +199,40 @@ STDMETHODIMP CPlayListHost::OpenFolder(long) {
 }
 
 
-STDMETHODIMP CPlayListHost::PutLoopMode(long, long) {
-    // TODO: the window keeps the loop mode (the groups' play order, not on this branch yet).
+STDMETHODIMP CPlayListHost::PutLoopMode(long, long aLoopMode) {
+    if (m_pWnd) m_pWnd->SetLoopMode(aLoopMode);
     return S_OK;
 }
 
 
 STDMETHODIMP CPlayListHost::GetLoopMode(long, long* pLoopMode) {
     if (!pLoopMode) return E_POINTER;
-    // TODO: the window's loop mode (the groups' play order, not on this branch yet).
+    if (m_pWnd) *pLoopMode = m_pWnd->GetLoopMode();
     return S_OK;
 }
 
 
 STDMETHODIMP CPlayListHost::IsDLNAEnabled(long* pVal) {
     if (!pVal) return E_POINTER;
-    *pVal = PlayListDlnaSetting();
+    *pVal = CPlayListWnd::IsDLNAEnabled() ? 1 : 0;
     return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::EnableDLNA(VARIANT_BOOL) {
-    // TODO: the window's DLNA switch (the local lists, not on this branch yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::EnableDLNA(VARIANT_BOOL bEnable) {
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->EnableDlna(bEnable == VARIANT_TRUE);
+        return S_OK;
+    });
 }
 
 
 STDMETHODIMP CPlayListHost::AddLocalistToDMS() {
-    // TODO: the window shares its local list (the local lists, not on this branch yet).
-    return S_OK;
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->AddLocalListToDms();
+        return S_OK;
+    });
 }
 
 
@@ -246,8 +252,12 @@ STDMETHODIMP CPlayListHost::GetFirstReportItemPath(long, BSTR* bstrPath) {
 
 STDMETHODIMP CPlayListHost::get_QrcodePath(BSTR* pVal) {
     if (!pVal) return E_POINTER;
-    // TODO: the window's QR picture path (the local lists, not on this branch yet).
-    return S_OK;
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        const std::wstring path = m_pWnd->MakeQrcodeFile();
+        *pVal = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+        return *pVal ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 

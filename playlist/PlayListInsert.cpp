@@ -7,6 +7,7 @@
 #include "host/ILocalFileInfo.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostLog.h"
+#include "module/HostServices.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
 #include "playlist/PlayListGroups.h"
@@ -77,7 +78,10 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
             else if (kind == NODE_CATALOG) met |= kMetCatalog;
             else if (kind == NODE_LOCALFILE) met |= kMetLocalFile;
             else if (kind == NODE_CLOUDTASK) met |= kMetCloud;
-            else continue;
+            else {
+                if (kind == 0) DebugTrace(L"PlayList::InsertNodes: item %ld of %ld without a kind, skipped", index, count);
+                continue;
+            }
             InsertNodes(item, parent, after, lastWatchedId, outRow);
             if (!GetReportCtrl()) return nullptr;
         }
@@ -164,6 +168,7 @@ HRPTITEM CPlayListWnd::InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channe
     if (m_marks.IsReversed(id, false)) item.state |= ROWSTATE_REVERSED;
     if (IsTrue(pinned)) item.state |= ROWSTATE_PINNED;
     if (IsGroupRowId(parentKind) && m_factory && IsFavoriteRecord(id, programme)) item.state |= ROWSTATE_FAVORITE;
+    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) AddWatchedKeyOf(std::to_wstring(id));
     return InsertRow(ctrl, item, channel, parent, after);
 }
 
@@ -187,6 +192,10 @@ HRPTITEM CPlayListWnd::InsertCatalogRow(CReportCtrl3* ctrl, ICatalogInfo* catalo
     item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
     item.check = ROWLEVEL_PARENT;
     item.state = RPTIS_OWNERDRAW;
+    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) {
+        CComPtr<IChannelInfo> owner;
+        if (SUCCEEDED(QueryRowNode(ctrl, parent, &owner)) && owner) AddWatchedKeyOf(MakeCatalogMarkKey(owner, catalog));
+    }
     return InsertRow(ctrl, item, catalog, parent, after);
 }
 
@@ -215,6 +224,13 @@ HRPTITEM CPlayListWnd::InsertLocalFileRow(CReportCtrl3* ctrl, ILocalFileInfo* fi
     file->GetParentId(&folderId);
     if (item.check == ROWLEVEL_PARENT && folderId < 1 && m_marks.IsReversed(id, true)) item.state |= ROWSTATE_REVERSED;
 
+    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) {
+        try {
+            m_marks.AddWatchedId(id);
+        } catch (...) {
+            DebugTrace(L"PlayList: the watched mark of file %ld is lost: out of memory", id);
+        }
+    }
     const DWORD attributes = path.Length() ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) ShareWithDlna(path);
@@ -237,8 +253,7 @@ HRPTITEM CPlayListWnd::InsertSpecialRow(CReportCtrl3* ctrl, HRPTITEM parent, HRP
 }
 
 void CPlayListWnd::ShareWithDlna(BSTR path) noexcept {
-    // TODO: only while DLNA sharing is on (IsDLNAEnabled, with the local lists).
-    if (!m_dlna || !path) return;
+    if (!m_dlna || !path || !IsDLNAEnabled()) return;
     std::wstring key;
     try {
         key = FoldPath(path);
@@ -292,7 +307,7 @@ int CPlayListWnd::RemoveFromUnwatchedGroup(long recordKind, HRPTITEM group, long
 void CPlayListWnd::DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept {
     CReportModel& model = ctrl->Model();
     HRPTITEM parent = model.GetNextItem(target, RPTGN_PARENT);
-    // TODO: the row's watched mark is cleared first (MarkWatched (row, 0), with the marks).
+    ClearWatchedMark(target);
     if (!model.DeleteItem(target, FALSE)) return;
     // The highest ancestor that holds nothing but the now empty chain goes with it.
     HRPTITEM highest = nullptr;
@@ -301,7 +316,17 @@ void CPlayListWnd::DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM targe
         if (model.GetChildCount(a, FALSE) != expected) break;
         highest = a;
     }
-    if (highest) model.DeleteItem(highest, FALSE);
+    if (!highest) return;
+    ClearWatchedMark(highest);
+    model.DeleteItem(highest, FALSE);
+}
+
+void CPlayListWnd::ClearWatchedMark(HRPTITEM row) noexcept {
+    try {
+        MarkWatched(row, false);
+    } catch (...) {
+        DebugTrace(L"PlayList: a watched mark stays: out of memory");
+    }
 }
 
 void CPlayListWnd::UnshareWithDlna(BSTR path) noexcept {
@@ -310,6 +335,101 @@ void CPlayListWnd::UnshareWithDlna(BSTR path) noexcept {
         m_dlnaShared.erase(FoldPath(path));
     } catch (...) {
     }
-    // TODO: only while DLNA sharing is on (IsDLNAEnabled, with the local lists).
-    m_dlna->RemoveShare(path);
+    if (IsDLNAEnabled()) m_dlna->RemoveShare(path);
+}
+
+void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || !node) return;
+    const long listType = m_listType;
+    CComQIPtr<IChannelInfo> channel(node);
+    long id = 0;
+    if (channel) channel->GetId(&id);
+    // TODO: in the favourites list a programme waiting for its episode download asks for its
+    // list again (RestartPendingDownload, with the update cycle's pending requests).
+    // TODO: the local list's cloud mode shows no local records (with the cloud list).
+    const long group = GetNodeGroup(node, false);
+    if (recordKind == kRecordKindFavorite && listType == LISTTYPE_LIVETV) {
+        SetFavoriteMark(id, node, true);
+        return;
+    }
+    if (group == -1 || listType == LISTTYPE_LIVETV) return;
+
+    HRPTITEM point = FindGroupRow(group, true);
+    if (!point) return;
+    if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(point))) ctrl->Model().Expand(point, 1, FALSE);
+    const bool watchRecord = recordKind != kRecordKindLocal && recordKind != kRecordKindFavorite;
+    if (recordKind == kRecordKindLocal) {
+        AliveGuard alive(*this);
+        NotifyHostObservers(node, "localfolder.change", L"add");
+        if (!alive || !(ctrl = GetReportCtrl())) return;
+        CComQIPtr<ILocalFileInfo> file(node);
+        long folderId = 0;
+        if (file && SUCCEEDED(file->GetParentId(&folderId)) && folderId != 0) {
+            // The folder's own row, which has the folder's files below it.
+            point = FindLocalFileById(point, folderId, true);
+        }
+    } else if (watchRecord && listType == LISTTYPE_RECENT && id != 0) {
+        // TODO: the playing item leaves the "to watch" and "recommended" groups first (with
+        // the playing items).
+        VARIANT_BOOL subIdFlag = VARIANT_FALSE;
+        channel->GetSubIdFlag(&subIdFlag);
+        // The recursive search compares only rows without children; a programme shown with
+        // its episodes is a child of its group row, where the row search by id finds it.
+        HRPTITEM existing = IsTrue(subIdFlag) ? nullptr : FindRowById(id, false);
+        if (!existing) existing = FindItemInList(id, true, IsTrue(subIdFlag), false);
+        if (existing) {
+            const int index = ctrl->Model().GetItemIndex(existing);
+            if (!ctrl->Model().IsItemExpanded(index)) ctrl->Model().Expand(existing, 1, FALSE);
+            return;
+        }
+    }
+    if (!point) return;
+
+    if (recordKind == kRecordKindLocal) {
+        // TODO: the file's last-watched mark and the host's OnAddRecord event (with the
+        // playing items and the host component).
+        InsertNodes(node, point, RPTI_FIRST);
+    } else if (recordKind == kRecordKindFavorite) {
+        if (listType == LISTTYPE_FAVORITES) {
+            RemoveGroupRow(EmptyFavorGroup);
+            if (!(ctrl = GetReportCtrl())) return;
+            InsertNodes(node, FindGroupRow(group, true), RPTI_FIRST);
+        } else if (listType == LISTTYPE_RECENT) {
+            if (HRPTITEM row = FindRowById(id, false)) SetRowStateBits(ctrl, row, ROWSTATE_FAVORITE, false);
+        }
+    } else if (listType == LISTTYPE_RECENT) {
+        HRPTITEM row = InsertNodes(node, point, RPTI_FIRST);
+        VARIANT_BOOL subIdFlag = VARIANT_FALSE;
+        if (row && channel && SUCCEEDED(channel->GetSubIdFlag(&subIdFlag)) && subIdFlag != VARIANT_FALSE)
+            ctrl->Model().Expand(row, 1, FALSE);
+    }
+}
+
+int CPlayListWnd::SetFavoriteMark(long id, IDispatch* node, bool favourite) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return 0;
+    if (HRPTITEM row = FindRowById(id, false)) {
+        SetRowStateBits(ctrl, row, ROWSTATE_FAVORITE, !favourite);
+        const int index = ctrl->Model().GetItemIndex(row);
+        ctrl->Model().RedrawItems(index, index);
+        return 1;
+    }
+    CComQIPtr<IChannelInfo> channel(node);
+    if (!favourite || !channel) return 0;
+    const long groupId = GetNodeGroup(node, false);
+    HRPTITEM group = groupId == -1 ? nullptr : FindGroupRow(groupId, true);
+    if (!group) return 0;
+    InsertChannelRow(ctrl, channel, group, RPTI_FIRST, 0);
+    if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(group))) ctrl->Model().Expand(group, 1, FALSE);
+    return 1;
+}
+
+void CPlayListWnd::AddWatchedKeyOf(const std::wstring& key) noexcept {
+    if (key.empty()) return;
+    try {
+        m_marks.AddWatchedKey(key);
+    } catch (...) {
+        DebugTrace(L"PlayList: a watched mark is lost: out of memory");
+    }
 }

@@ -8,6 +8,7 @@
 #include "module/HostLog.h"
 #include "module/NaturalCompare.h"
 #include "platform/ComBSTR.h"
+#include "platform/DebugTrace.h"
 
 namespace {
 
@@ -72,19 +73,30 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
             // The rows already there stay; the loading row covers them until the channels come.
             InsertSpecialRow(ctrl, RPTI_ROOT, RPTI_LAST, ROW_LIVELOADING, kPageRowExtraHeight);
             m_channelManager->RequestTvChannels();
+            return;
         }
-        // TODO: view mode 4 builds the channel folders' view, mode 0 shows the playing channel;
-        // both come with the live programme guide and the local lists.
+        // Other view modes keep the rows; in mode 0 the playing channel is shown (TODO: with
+        // the live programme guide).
+        if (m_viewMode == VIEWMODE_FOLDER) BuildFolderView();
         return;
     }
 
+    // TODO: the local list's cloud mode is the cloud list's (with the cloud list).
     ctrl->Model().DeleteAllItems();
-    // TODO: the rows of the list come from the grouping (BuildGroups, InsertGroups), the local
-    // list's cloud mode from the cloud list; the recent list then asks for recommendations.
+    try {
+        GroupMap groups;
+        BuildGroups(groups);
+        InsertGroups(groups);
+    } catch (...) {
+        DebugTrace(L"PlayList::FilterList: list %ld not built: out of memory", listType);
+    }
+    if (!(ctrl = GetReportCtrl())) return;
     SetPlayingIds(0, 0);
     // TODO: the playing mark is the player's first (RefreshPlayingMark, with the playing items);
     // until then nothing is known to play and the newest record or file is marked.
     MarkNewestAsPlaying();
+    // TODO: the recent list asks for the recommended programmes (RequestRecommendList, with the
+    // update cycle).
 }
 
 void CPlayListWnd::MarkNewestAsPlaying() noexcept {

@@ -165,8 +165,11 @@ void CPlayListWnd::OnRecentRecordTopic(IUnknown* subject, const wchar_t*) {
             }
         }
         if (bySubId) {
-            // TODO: the row is expanded (expansion, not on this branch yet) and the virtual
-            // playing mark set on (episode, programme) (the playing items, not built yet).
+            AliveGuard alive(*this);
+            ExpandItem(ctrl, row, 1, false);
+            if (alive.Lost() || !GetReportCtrl()) return;
+            // TODO: the virtual playing mark on (episode, programme) comes with the playing
+            // items, which are not built yet.
         }
     }
     UpdateRecentProgress(programmeId, episodeId, position, length, bySubId);
@@ -369,15 +372,13 @@ void CPlayListWnd::OnNewStateTopic(IUnknown* subject, const wchar_t*) {
     CReportCtrl3* ctrl = GetReportCtrl();
     HRPTITEM row = FindRowById(id, false);
     if (!ctrl || !row || !HasRowIndex(ctrl, row)) return;
-    // TODO: the row's watched mark is cleared (the marks, not on this branch yet).
+    MarkWatched(row, false);
     RedrawRow(ctrl, row);
 }
 
 void CPlayListWnd::OnSyncTimeTopic(IUnknown*, const wchar_t*) { OnSyncTime(); }
 
-void CPlayListWnd::OnSyncTime() noexcept {
-    // TODO: the expanded programme rows are fetched again (the update cycle, not on this branch yet).
-}
+void CPlayListWnd::OnSyncTime() noexcept { ResyncExpandedRows(); }
 
 void CPlayListWnd::OnGuideChangedTopic(IUnknown*, const wchar_t*) {
     if (CReportCtrl3* ctrl = GetReportCtrl()) ::InvalidateRect(ctrl->m_hWnd, nullptr, TRUE);
@@ -456,9 +457,10 @@ void CPlayListWnd::OnLoginChanged(bool loggedIn) noexcept {
         }
         // The marks follow the user both ways: saved under the one who leaves, read for the one
         // who comes (also at a login, so marks made afterwards land in the new user's section).
-        // TODO: the marks follow the user (saved for the one who leaves, read for the one who
-        // comes, at logout and login alike) and a logout reloads the list, once the marks and
-        // the update cycle are on this branch.
+        // The marks follow the user both ways: saved under the one who leaves, read for the one
+        // who comes, also at a login, so marks made afterwards land in the new user's section.
+        SwitchMarksUser(GetPassportUserName());
+        if (!loggedIn) StartReloadTimer();
         // TODO: the cloud list's logout clean-up and the playing mark from the player come with
         // the cloud list and the playing items.
     } catch (...) {

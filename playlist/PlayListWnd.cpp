@@ -2,6 +2,7 @@
 
 #include "host/IRecordService.h"
 #include "module/HostLog.h"
+#include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "platform/DebugTrace.h"
 
@@ -19,6 +20,11 @@ CPlayListWnd::CPlayListWnd(CPlayListHost* host) {
     if (m_factory) m_factory->GetChannelManager(&m_channelManager);
     GetLocalManager(&m_localManager);
     GetHostService(kDlnaServiceContract, &m_dlna);
+    try {
+        LoadMarks(GetPassportUserName());
+    } catch (...) {
+        DebugTrace(L"PlayList: the marks were not read: out of memory");
+    }
 }
 
 CPlayListWnd::~CPlayListWnd() {
@@ -60,6 +66,11 @@ LRESULT CPlayListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CPlayListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     handled = FALSE;
     m_tearingDown = true;
+    try {
+        SaveMarks();
+    } catch (...) {
+        DebugTrace(L"PlayList: the marks were not saved: out of memory");
+    }
     // The rows go now, while this window still hears of each one and releases its node; the
     // control's own WM_DESTROY comes after and may find the parent deaf.
     if (m_report && m_report->m_hWnd) {

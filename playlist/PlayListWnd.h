@@ -12,22 +12,29 @@
 #include <oaidl.h>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
 #include "host/IDlnaService.h"
 #include "host/INodeCollection.h"
 #include "host/IPlayListNode.h"
+#include "playlist/PlayListGroups.h"
+#include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListUtils.h"
 
 struct ICatalogInfo;
+struct ILiveTvEntry;
 struct ILocalFileInfo;
 struct ICloudTaskInfo;
 struct ICloudService;
 struct ILocalChannelManager;
 struct IRecordService;
+struct IDownloadMgr;
 
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
@@ -141,6 +148,140 @@ public:
     int RemoveRecommendRows(CReportCtrl3* ctrl, bool kind5Only) noexcept;
     int RemoveLocalFileRows(CReportCtrl3* ctrl) noexcept;
 
+
+    // --- Marks (PlayListMarkRows.cpp; the sets and their files are CPlayListMarks) ---------
+    std::wstring GetReverseFilePath() const;
+    std::wstring GetWatchedFilePath() const;
+    void LoadReverseSets();
+    void LoadWatchedSets();
+    void SaveReverseSets();
+    void SaveWatchedSets();
+    // The user's marks read from both files (construction, list reload), and both saved
+    // (window destruction), watched first.
+    void LoadMarks(const std::wstring& userName);
+    void SaveMarks();
+    // Another user logged in or out (empty: nobody): the marks so far are saved under the old
+    // user's section, then both files are read again for the new one.
+    void SwitchMarksUser(const std::wstring& userName);
+    // Reverse marks by the row's key; false and nothing for a null row.
+    bool IsReversed(HRPTITEM row, bool common) noexcept;
+    void SetReversed(HRPTITEM row, bool common, bool on);
+    // The row or an ancestor below the group row carries a watched mark.
+    bool IsMarkedWatched(HRPTITEM row);
+    // Sets or clears the mark of a row, of its ancestors as far as they follow, and of its
+    // subtree; a programme's new-episode count goes down once per episode that becomes watched.
+    void MarkWatched(HRPTITEM row, bool mark);
+    // Every selected row below the top level; recommended programmes keep no marks.
+    void MarkSelectedWatched(bool mark);
+    void MarkSelectedWatchedBelow(HRPTITEM parent, bool mark);
+    // The id a channel's marks use: its sub id when it is addressed by one, else its id.
+    static long GetMarkId(IChannelInfo* channel) noexcept;
+    // "%d_%d" of the programme's mark id and the catalogue value; empty when either fails.
+    static std::wstring MakeCatalogMarkKey(IChannelInfo* parent, ICatalogInfo* catalog);
+
+    // --- Groups (PlayListGroupRows.cpp; the table and the date rules are PlayListGroups.h) ---
+    bool GetGroupTitle(long id, std::wstring* title) const;
+    void GetGroupOrder(std::vector<long>* order) const;
+    std::wstring MakeGroupStateKey(long id, bool open, bool automatic) const;
+    bool IsGroupRow(HRPTITEM row) noexcept;
+    // A group row under the root after `after` (a top-level row, RPTI_FIRST or RPTI_LAST).
+    HRPTITEM InsertGroupRow(long id, HRPTITEM after) noexcept;
+    // The top-level row of the group; with create a missing one is inserted where descending
+    // id order puts it. Null without a control or row.
+    HRPTITEM FindGroupRow(long id, bool create) noexcept;
+    // The group a single new node goes to in the current view mode; -1 for none.
+    long GetNodeGroup(IDispatch* node, bool byHistory) noexcept;
+    // The entries of the current list type by group, then their rows (a list switch).
+    void BuildGroups(GroupMap& map);
+    void InsertGroups(const GroupMap& map);
+    // The cloud tasks by group, for the local-to-cloud view.
+    void CollectCloudTasks(GroupMap& map);
+    // 1 when every child's node shows a watch progress; 0 for the root, groups, leaves.
+    int AllChildrenHaveProgress(HRPTITEM row) noexcept;
+    HRPTITEM FindItemInList(long id, bool recurse, bool bySubId, bool local) noexcept;
+    void SetLoopMode(long mode) noexcept { m_loopMode = mode; }
+    long GetLoopMode() const noexcept { return m_loopMode; }
+    // "Now" and the time zone the date groups use; tests fix them.
+    CPlayListClock& GroupClock() noexcept { return m_groupClock; }
+
+    // --- Local lists and DLNA (PlayListLocalRows.cpp) --------------------------------------
+    // Sharing is on unless the setting "DisableDMR" is 1; needs no window.
+    static bool IsDLNAEnabled() noexcept;
+    // Writes the setting and switches the DLNA service's sharing.
+    void EnableDlna(bool on) noexcept;
+    // Shares every existing file of the local file list (each path once).
+    void AddLocalListToDms() noexcept;
+    // The existing files below a node or collection, in walking order; folders are walked,
+    // not kept, and a missing folder is not walked.
+    void CollectFilePaths(IUnknown* nodes, std::vector<std::wstring>* paths);
+    static std::wstring GetKyDownloadPath();
+    static std::wstring GetThunderDownloadPath();
+    static void SetEnableKyDownload(long value) noexcept;
+    static void SetEnableTDDownload(long value) noexcept;
+    // A local folder row directly under a group row from this client's (other client's)
+    // download folder.
+    bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
+    bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
+    // The path of the local file row after the one whose path equals `path`; empty at the end.
+    std::wstring GetLocalPathAfter(const wchar_t* path);
+    void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
+    // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
+    // otherwise. The file goes with the window (or with the next one made).
+    std::wstring MakeQrcodeFile();
+    // The live TV list by channel folders (view mode 4).
+    void BuildFolderView();
+
+    // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
+    // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
+    // recommendations, 5 a programme guide, any other a programme's episodes). An answer looks
+    // its row up afresh; one for a row that is gone changes nothing and says so in the log.
+    int BeginUpdate(long kind, IUnknown* node, long id) noexcept;
+    int EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept;
+    int DownloadProgrammeEpisodes(INodeCollection* list, HRPTITEM row) noexcept;
+    void QueueEpisodeDownloads(IDownloadMgr* manager, IUnknown* nodes, BSTR collectionName) noexcept;
+    void StartReloadTimer() noexcept;
+    int Reload() noexcept;
+    // Asks for the recommendations unless a request with an out-pointer is still unanswered.
+    int RequestRecommendList(long* request) noexcept;
+    int OnCityCodeChanged() noexcept;
+    int ResyncExpandedRows() noexcept;
+    void DeleteSelectedItems(HRPTITEM parent) noexcept;
+    // The timers of the update cycle and of the pending requests; false for another timer.
+    bool OnUpdateTimer(UINT_PTR id) noexcept;
+
+    // --- Expansion and episode loading (PlayListExpand.cpp) ----------------------------------
+    // code: 0 collapse, 1 expand, 2 toggle; automatic: not asked by a click.
+    void ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool automatic) noexcept;
+    // The request's number (0 when none went out); the row shows the loading mark meanwhile.
+    long StartItemDownload(CReportCtrl3* ctrl, HRPTITEM row, long id, long subList, bool local, bool cloud) noexcept;
+    // Starts (done false) or ends the row's loading mark; false when the row is gone.
+    bool SetRowLoading(HRPTITEM row, bool done) noexcept;
+    void DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept;
+    bool ReverseChildren(CReportCtrl3* ctrl, HRPTITEM row, bool grandchildren) noexcept;
+    // True when the row had to be scrolled into view.
+    bool EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The programme id and sub-list id (a local folder's id and parent id) of the row's top row.
+    bool GetListKeys(CReportCtrl3* ctrl, HRPTITEM row, long* id, long* subList) noexcept;
+    HRPTITEM GetExpandingItem() const noexcept { return m_expandingRow; }
+    HRPTITEM SetExpandingItem(HRPTITEM row) noexcept;
+    // List requests in flight, by (id, sub-list, local, cloud); kAnySubList forgets the oldest
+    // of the id whatever its sub-list. An entry lapses after CPendingListRequests' timeout.
+    static constexpr long kAnySubList = LONG_MIN;
+    void AddPendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    bool IsRequestPending(long id, long subList, bool local, bool cloud) const noexcept;
+    bool RemovePendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    // The requests whose answer is overdue: their rows stop loading and show the failure row.
+    void ExpireOverdueRequests() noexcept;
+    // The clock the pending requests are timed by (GetTickCount; tests give their own).
+    void SetRequestClock(DWORD(WINAPI* clock)()) noexcept { m_requestClock = clock ? clock : &GetTickCount; }
+
+    // --- Row refresh and subtree merge (PlayListMerge.cpp) -----------------------------------
+    bool UpdateRowFromNode(CReportCtrl3* ctrl, HRPTITEM row, IPlayListNode* node) noexcept;
+    // True after a programme row's children were replaced by the collection.
+    bool RefreshItem(CReportCtrl3* ctrl, INodeCollection* collection, HRPTITEM row) noexcept;
+    void UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeCollection* collection) noexcept;
+    // object: a local file node or an ILocalFileList.
+    bool UpdateLocalSubtree(CReportCtrl3* ctrl, HRPTITEM row, IUnknown* object) noexcept;
     // --- Host link, observer topics and login (PlayListTopics.cpp) ---------------------------
     // The host goes before the window: the window stays whole for its holder, without a host.
     void DetachHost() noexcept { m_pHost = nullptr; }
@@ -182,6 +323,7 @@ protected:
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         NOTIFY_CODE_HANDLER(RPTN_DELETEITEM, OnDeleteItem)
     END_MSG_MAP()
 
@@ -189,6 +331,8 @@ private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    // The window's timers; each feature takes its own ids (OnUpdateTimer: the update cycle's).
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDeleteItem(int, NMHDR* header, BOOL&);
 
     // Inserts a prepared row; on success the row takes one reference on node.
@@ -202,8 +346,40 @@ private:
     void DeleteCloudRecord(IDispatch* node) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
+    // The watched marks of rows that are made and that go.
+    void AddWatchedKeyOf(const std::wstring& key) noexcept;
+    void ClearWatchedMark(HRPTITEM row) noexcept;
     // Without a known playing item: the newest watch record's or local file's row is marked.
     void MarkNewestAsPlaying() noexcept;
+
+    // --- Update cycle, expansion, merge: helpers and state --------------------------------------
+    static constexpr UINT_PTR kTimerRecommendExpiry = 0xA0;  // the recommendations are asked for again
+    static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
+    static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
+    static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
+    static constexpr int kMinVisibleChildren = 3;  // rows of an opened subtree scrolled into view
+    int EndRecommendUpdate(INodeCollection* list) noexcept;
+    int EndLocalUpdate(long id, INodeCollection* list) noexcept;
+    int EndGuideUpdate(long status, long id) noexcept;
+    int EndEpisodeUpdate(long status, long id, INodeCollection* list, long listKey, long noExpand) noexcept;
+    int AddAnsweredProgramme(long status, long id, INodeCollection* list) noexcept;
+    void ResyncProgrammeRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HRPTITEM row, bool collection,
+                         BSTR collectionName, int* count) noexcept;
+    void ShowListInfoFailDialog() noexcept;
+    void ArmRequestTimer() noexcept;
+    void OnRequestLapsed(const PendingListRequest& request) noexcept;
+    // Deletes the failure rows among the row's children; true when there was one.
+    bool RemoveFetchFailedRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // A one-node list of a virtual-channel record that is no collection: the record itself.
+    static bool IsSingleSubIdList(INodeCollection* list) noexcept;
+
+    CPendingListRequests m_pendingRequests;   // list requests sent and not yet answered
+    DWORD(WINAPI* m_requestClock)() = &GetTickCount;  // times the pending requests
+    HRPTITEM m_expandingRow = nullptr;        // the row whose expansion waits for its list, null none
+    HRPTITEM m_episodeDownloadRow = nullptr;  // the row timer 0xA4 downloads, null none
+    long m_pendingPlayId = 0;                 // row id to play once its list arrives, 0 none
+    BYTE m_recommendPending = 0;              // a recommendation request with an out-pointer is unanswered
 
     long m_listType = LISTTYPE_NONE;  // the list on screen, -1 before the first switch
     long m_viewMode = 0;              // grouping and order of the list
@@ -223,4 +399,24 @@ private:
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
     bool m_tearingDown = false;       // the window is going: no host calls from row deletions
+
+    // --- Marks, groups and local lists: helpers and state ----------------------------------
+    struct WatchSources;
+    bool HasOwnMark(HRPTITEM row, HRPTITEM parent);
+    void SetOwnMark(HRPTITEM row, HRPTITEM parent, bool mark);
+    void GetWatchSources(WatchSources* sources) noexcept;
+    static LONGLONG RecordTimeOf(const WatchSources& sources, long id) noexcept;
+    static bool IsWatchedItem(const WatchSources& sources, long id) noexcept;
+    void CollectHistory(GroupMap& map, const CGroupDates& dates);
+    void CollectFavoriteStore(GroupMap& map, const CGroupDates& dates);
+    void CollectLocalFiles(GroupMap& map, const CGroupDates& dates);
+    void CollectChannelFolders(GroupMap& map, const CGroupDates& dates);
+    void CollectLiveEntries(std::unordered_map<long, std::vector<CComPtr<ILiveTvEntry>>>* entries);
+    HRPTITEM InsertLiveEntryRow(CReportCtrl3* ctrl, ILiveTvEntry* channel, HRPTITEM parent,
+                                ILocalChannelManager* store) noexcept;
+    bool IsDownloadFolderRow(HRPTITEM row, long source) noexcept;
+
+    CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
+    long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
+    CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
 };

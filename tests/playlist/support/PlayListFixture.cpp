@@ -1,9 +1,22 @@
 #include "tests/playlist/support/PlayListFixture.h"
 
+#include "playlist/PlayListMarks.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/ubex/Ubex.h"
 
 namespace playlist_tests {
+namespace {
+
+// The mark files the window reads when made and writes when it goes: each test starts
+// without marks and leaves none.
+void DeleteMarkFiles() {
+    for (const wchar_t* name : {kReverseMarksFile, kWatchedMarksFile}) {
+        const std::wstring path = CPlayListMarks::FilePath(name);
+        if (!path.empty()) DeleteFileW(path.c_str());
+    }
+}
+
+}  // namespace
 
 void PlayListFixture::SetUp() {
     ASSERT_NE(nullptr, m_frame.hwnd());
@@ -14,11 +27,13 @@ void PlayListFixture::SetUp() {
     ASSERT_EQ(S_OK, host_standins::RegisterChannelManagerFactory());
     m_manager = host_standins::InstalledChannelManager();
     ASSERT_NE(nullptr, m_manager);
+    DeleteMarkFiles();
     RecreateWindow();
 }
 
 void PlayListFixture::TearDown() {
     m_wnd.reset();
+    DeleteMarkFiles();
     m_dlna.Release();
     m_statistics.Release();
     m_mainWindow.Release();
@@ -74,6 +89,14 @@ HRPTITEM PlayListFixture::RowAt(const std::wstring& path) {
         start = slash + 1;
     }
     return nullptr;
+}
+
+UINT PlayListFixture::Key(HRPTITEM row) {
+    RPTITEM item;
+    item.mask = RPTIF_KEY;
+    item.row = Model().GetItemIndex(row);
+    item.subitem = 0;
+    return item.row >= 0 && Model().GetItem(&item) ? item.key : 0;
 }
 
 HRPTITEM PlayListFixture::AddKindRow(HRPTITEM parent, long kind, const wchar_t* title) {

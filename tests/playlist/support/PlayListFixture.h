@@ -38,6 +38,7 @@ protected:
     std::wstring Title(HRPTITEM row);
     UINT State(HRPTITEM row) { return CPlayListUtils::GetRowState(&Ctrl(), row); }
     int Level(HRPTITEM row) { return CPlayListUtils::GetItemLevel(&Ctrl(), row); }
+    UINT Key(HRPTITEM row);
     // A node-less row (a group or another kind) for building trees by hand.
     HRPTITEM AddKindRow(HRPTITEM parent, long kind, const wchar_t* title);
 

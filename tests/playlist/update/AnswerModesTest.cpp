@@ -1,0 +1,173 @@
+// A programme opened in the panel against the stand-in host, whose channel manager answers
+// later through the record filters: normally, with a failure, late, twice or never.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "host/IPlayRecordEventFilter.h"
+#include "playlist/PlayListGroups.h"
+#include "standins/host/ChannelManagerStandin.h"
+#include "standins/host/ChannelNodeStandin.h"
+#include "tests/playlist/support/PlayListFixture.h"
+#include "tests/support/TestSupport.h"
+
+using namespace host_standins;
+
+namespace {
+
+DWORD g_clock = 5000;
+DWORD WINAPI Clock() { return g_clock; }
+
+// Hands the channel manager's update events to the window, as the playlist host does.
+class ForwardingFilter : public IPlayRecordEventFilter {
+public:
+    explicit ForwardingFilter(CPlayListWnd* wnd) : m_wnd(wnd) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != __uuidof(IPlayRecordEventFilter)) return E_NOINTERFACE;
+        *out = static_cast<IPlayRecordEventFilter*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&m_refs)); }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP OnBeginUpdate(long kind, IUnknown* node, long id) override {
+        if (m_wnd) m_wnd->BeginUpdate(kind, node, id);
+        return S_OK;
+    }
+    STDMETHODIMP OnEndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) override {
+        ++endUpdates;
+        if (m_wnd) m_wnd->EndUpdate(kind, status, id, nodes, listKey, noExpand);
+        return S_OK;
+    }
+
+    int endUpdates = 0;
+
+private:
+    CPlayListWnd* m_wnd;  // the window under test; outlives the filter's registration
+    LONG m_refs = 1;      // the test's own
+};
+
+class AnswerModes : public playlist_tests::PlayListFixture {
+protected:
+    void SetUp() override {
+        PlayListFixture::SetUp();
+        if (HasFatalFailure()) return;
+        m_wnd->SetRequestClock(&Clock);
+        g_clock = 5000;
+        m_filter.reset(new ForwardingFilter(m_wnd.get()));
+        ASSERT_EQ(S_OK, m_manager->AddRecordEventFilter(m_filter.get()));
+    }
+    void TearDown() override {
+        if (m_manager && m_filter) m_manager->RemoveRecordEventFilter(m_filter.get());
+        PlayListFixture::TearDown();
+    }
+
+    // A programme row under today with its episodes waiting at the host.
+    HRPTITEM AddProgramme(long id, const std::vector<std::wstring>& episodes) {
+        ChannelNodeValues values;
+        values.id = id;
+        values.name = L"Programme";
+        values.isCollection = true;
+        values.subListId = 4;
+        CComPtr<IChannelInfo> programme = MakeChannelNode(values);
+        std::vector<CComPtr<IDispatch>> nodes;
+        long episodeId = id * 100;
+        for (const std::wstring& name : episodes) {
+            ChannelNodeValues e;
+            e.id = ++episodeId;
+            e.name = name;
+            nodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(e)));
+        }
+        m_manager->SetEpisodes(4, id, CComQIPtr<IDispatch>(programme), nodes);
+        m_manager->ExpireList(11, 4, id);
+        const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupToday, true);
+        return m_wnd->InsertNodes(programme, group, RPTI_LAST);
+    }
+    bool Settled() {
+        return testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; });
+    }
+    bool Loading(HRPTITEM row) { return (State(row) & ROWSTATE_LOADING) != 0; }
+
+    std::unique_ptr<ForwardingFilter> m_filter;
+};
+
+TEST_F(AnswerModes, EachWayAnAnswerComesLeavesTheRowRightAndAskableAgain) {
+    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    struct Case {
+        const char* what;
+        AnswerMode mode;
+        std::wstring children;   // the row's subtree once the answer is in (or the timeout passed)
+        int level;
+        int requests;            // list requests the two openings sent
+    };
+    const Case cases[] = {
+        {"normal", AnswerMode::kNormal, L"e1,e2", ROWLEVEL_PARENT, 1},
+        {"twice", AnswerMode::kTwice, L"e1,e2", ROWLEVEL_PARENT, 1},
+        {"failed", AnswerMode::kFail, L"", ROWLEVEL_LEAF, 1},
+        {"never", AnswerMode::kNever, L"<failed>", ROWLEVEL_PARENT, 2},
+    };
+    long id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int requestsBefore = m_manager->listRequests();
+        m_manager->SetAnswerMode(kRecordKindWatch, ++id, c.mode);
+        m_manager->SetAnswerMode(11, id, c.mode);
+        HRPTITEM row = AddProgramme(id, {L"e1", L"e2"});
+        ASSERT_NE(nullptr, row);
+        m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+        ASSERT_TRUE(Settled());
+        if (c.mode == AnswerMode::kNever) {
+            EXPECT_TRUE(Loading(row));
+            g_clock += CPendingListRequests::kDefaultTimeout;
+            m_wnd->ExpireOverdueRequests();
+        }
+        row = m_wnd->FindRowById(id, false);
+        ASSERT_NE(nullptr, row);
+        EXPECT_FALSE(Loading(row));
+        std::wstring children = Tree(row);
+        if (Model().GetNextItem(row, RPTGN_CHILD) &&
+            CPlayListUtils::GetNodeType(&Ctrl(), Model().GetNextItem(row, RPTGN_CHILD)) == ROW_FETCHFAILED)
+            children = L"<failed>";
+        EXPECT_EQ(c.children, children);
+        EXPECT_EQ(c.level, Level(row));
+        // Opening it again after a lapse asks again; after an answer it does not.
+        m_wnd->ExpandItem(&Ctrl(), row, 0, false);
+        m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(c.requests, m_manager->listRequests() - requestsBefore);
+    }
+}
+
+TEST_F(AnswerModes, ALateAnswerForARowThatWentChangesNothing) {
+    m_wnd->FilterList(LISTTYPE_FAVORITES, true);
+    m_manager->SetAnswerMode(11, CChannelManagerStandin::kAnyId, AnswerMode::kLate);
+    m_manager->SetAnswerMode(kRecordKindWatch, CChannelManagerStandin::kAnyId, AnswerMode::kLate);
+    // The favourites ask for a programme's episodes when it is to be downloaded.
+    const HRPTITEM row = AddProgramme(90, {L"e1"});
+    m_wnd->StartItemDownload(&Ctrl(), row, 90, 4, false, false);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(Loading(row));
+    const std::wstring before = Tree();
+    Model().DeleteItem(row, FALSE);
+    const std::wstring without = Tree();
+    ASSERT_NE(before, without);
+    EXPECT_EQ(1u, m_manager->ReleaseLateAnswers());
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(1, m_filter->endUpdates);
+    EXPECT_EQ(without, Tree());
+}
+
+}  // namespace
