@@ -83,9 +83,22 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
                 continue;
             }
             InsertNodes(item, parent, after, lastWatchedId, outRow);
-            if (!GetReportCtrl()) return nullptr;
+            if (!(ctrl = GetReportCtrl())) return nullptr;
         }
-        (void)met;
+        if (met == kMetChannel || met == kMetLocalFile) {
+            // A programme or folder the user reversed shows its children the other way round.
+            CComPtr<IDispatch> owner;
+            collection->GetOwner(&owner);
+            if (CComQIPtr<INodeCollection> ownerList{owner}) {
+                CComPtr<IDispatch> outer;
+                ownerList->GetOwner(&outer);
+                owner = outer;
+            }
+            CComQIPtr<IPlayListNode> ownerNode(owner);
+            long ownerId = 0;
+            if (ownerNode && SUCCEEDED(ownerNode->GetId(&ownerId)) && m_marks.IsReversed(ownerId, false))
+                ReverseChildren(ctrl, parent, false);
+        }
         return nullptr;
     }
 
@@ -345,8 +358,7 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
     CComQIPtr<IChannelInfo> channel(node);
     long id = 0;
     if (channel) channel->GetId(&id);
-    // TODO: in the favourites list a programme waiting for its episode download asks for its
-    // list again (RestartPendingDownload, with the update cycle's pending requests).
+    if (listType == LISTTYPE_FAVORITES && channel && id && RestartPendingDownload(id)) return;
     // TODO: the local list's cloud mode shows no local records (with the cloud list).
     const long group = GetNodeGroup(node, false);
     if (recordKind == kRecordKindFavorite && listType == LISTTYPE_LIVETV) {
@@ -357,7 +369,10 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
 
     HRPTITEM point = FindGroupRow(group, true);
     if (!point) return;
-    if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(point))) ctrl->Model().Expand(point, 1, FALSE);
+    if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(point))) {
+        ExpandItem(ctrl, point, 1, true);
+        if (!(ctrl = GetReportCtrl())) return;
+    }
     const bool watchRecord = recordKind != kRecordKindLocal && recordKind != kRecordKindFavorite;
     if (recordKind == kRecordKindLocal) {
         AliveGuard alive(*this);
@@ -379,8 +394,7 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
         HRPTITEM existing = IsTrue(subIdFlag) ? nullptr : FindRowById(id, false);
         if (!existing) existing = FindItemInList(id, true, IsTrue(subIdFlag), false);
         if (existing) {
-            const int index = ctrl->Model().GetItemIndex(existing);
-            if (!ctrl->Model().IsItemExpanded(index)) ctrl->Model().Expand(existing, 1, FALSE);
+            if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(existing))) ExpandItem(ctrl, existing, 1, true);
             return;
         }
     }
@@ -402,7 +416,9 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
         HRPTITEM row = InsertNodes(node, point, RPTI_FIRST);
         VARIANT_BOOL subIdFlag = VARIANT_FALSE;
         if (row && channel && SUCCEEDED(channel->GetSubIdFlag(&subIdFlag)) && subIdFlag != VARIANT_FALSE)
-            ctrl->Model().Expand(row, 1, FALSE);
+            ExpandItem(ctrl, row, 1, true);
+        // TODO: otherwise the playing mark is derived again (RefreshPlayingMark, with the
+        // playing items).
     }
 }
 
@@ -432,4 +448,29 @@ void CPlayListWnd::AddWatchedKeyOf(const std::wstring& key) noexcept {
     } catch (...) {
         DebugTrace(L"PlayList: a watched mark is lost: out of memory");
     }
+}
+
+int CPlayListWnd::RestartPendingDownload(long id) noexcept {
+    if (m_pendingDownloads.find(id) == m_pendingDownloads.end()) return 0;
+    CReportCtrl3* ctrl = GetReportCtrl();
+    HRPTITEM row = ctrl ? FindRowById(id, false) : nullptr;
+    CComPtr<IChannelInfo> channel;
+    VARIANT_BOOL programme = VARIANT_FALSE;
+    if (row && SUCCEEDED(QueryRowNode(ctrl, row, &channel)) && channel && SUCCEEDED(channel->GetIsCollection(&programme)) &&
+        IsTrue(programme)) {
+        long subList = 0;
+        channel->GetSubListId(&subList);
+        RemovePendingRequest(id, kAnySubList, false, false);
+        SetRowLoading(row, true);
+        StartItemDownload(ctrl, row, id, subList, false, false);
+    }
+    return 1;
+}
+
+void CPlayListWnd::OnNodeChanged(long recordKind, IDispatch* node) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    CComQIPtr<IPlayListNode> changed(node);
+    long id = 0;
+    if (!ctrl || !changed || FAILED(changed->GetId(&id))) return;
+    if (HRPTITEM row = FindRowById(id, recordKind == kRecordKindLocal)) UpdateRowFromNode(ctrl, row, changed);
 }

@@ -83,6 +83,8 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
 
     // TODO: the local list's cloud mode is the cloud list's (with the cloud list).
     ctrl->Model().DeleteAllItems();
+    // The new list starts at its top: its rows are laid out once, when all are in.
+    ctrl->Model().BeginUpdate();
     try {
         GroupMap groups;
         BuildGroups(groups);
@@ -91,12 +93,12 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
         DebugTrace(L"PlayList::FilterList: list %ld not built: out of memory", listType);
     }
     if (!(ctrl = GetReportCtrl())) return;
+    ctrl->Model().EndUpdate(FALSE);
     SetPlayingIds(0, 0);
     // TODO: the playing mark is the player's first (RefreshPlayingMark, with the playing items);
     // until then nothing is known to play and the newest record or file is marked.
     MarkNewestAsPlaying();
-    // TODO: the recent list asks for the recommended programmes (RequestRecommendList, with the
-    // update cycle).
+    if (listType == LISTTYPE_RECENT) RequestRecommendList(nullptr);
 }
 
 void CPlayListWnd::MarkNewestAsPlaying() noexcept {

@@ -9,6 +9,8 @@
 #include "platform/ComPtr.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/ChannelManagerStandin.h"
+#include "standins/host/LocalManagerStandin.h"
+#include "standins/host/RecordListStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 
@@ -22,6 +24,24 @@ constexpr wchar_t kPlayPrefix[] = L"vyro://play/";
 CComPtr<CChannelManagerStandin>& TheChannelManager() {
     static CComPtr<CChannelManagerStandin> manager;
     return manager;
+}
+
+struct FactoryParts {
+    CComPtr<CRecordListStandin> favorites;
+    CComPtr<CRecordListStandin> recent;
+    CComPtr<CLocalManagerStandin> localManager;
+};
+FactoryParts& TheParts() {
+    static FactoryParts parts;
+    return parts;
+}
+
+HRESULT HandOut(IDispatch* object, IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = object;
+    if (!object) return S_FALSE;
+    object->AddRef();
+    return S_OK;
 }
 
 // "%XX" sequences of text as UTF-8 bytes; other characters stay as they are.
@@ -134,6 +154,12 @@ public:
         (*manager)->AddRef();
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE GetFavoriteList(IDispatch** store) override {
+        return HandOut(static_cast<ILocalChannelManager*>(TheParts().favorites.p), store);
+    }
+    HRESULT STDMETHODCALLTYPE GetRecentList(IDispatch** records) override {
+        return HandOut(static_cast<ILocalChannelManager*>(TheParts().recent.p), records);
+    }
     HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) override {
         if (!info) return E_POINTER;
         *info = nullptr;
@@ -158,11 +184,23 @@ HRESULT RegisterChannelManagerFactory() {
     CComPtr<Factory> factory;
     factory.Attach(new (std::nothrow) Factory());
     if (!factory) return E_OUTOFMEMORY;
+    FactoryParts& parts = TheParts();
+    parts.favorites = NewRecordList(kRecordKindFavorite);
+    parts.recent = NewRecordList(kRecordKindWatch);
+    parts.localManager = InstallLocalManager();
+    if (!parts.favorites || !parts.recent) return E_OUTOFMEMORY;
+    parts.favorites->SetChannelManager(TheChannelManager());
+    parts.favorites->SetTopicSubject(static_cast<IChannelManagerFactory*>(factory.p));
+    parts.recent->SetChannelManager(TheChannelManager());
+    TheChannelManager()->SetRecordLists(parts.recent, parts.favorites, parts.localManager);
     return RegisterStandin(kChannelManagerFactoryContract, static_cast<IChannelManagerFactory*>(factory.p));
 }
 
 int LocalListRefreshCount() { return TheChannelManager() ? TheChannelManager()->localListRefreshes() : 0; }
 
 CChannelManagerStandin* InstalledChannelManager() { return TheChannelManager(); }
+CRecordListStandin* InstalledFavorites() { return TheParts().favorites; }
+CRecordListStandin* InstalledRecentList() { return TheParts().recent; }
+CLocalManagerStandin* InstalledLocalManager() { return TheParts().localManager; }
 
 }  // namespace host_standins

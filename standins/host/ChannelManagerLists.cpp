@@ -7,8 +7,10 @@
 #include "host/IChannelInfo.h"
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalFileInfo.h"
+#include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
+#include "standins/host/RecordListStandin.h"
 #include "standins/host/StandinAnswer.h"
 
 namespace host_standins {
@@ -60,7 +62,7 @@ void CChannelManagerStandin::ForEachFilter(const std::function<void(IPlayRecordE
     for (const CComPtr<IPlayRecordEventFilter>& filter : filters) call(filter);
 }
 
-void CChannelManagerStandin::Post(std::function<void(IPlayRecordEventFilter*)> call) {
+void CChannelManagerStandin::PostCall(std::function<void()> call) {
     CComPtr<CChannelManagerStandin> keep(this);
     ++m_inFlight;
     const UINT_PTR id = StandinPostAnswer(&OnPosted);
@@ -70,8 +72,23 @@ void CChannelManagerStandin::Post(std::function<void(IPlayRecordEventFilter*)> c
     }
     PostedCalls()[id] = [keep, call]() {
         --keep->m_inFlight;
-        keep->ForEachFilter(call);
+        call();
     };
+}
+
+void CChannelManagerStandin::Post(std::function<void(IPlayRecordEventFilter*)> call) {
+    CComPtr<CChannelManagerStandin> keep(this);
+    PostCall([keep, call]() { keep->ForEachFilter(call); });
+}
+
+void CChannelManagerStandin::PostRecordAdded(long kind, IDispatch* node) {
+    CComPtr<IDispatch> keep(node);
+    Post([kind, keep](IPlayRecordEventFilter* f) { f->OnRecordAdded(kind, keep); });
+}
+
+void CChannelManagerStandin::PostRecordRemoved(long kind, long id, IDispatch* node, long subId) {
+    CComPtr<IDispatch> keep(node);
+    Post([kind, id, keep, subId](IPlayRecordEventFilter* f) { f->OnRecordRemoved(kind, id, keep, subId); });
 }
 
 AnswerMode CChannelManagerStandin::ModeFor(long kind, long id) const {
@@ -156,6 +173,15 @@ void CChannelManagerStandin::AddWatchRecord(IDispatch* node) {
     if (!n || FAILED(n->GetKind(&kind))) return;
     History()->Remove(kind, IdOf(node));
     History()->Insert(0, node);
+    if (m_localManager) {
+        CComQIPtr<IChannelInfo> channel(node);
+        long programme = 0;
+        if (channel) channel->GetCollectionId(&programme);
+        FILETIME ft;
+        GetSystemTimeAsFileTime(&ft);
+        const ULONGLONG now = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+        m_localManager->Watched(programme, 0, IdOf(node), static_cast<LONGLONG>((now - 116444736000000000ULL) / 10000000ULL));
+    }
     CComPtr<IDispatch> keep(node);
     Post([keep](IPlayRecordEventFilter* f) { f->OnRecordAdded(kRecordKindWatch, keep); });
 }
@@ -213,6 +239,7 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::RemoveRecord(VARIANT node, VAR
     long nodeKind = 0, id = 0;
     if (!n || FAILED(n->GetKind(&nodeKind)) || FAILED(n->GetId(&id))) return E_INVALIDARG;
     if (History()->Remove(nodeKind, id) == 0) return S_FALSE;
+    if (m_localManager) m_localManager->Forget(id);
     if (notify) {
         CComQIPtr<IChannelInfo> channel(record);
         long subId = 0;
@@ -387,7 +414,13 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuideLookBack(long channelI
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::ClearList(long which) {
     if (which != kClearRecent && which != kClearFavorites) return E_INVALIDARG;
     m_clearedLists.push_back(which);
-    if (which == kClearRecent) History()->Clear();
+    if (which == kClearRecent) {
+        History()->Clear();
+        if (m_recent) m_recent->Clear();
+        if (m_localManager) m_localManager->Clear();
+    } else if (m_favorites) {
+        m_favorites->Clear();
+    }
     return S_OK;
 }
 

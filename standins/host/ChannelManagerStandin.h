@@ -28,6 +28,8 @@
 namespace host_standins {
 
 class CNodeCollectionStandin;
+class CLocalManagerStandin;
+class CRecordListStandin;
 
 // How the end update of a request arrives.
 enum class AnswerMode {
@@ -129,8 +131,20 @@ public:
     void SetGuideDays(long channelId, long pastDays, long lookBack);
     void SetServerTime(DATE now) { m_serverTime = now; }
     void SetLastLocalPath(const std::wstring& path) { m_lastLocalPath = path; }
+    // The record lists and watch records kept in step with the history: ClearList empties the
+    // recent records or the favourites; a watch record gained or removed sets or forgets its
+    // time in the local manager. Borrowed; the factory's registration sets them.
+    void SetRecordLists(CRecordListStandin* recent, CRecordListStandin* favorites, CLocalManagerStandin* local) {
+        m_recent = recent;
+        m_favorites = favorites;
+        m_localManager = local;
+    }
     // Adds a watch record at the front of the history; the filters hear of it later (slot 7).
     void AddWatchRecord(IDispatch* node);
+    // Tells every filter on a later turn of the loop, or runs call then.
+    void PostRecordAdded(long kind, IDispatch* node);
+    void PostRecordRemoved(long kind, long id, IDispatch* node, long subId);
+    void PostCall(std::function<void()> call);
     // Tells every filter now (slots 8, 11, 12, 13), as the host does for changes of its own.
     void FireRecordRemoved(long kind, long id, IDispatch* node, long subId);
     void FireRecordAdded(long kind, IDispatch* node);
@@ -180,6 +194,9 @@ private:
     static void CALLBACK OnPosted(HWND, UINT, UINT_PTR id, DWORD);
 
     std::vector<CComPtr<IPlayRecordEventFilter>> m_filters;  // in the order added
+    CRecordListStandin* m_recent = nullptr;                  // borrowed, may be null
+    CRecordListStandin* m_favorites = nullptr;
+    CLocalManagerStandin* m_localManager = nullptr;
     std::map<ListKey, CComPtr<IDispatch>> m_lists;           // held lists (CNodeCollectionStandin)
     std::map<ListKey, bool> m_expired;                       // lists the test expired
     std::map<std::pair<long, long>, Source> m_episodes;      // RequestList sources by (subList, id)

@@ -131,6 +131,30 @@ TEST_F(PlayListInsert, CollectionsKeepTheirOrderAtTheEndAndReverseAtTheStart) {
     EXPECT_EQ(L"c,b,a", Tree());
 }
 
+// A programme the user reversed shows its episodes the other way round once they are in;
+// a list that holds more than episodes keeps its order.
+TEST_F(PlayListInsert, AReversedProgrammeGetsItsEpisodesReversed) {
+    ChannelNodeValues values;
+    values.id = 30;
+    values.name = L"Show";
+    values.isCollection = true;
+    CComPtr<CChannelNodeStandin> show = NewChannelNode(values);
+    m_wnd->Marks().SetReversed(30, false, true);
+    HRPTITEM row = m_wnd->InsertNodes(static_cast<IChannelInfo*>(show.p), RPTI_ROOT, RPTI_LAST);
+    ASSERT_NE(nullptr, row);
+    m_wnd->InsertNodes(MakeNodeCollection({Channel(31, L"e1"), Channel(32, L"e2"), Channel(33, L"e3")}, show), row,
+                       RPTI_LAST);
+    EXPECT_EQ(L"Show{e3,e2,e1}", Tree());
+    CatalogNodeValues catalogue;
+    catalogue.id = 4;
+    catalogue.name = L"part";
+    Model().DeleteItem(row, TRUE);
+    m_wnd->InsertNodes(MakeNodeCollection({Channel(31, L"e1"), CComPtr<IDispatch>(NewCatalogNode(catalogue, {Channel(34, L"e4")}))},
+                                          show),
+                       row, RPTI_LAST);
+    EXPECT_EQ(L"Show{e1,part{e4}}", Tree());
+}
+
 TEST_F(PlayListInsert, ASingleSubIdEpisodeGetsNoRow) {
     ChannelNodeValues owner;
     owner.id = 40;
