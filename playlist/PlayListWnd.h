@@ -309,6 +309,39 @@ public:
     void UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeCollection* collection) noexcept;
     // object: a local file node or an ILocalFileList.
     bool UpdateLocalSubtree(CReportCtrl3* ctrl, HRPTITEM row, IUnknown* object) noexcept;
+    // --- Host link, observer topics and login (PlayListTopics.cpp) ---------------------------
+    // The host goes before the window: the window stays whole for its holder, without a host.
+    void DetachHost() noexcept { m_pHost = nullptr; }
+    // The host's observer topics, handed on unchanged; unknown and null topics change nothing.
+    void OnHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept;
+    // After a login (true) or logout (false): the marks follow the user, the list reloads.
+    void OnLoginChanged(bool loggedIn) noexcept;
+    void RemoveNewFlag(long programmeId, long episodeId, bool repaint) noexcept;
+    // True when a row's watch progress was updated.
+    bool UpdateRecentProgress(long programmeId, long episodeId, long position, long length, bool bySubId) noexcept;
+    // Every row below parent (at any depth) that shows the file at path gets its progress.
+    void UpdateLocalProgress(HRPTITEM parent, BSTR path, long position, long length) noexcept;
+    void OnRecentChanged() noexcept;
+    void OnFavoriteChanged(IUnknown* subject, const wchar_t* data);
+    void OnSyncTime() noexcept;
+    // Watch progress texts: a clock, "end" near the end, empty without a position.
+    static std::wstring FormatClock(long seconds);
+    static std::wstring FormatWatchProgress(long depth, long position, long length);
+
+private:
+    void OnRecentRecordTopic(IUnknown* subject, const wchar_t* data);
+    void OnLocalTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnSyncTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnRecentChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnNewStateTopic(IUnknown* subject, const wchar_t* data);
+    void OnGuideChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnImportStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnUploadStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
+    // Clears the new mark of the programme row's episode; true when a count changed.
+    bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+
+public:
 
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
