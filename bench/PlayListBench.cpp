@@ -11,6 +11,7 @@
 
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "bench/BenchTiming.h"
+#include "bench/PlayListMarksBench.h"
 #include "graphics/GfxLibrary.h"
 #include "platform/ComPtr.h"
 #include "playlist/PlayListWnd.h"
@@ -150,6 +151,7 @@ int main() {
         }
         plain.DestroyWindow();
     }
+    if (!RunPlayListMarksBenches()) result = 1;
     DestroyWindow(frame);
     UbexShutdown();
     return result;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlayListMarksBench.h"
+
 #include "bench/BenchTiming.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListWnd.h"
@@ -36,7 +38,7 @@ long LookUp(const CPlayListMarks& marks) {
     return watched;
 }
 
-void BenchLookups() {
+bool BenchLookups() {
     CPlayListMarks large;
     CPlayListMarks small;
     FillMarks(large, 10000);
@@ -47,7 +49,11 @@ void BenchLookups() {
         kPairs, [&] { return bench::Time([&] { largeHits = LookUp(large); }); },
         [&] { return bench::Time([&] { smallHits = LookUp(small); }); });
     bench::PrintRatio("10,000 watched-key lookups: 10,000-key set / 10-key set", r, "<= 2");
-    if (largeHits != kLookups / 2 || smallHits != 10) std::printf("  the lookups gave wrong answers!\n");
+    if (largeHits != kLookups / 2 || smallHits != 10) {
+        std::printf("  the lookups gave wrong answers!\n");
+        return false;
+    }
+    return true;
 }
 
 constexpr long kProgrammes = 100;
@@ -80,7 +86,7 @@ struct MarkedList {
     }
 };
 
-void BenchMarking() {
+bool BenchMarking() {
     MarkedList list;
     size_t keys = 0;
     long long passed = 0;
@@ -114,13 +120,15 @@ void BenchMarking() {
     bench::PrintRatio("mark 10,000 episode rows watched / one pass reading the rows", r, "for information");
     if (keys != static_cast<size_t>(kProgrammes * (kEpisodesEach + 1)) || passed == 0) {
         std::printf("  marking gave %u keys, not one per episode and programme!\n", static_cast<unsigned>(keys));
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-int main() {
-    BenchLookups();
-    BenchMarking();
-    return 0;
+bool RunPlayListMarksBenches() {
+    const bool lookups = BenchLookups();
+    const bool marking = BenchMarking();
+    return lookups && marking;
 }

@@ -261,5 +261,5 @@ void CPlayListWnd::BuildFolderView() {
         }
         ctrl->Model().Expand(header, 2, FALSE);
     }
-    // TODO: the playing channel is then shown (ShowPlayingChannel, with the programme guide).
+    ShowPlayingChannel();
 }
