@@ -8,6 +8,7 @@
 
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/CloudStandins.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
@@ -109,8 +110,13 @@ TEST_F(PlayListDeleteCloud, AnEmptiedFolderLosesItsRowOnly) {
     HRPTITEM file = AddTaskRow(inner, Task(L"file", false));
     AddTaskRow(group, Task(L"other", false));
     ASSERT_EQ(L"Cloud{outer{inner{file}},other}", Tree());
+    CRecordServiceStandin* records = InstalledRecordService();
+    ASSERT_NE(nullptr, records);
+    const size_t before = records->calls().size();
     m_wnd->DeleteItem(file, -1);
     EXPECT_EQ(L"Cloud{other}", Tree());
+    ASSERT_EQ(before + 1, records->calls().size()) << "one deletion asked of the service";
+    EXPECT_EQ(L"Delete task-file file-file file 0", records->calls().back());
     for (auto& task : m_tasks) EXPECT_EQ(task->values().name == L"other" ? 1u : 0u, RefCount(task)) << "row gone, reference released";
 }
 
