@@ -367,7 +367,6 @@ private:
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
-    bool m_tearingDown = false;       // the window is going: no host calls from row deletions
 
     // --- Marks, groups and local lists: helpers and state ----------------------------------
     struct WatchSources;
