@@ -14,7 +14,6 @@
 
 namespace {
 
-
 long NodeKind(IUnknown* node) noexcept {
     CComQIPtr<IPlayListNode> playListNode(node);
     long kind = 0;

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 HRPTITEM FirstChild(CReportCtrl3* ctrl, HRPTITEM parent) noexcept {
     return ctrl && parent ? ctrl->Model().GetNextItem(parent, RPTGN_CHILD) : nullptr;
 }

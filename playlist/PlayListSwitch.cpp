@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The node of a row of the control the callback sorts, borrowed.
 IDispatch* CompareNode(LPARAM context, int row) noexcept {
     auto* window = reinterpret_cast<CPlayListWnd*>(context);
