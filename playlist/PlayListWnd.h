@@ -313,6 +313,7 @@ private:
     void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
     // Clears the new mark of the programme row's episode; true when a count changed.
     bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
 
 public:
 
