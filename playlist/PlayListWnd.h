@@ -10,10 +10,12 @@
 // (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
 #include <windows.h>
 #include <oaidl.h>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/IChannelInfo.h"
@@ -222,7 +224,11 @@ public:
     // download folder.
     bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
     bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
-    // The path of the local file row after the one whose path equals `path`; empty at the end.
+    // The host's folder picker; a chosen folder joins the host's local folders.
+    void OpenFolder() noexcept;
+    // The path of the local file row after the one the "OpenFolderDialog" object names (or
+    // after `path`); empty at the end.
+    std::wstring GetNextLocalPath();
     std::wstring GetLocalPathAfter(const wchar_t* path);
     void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
     // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
@@ -230,6 +236,27 @@ public:
     std::wstring MakeQrcodeFile();
     // The live TV list by channel folders (view mode 4).
     void BuildFolderView();
+
+    // --- Live programme guide (PlayListGuideRows.cpp; its days are PlayListGuide.h) --------
+    // The channel row's guide: a day header per day, today's titled "今天", the programmes
+    // under it; 1 when built, 0 when something needed is missing.
+    int FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTITEM row) noexcept;
+    // The last second (OLE date) of each day a guide shows, oldest first.
+    void GetDayTimes(long pastDays, const LocalDate& base, std::vector<DATE>* days) const;
+    void ExpandToday(HRPTITEM row) noexcept;
+    void SelectProgrammeOnAir(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // 1 when the live list's channel row holds a guide of a day before the server's today.
+    int IsGuideStale(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    HRPTITEM FindChannelRowById(CReportCtrl3* ctrl, long id) noexcept;
+    void ShowPlayingChannel() noexcept;
+    void PlayChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void PlayProgramme(HRPTITEM row) noexcept;
+    // Books a reminder of the programme row, or removes the one booked.
+    void BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Guides asked for and not answered yet: channel id -> (row, automatic open).
+    void SetPendingGuide(long channelId, HRPTITEM row, long automatic);
+    // The entry of the channel, removed; (null, 0) when there is none.
+    std::pair<HRPTITEM, long> TakePendingGuide(long channelId);
 
     // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
     // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
@@ -282,6 +309,40 @@ public:
     void UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeCollection* collection) noexcept;
     // object: a local file node or an ILocalFileList.
     bool UpdateLocalSubtree(CReportCtrl3* ctrl, HRPTITEM row, IUnknown* object) noexcept;
+    // --- Host link, observer topics and login (PlayListTopics.cpp) ---------------------------
+    // The host goes before the window: the window stays whole for its holder, without a host.
+    void DetachHost() noexcept { m_pHost = nullptr; }
+    // The host's observer topics, handed on unchanged; unknown and null topics change nothing.
+    void OnHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept;
+    // After a login (true) or logout (false): the marks follow the user, the list reloads.
+    void OnLoginChanged(bool loggedIn) noexcept;
+    void RemoveNewFlag(long programmeId, long episodeId, bool repaint) noexcept;
+    // True when a row's watch progress was updated.
+    bool UpdateRecentProgress(long programmeId, long episodeId, long position, long length, bool bySubId) noexcept;
+    // Every row below parent (at any depth) that shows the file at path gets its progress.
+    void UpdateLocalProgress(HRPTITEM parent, BSTR path, long position, long length) noexcept;
+    void OnRecentChanged() noexcept;
+    void OnFavoriteChanged(IUnknown* subject, const wchar_t* data);
+    void OnSyncTime() noexcept;
+    // Watch progress texts: a clock, "end" near the end, empty without a position.
+    static std::wstring FormatClock(long seconds);
+    static std::wstring FormatWatchProgress(long depth, long position, long length);
+
+private:
+    void OnRecentRecordTopic(IUnknown* subject, const wchar_t* data);
+    void OnLocalTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnSyncTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnRecentChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnNewStateTopic(IUnknown* subject, const wchar_t* data);
+    void OnGuideChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnImportStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnUploadStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
+    // Clears the new mark of the programme row's episode; true when a count changed.
+    bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
+
+public:
 
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
@@ -326,7 +387,8 @@ private:
     static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
     static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
     static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
-    static constexpr int kMinVisibleChildren = 3;  // rows of an opened subtree scrolled into view
+    // Rows of an opened subtree scrolled into view. TODO: the style's minVisible, with the style.
+    static constexpr int kMinVisibleChildren = 3;
     int EndRecommendUpdate(INodeCollection* list) noexcept;
     int EndLocalUpdate(long id, INodeCollection* list) noexcept;
     int EndGuideUpdate(long status, long id) noexcept;
@@ -387,4 +449,9 @@ private:
     CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
     long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
     CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
+                            IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
+    HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
+                            IDispatch* node, UINT key) noexcept;
+    std::map<long, std::pair<HRPTITEM, long>> m_pendingGuides;  // guides being loaded, by channel id
 };
