@@ -340,6 +340,7 @@ private:
     void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
     // Clears the new mark of the programme row's episode; true when a count changed.
     bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
 
 public:
 
@@ -371,6 +372,8 @@ private:
     void UnshareWithDlna(BSTR path) noexcept;
     // The record service's deletion of a cloud task or folder.
     void DeleteCloudRecord(IDispatch* node) noexcept;
+    // A download folder's row or path deleted: the folder is switched off and the usage key sent.
+    void NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
     // The watched marks of rows that are made and that go.
@@ -426,7 +429,6 @@ private:
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
-    bool m_tearingDown = false;       // the window is going: no host calls from row deletions
 
     // --- Marks, groups and local lists: helpers and state ----------------------------------
     struct WatchSources;
