@@ -167,8 +167,10 @@ int CPlayListWnd::FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTIT
             continue;
         }
         long following = 0;
-        schedule->GetIndexAt(end, &following);
-        if (first == 0 && following == 0) continue;
+        // The next day without a list of its own: this day's programmes run to the end of
+        // the schedule (a guide of today alone still shows today).
+        const bool nextListed = schedule->GetIndexAt(end, &following) != S_FALSE;
+        if (first == 0 && following == 0 && nextListed) continue;
         const long last = (following == 0 ? count : following) - 1;
         std::wstring title;
         try {

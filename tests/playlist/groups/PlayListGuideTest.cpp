@@ -225,6 +225,19 @@ TEST_F(PlayListGuideRows, TheProgrammeOnAirStartsAtThePlayingTimeAndPlaysFromThe
     EXPECT_EQ(L"Play 53 0", player->calls()[2]);
 }
 
+TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
+    TvChannelValues values;
+    values.id = 80;
+    values.name = L"Ten";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    m_manager->SetGuideDays(80, 1, 0);
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
+}
+
 TEST_F(PlayListGuideRows, PendingGuidesAreTakenOnce) {
     HRPTITEM row = reinterpret_cast<HRPTITEM>(static_cast<UINT_PTR>(0x1234));
     m_wnd->SetPendingGuide(5, row, 1);
