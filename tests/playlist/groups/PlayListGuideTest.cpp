@@ -238,6 +238,11 @@ TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
     EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
 }
 
+TEST_F(PlayListGuideRows, PlayLinkIsTheUtilityTokenOfTheChannelsPlayText) {
+    // The utility stand-in's token is the text in hexadecimal: "a=123&b=0&j=0".
+    EXPECT_EQ(L"vyro://613d31323326623d30266a3d30", m_wnd->MakePlayLink(123));
+}
+
 TEST_F(PlayListGuideRows, PendingGuidesAreTakenOnce) {
     HRPTITEM row = reinterpret_cast<HRPTITEM>(static_cast<UINT_PTR>(0x1234));
     m_wnd->SetPendingGuide(5, row, 1);
