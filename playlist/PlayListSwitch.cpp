@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
-
 // The node of a row of the control the callback sorts, borrowed.
 IDispatch* CompareNode(LPARAM context, int row) noexcept {
     auto* window = reinterpret_cast<CPlayListWnd*>(context);
@@ -33,7 +31,7 @@ CloudKey ReadCloudKey(IDispatch* node, bool withName) noexcept {
     CComQIPtr<ICloudTaskInfo> task(node);
     if (!task) return key;
     VARIANT_BOOL folder = VARIANT_FALSE;
-    if (SUCCEEDED(task->GetIsFolder(&folder))) key.folder = IsTrue(folder);
+    if (SUCCEEDED(task->GetIsFolder(&folder))) key.folder = IsHostTrue(folder);
     task->GetCreateTime(&key.time);
     if (withName) task->GetName(&key.name);
     return key;
@@ -95,9 +93,8 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
     if (!(ctrl = GetReportCtrl())) return;
     ctrl->Model().EndUpdate(FALSE);
     SetPlayingIds(0, 0);
-    // TODO: the playing mark is the player's first (RefreshPlayingMark, with the playing items);
-    // until then nothing is known to play and the newest record or file is marked.
-    MarkNewestAsPlaying();
+    if (!RefreshPlayingMark()) MarkNewestAsPlaying();
+    if (!(ctrl = GetReportCtrl())) return;
     if (listType == LISTTYPE_RECENT) RequestRecommendList(nullptr);
 }
 

@@ -43,9 +43,10 @@ using PlayListPredicate = bool (*)(long value, long key);
 
 class CPlayListWnd : public CPlayListUtils {
 public:
-    // Looks up the host's services once; links nothing to the host (the host component does).
+    // Looks up the host's services once and links itself to the host, when one is given.
     explicit CPlayListWnd(CPlayListHost* host = nullptr);
-    // Destroys the window first while the object is whole, so every row's node is released.
+    // Destroys the window first while the object is whole, so every row's node is released;
+    // then unlinks itself from the host.
     ~CPlayListWnd() override;
 
     // The child window over parent with its row control; null on failure.
@@ -342,8 +343,26 @@ private:
     void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
     // Clears the new mark of the programme row's episode; true when a count changed.
     bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
 
 public:
+
+    // --- Playing marks (PlayListPlaying.cpp) ----------------------------------------------
+    // The player's channel and programme ids and its state; 1 when the player exists.
+    int QueryPlayingIds(long* channelId, long* programmeId, long* state) noexcept;
+    // True, with the path, while the player plays a local file.
+    bool GetPlayingLocalPath(BSTR* path) noexcept;
+    int SetPlaying(long channelId, long programmeId, bool centre, bool remember, bool load) noexcept;
+    int SetVirtualPlaying(long episodeId, long programmeId, bool scroll) noexcept;
+    int RestoreVirtualPlaying() noexcept;
+    int SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember) noexcept;
+    // The marks derived again from what the player plays.
+    int RefreshPlayingMark() noexcept;
+    // The last-watched mark inside a local folder row: its record's last file.
+    void UpdateLocalFileItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The rows of what plays, or of a node, taken out of a group (an emptied group goes too).
+    void RemovePlayingFromGroup(long recordKind, long groupId) noexcept;
+    void RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept;
 
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
@@ -373,12 +392,14 @@ private:
     void UnshareWithDlna(BSTR path) noexcept;
     // The record service's deletion of a cloud task or folder.
     void DeleteCloudRecord(IDispatch* node) noexcept;
+    // A download folder's row or path deleted: the folder is switched off and the usage key sent.
+    void NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
     // The watched marks of rows that are made and that go.
     void AddWatchedKeyOf(const std::wstring& key) noexcept;
     void ClearWatchedMark(HRPTITEM row) noexcept;
-    // Without a known playing item: the newest watch record's or local file's row is marked.
+    // Without a playing item: the newest watch record's or local file's row is marked.
     void MarkNewestAsPlaying() noexcept;
 
     // --- Update cycle, expansion, merge: helpers and state --------------------------------------
@@ -421,6 +442,9 @@ private:
     bool m_recordServiceAsked = false;             // the factory was asked for it already
     long m_playingChannelId = 0;      // remembered playing pair, (0, 0) none
     long m_playingSubId = 0;
+    long m_virtualEpisodeId = 0;      // virtual playing pair, 0 none
+    long m_virtualProgrammeId = 0;
+    bool m_virtualScroll = false;     // the virtual mark's episode is scrolled into view once found
     BYTE m_followPlaying = 1;         // the list follows what the player plays
     long m_liveReload = 0;            // 1: the live TV list fetches its channels at the next switch
     HRPTITEM m_lastToggledRow = nullptr;  // the cloud list's last toggled row, null none
@@ -428,7 +452,6 @@ private:
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
-    bool m_tearingDown = false;       // the window is going: no host calls from row deletions
 
     // --- Marks, groups and local lists: helpers and state ----------------------------------
     struct WatchSources;
