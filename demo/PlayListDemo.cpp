@@ -161,6 +161,12 @@ bool RunPlayListDemo(const std::wstring& folder) {
     object->LinkWindow(wnd);
     const RECT rect{0, 0, kWidth, kHeight};
     bool ok = wnd->CreatePanel(frame.hwnd(), rect) != nullptr;
+    // The panel's own colours come with its skin; until then the control's plain look on white.
+    if (CReportCtrl3* ctrl = ok ? wnd->GetReportCtrl() : nullptr) {
+        ctrl->Model().SetProperty(RPTP_BKCOLOR, RGB(0xFF, 0xFF, 0xFF));
+        ctrl->Model().SetProperty(RPTP_ITEMBKCOLOR, RGB(0xFF, 0xFF, 0xFF));
+        ctrl->Model().SetProperty(RPTP_ITEMHEIGHT, 22);
+    }
 
     struct Shown {
         long filterType, sortType;
@@ -168,10 +174,10 @@ bool RunPlayListDemo(const std::wstring& folder) {
         const char* what;
     };
     // Filter types 0 recent, 1 favourites, 2 local files, 3 live TV; sort types 0 by watch
-    // date, 1 by type, 2 by folder, 3 by date added, 5 by name.
+    // date, 1 by type, 2 by folder, 3 by date added.
     const Shown lists[] = {
-        {0, 0, L"demo-playlist-recent.png", "playlist: recent list by watch date"},
-        {1, 5, L"demo-playlist-favourites.png", "playlist: favourites by name"},
+        {0, 1, L"demo-playlist-recent.png", "playlist: recent list by type"},
+        {1, 3, L"demo-playlist-favourites.png", "playlist: favourites by date added"},
         {2, 0, L"demo-playlist-local.png", "playlist: local files"},
         {3, 2, L"demo-playlist-livetv.png", "playlist: live TV by channel folder"},
     };
