@@ -13,6 +13,7 @@
 
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "bench/BenchTiming.h"
+#include "bench/PlayListMarksBench.h"
 #include "graphics/GfxLibrary.h"
 #include "platform/ComPtr.h"
 #include "playlist/PlayListWnd.h"
@@ -191,6 +192,7 @@ int main() {
         if (newCounts < 0) result = 1;  // keeps the pass from being optimised away
         plain.DestroyWindow();
     }
+    if (!RunPlayListMarksBenches()) result = 1;
     DestroyWindow(frame);
     UbexShutdown();
     return result;

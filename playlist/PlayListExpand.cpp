@@ -152,6 +152,8 @@ bool CPlayListWnd::GetListKeys(CReportCtrl3* ctrl, HRPTITEM row, long* id, long*
 }
 
 bool CPlayListWnd::SetRowLoading(HRPTITEM row, bool done) noexcept {
+    // The mark is the row's state whether or not a loading picture is drawn.
+    // TODO: the style's animated loading picture takes the row as a redraw target.
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || ctrl->Model().GetItemIndex(row) < 0) return false;
     const UINT state = GetRowState(ctrl, row);
@@ -222,9 +224,11 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
     HotItem() = PlayListHotItem{row, model.IndexToPosition(index), model.GetScrollPos(SB_VERT), 0};
     SetExpandingItem(row);
     const bool expanded = model.IsItemExpanded(index) != FALSE;
+    // TODO: opened rows slide their hover toolbar in (StartSlideAnimation), with the row buttons.
 
     if (kind >= ROW_FETCHFAILED) {  // a group or another row without a node
         if (m_listType == LISTTYPE_LIVETV) {
+            // TODO: a day header opens alone (ToggleItemExclusive), with the programme guide.
             model.Expand(row, 2, FALSE);
             return;
         }
@@ -349,6 +353,7 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         long status = 0;
         task->GetStatus(&status);
         if (depth >= 4 || status == kCloudStatusImportFailed) break;
+        // TODO: the cloud list's path record of this depth is set, with the cloud list.
         const bool failed = RemoveFetchFailedRow(ctrl, row);
         VARIANT_BOOL loaded = VARIANT_FALSE;
         task->GetIsLoaded(&loaded);
@@ -384,11 +389,13 @@ void CPlayListWnd::DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* co
         programme->GetProgramType(&type);
         collection = !IsStandaloneChannelType(type);
     }
+    // A catalogue of its own (a non-zero id; its value gives it a row either way) names its
+    // episodes alone.
     CComPtr<ICatalogInfo> catalog;
     if (SUCCEEDED(QueryRowNode(ctrl, row, &catalog)) && catalog) {
-        long value = 0;
-        catalog->GetCatalogValue(&value);
-        if (value != 0) collection = false;
+        long id = 0;
+        catalog->GetId(&id);
+        if (id != 0) collection = false;
     }
     AddEpisodeTasks(ctrl, manager, row, collection, collectionName, count);
     if (*count != 0) manager->ShowCollectionDlg(-1);
@@ -402,9 +409,9 @@ void CPlayListWnd::AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HR
         const int level = GetItemLevel(ctrl, child);
         if (level == ROWLEVEL_PARENT) {
             CComPtr<ICatalogInfo> catalog;
-            long value = 0;
-            if (SUCCEEDED(QueryRowNode(ctrl, child, &catalog)) && catalog) catalog->GetCatalogValue(&value);
-            AddEpisodeTasks(ctrl, manager, child, value == 0, collectionName, count);
+            long id = 0;
+            if (SUCCEEDED(QueryRowNode(ctrl, child, &catalog)) && catalog) catalog->GetId(&id);
+            AddEpisodeTasks(ctrl, manager, child, id == 0, collectionName, count);
             continue;
         }
         CComPtr<IChannelInfo> episode;
@@ -453,6 +460,9 @@ bool CPlayListWnd::EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept 
     }
     int index = model.GetItemIndex(row);
     if (model.IsItemVisible(index, TRUE)) return false;
+    // Under a closed group that keeps its state (the unwatched and recommended ones) the row
+    // is not shown, and stays so.
+    if (model.IndexToPosition(index) < 0) return false;
     model.ExpandToItem(row);
     index = model.GetItemIndex(row);
     int position = model.IndexToPosition(index);

@@ -130,6 +130,18 @@ bool CPlayListClock::LocalDateOf(ULONGLONG utcFileTime, LocalDate* date) const n
     return true;
 }
 
+bool CPlayListClock::LocalToUtc(const SYSTEMTIME& local, SYSTEMTIME* utc) const noexcept {
+    TIME_ZONE_INFORMATION zone = m_zone;
+    SYSTEMTIME in = local;
+    return TzSpecificLocalTimeToSystemTime(m_fixedZone ? &zone : nullptr, &in, utc) != FALSE;
+}
+
+bool CPlayListClock::UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME* local) const noexcept {
+    TIME_ZONE_INFORMATION zone = m_zone;
+    SYSTEMTIME in = utc;
+    return SystemTimeToTzSpecificLocalTime(m_fixedZone ? &zone : nullptr, &in, local) != FALSE;
+}
+
 ULONGLONG RecordTimeToFileTime(long long seconds) noexcept {
     if (seconds <= 0) return 0;
     if (seconds > kMaxRecordSeconds) seconds = kMaxRecordSeconds;

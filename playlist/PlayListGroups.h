@@ -97,6 +97,9 @@ public:
     // The local date of a UTC FILETIME value under the zone's rules for that date; false for a
     // value the system cannot convert.
     bool LocalDateOf(ULONGLONG utcFileTime, LocalDate* date) const noexcept;
+    // The UTC time of a local time under the zone's rules for that time.
+    bool LocalToUtc(const SYSTEMTIME& local, SYSTEMTIME* utc) const noexcept;
+    bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME* local) const noexcept;
 
 private:
     bool m_fixedNow = false;         // m_now holds now, else the system's time

@@ -7,9 +7,12 @@
 
 #include "graphics/GfxDibBitmap.h"
 #include "graphics/GfxOps.h"
+#include "host/IFilePicker.h"
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalChannelManager.h"
 #include "host/ILocalFileInfo.h"
+#include "module/HostServices.h"
+#include "module/MainWindowScript.h"
 #include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Tesavo\\";
+constexpr wchar_t kFolderPickerTitle[] = L"打开";
 
 // The settings profile of the application key; false when it cannot be had.
 bool OpenSettings(CProfile* profile) noexcept {
@@ -134,6 +138,31 @@ bool CPlayListWnd::IsKyDownloadFolderRow(HRPTITEM row) noexcept { return IsDownl
 
 bool CPlayListWnd::IsTDDownloadFolderRow(HRPTITEM row) noexcept { return IsDownloadFolderRow(row, kLocalSourceOther); }
 
+void CPlayListWnd::OpenFolder() noexcept {
+    CComPtr<IFilePicker> picker;
+    CComPtr<IDispatch> mainWindow;
+    if (FAILED(GetHostService(kFilePickerContract, &picker)) || !picker ||
+        FAILED(GetHostService(kMainWindowContract, IID_IDispatch, reinterpret_cast<void**>(&mainWindow))) || !mainWindow) {
+        DebugTrace(L"PlayList::OpenFolder: no folder picker or no main window");
+        return;
+    }
+    CComBSTR title(kFolderPickerTitle);
+    long result = -1;
+    AliveGuard alive(*this);
+    if (FAILED(picker->Prepare(mainWindow, title, kFilePickerFolder)) || FAILED(picker->Show(&result))) return;
+    // The dialog is modal: the host may have closed the panel meanwhile.
+    if (alive.Lost() || result != 0) return;
+    CComBSTR path;
+    if (SUCCEEDED(picker->GetPath(&path)) && path.Length() && m_channelManager) m_channelManager->AddLocalFolder(path);
+}
+
+std::wstring CPlayListWnd::GetNextLocalPath() {
+    CComPtr<IFilePicker> dialog;
+    CComBSTR path;
+    if (SUCCEEDED(GetHostService(kOpenFolderDialogName, &dialog)) && dialog) dialog->GetPath(&path);
+    return GetLocalPathAfter(path.m_str ? path.m_str : L"");
+}
+
 std::wstring CPlayListWnd::GetLocalPathAfter(const wchar_t* currentPath) {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !currentPath) return {};
@@ -232,5 +261,5 @@ void CPlayListWnd::BuildFolderView() {
         }
         ctrl->Model().Expand(header, 2, FALSE);
     }
-    // TODO: the playing channel is then shown (ShowPlayingChannel, with the programme guide).
+    ShowPlayingChannel();
 }

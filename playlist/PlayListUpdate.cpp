@@ -173,6 +173,7 @@ int CPlayListWnd::EndGuideUpdate(long status, long id) noexcept {
             return 0;
         }
         SetRowLoading(row, true);
+        // TODO: the guide rows are built from the list, with the programme guide.
         return 1;
     }
     if (id < 1) {
@@ -269,8 +270,11 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     }
     if (model.ItemHasChildren(row) && m_pendingPlayId > 0 && m_pendingPlayId == id) {
         VYRO_LOG(1, L"PlayList::本次下载完成，需要播放！！");
+        // TODO: the row is played with the pending reason (PlayItem), with the playing items.
         m_pendingPlayId = 0;
     }
+    // TODO: the virtual playing marks are put back (RestoreVirtualPlaying) and a list of the
+    // playing programme follows it (SetPlaying), with the playing items.
     return result;
 }
 
@@ -298,6 +302,7 @@ int CPlayListWnd::AddAnsweredProgramme(long status, long id, INodeCollection* li
         return 0;
     }
     if (!IsSingleSubIdList(list)) RefreshItem(ctrl, list, row);
+    // TODO: the playing programme's row takes the playing mark (SetPlaying), with the playing items.
     return 0;
 }
 

@@ -10,10 +10,12 @@
 // (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
 #include <windows.h>
 #include <oaidl.h>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/IChannelInfo.h"
@@ -222,7 +224,11 @@ public:
     // download folder.
     bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
     bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
-    // The path of the local file row after the one whose path equals `path`; empty at the end.
+    // The host's folder picker; a chosen folder joins the host's local folders.
+    void OpenFolder() noexcept;
+    // The path of the local file row after the one the "OpenFolderDialog" object names (or
+    // after `path`); empty at the end.
+    std::wstring GetNextLocalPath();
     std::wstring GetLocalPathAfter(const wchar_t* path);
     void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
     // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
@@ -230,6 +236,27 @@ public:
     std::wstring MakeQrcodeFile();
     // The live TV list by channel folders (view mode 4).
     void BuildFolderView();
+
+    // --- Live programme guide (PlayListGuideRows.cpp; its days are PlayListGuide.h) --------
+    // The channel row's guide: a day header per day, today's titled "今天", the programmes
+    // under it; 1 when built, 0 when something needed is missing.
+    int FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTITEM row) noexcept;
+    // The last second (OLE date) of each day a guide shows, oldest first.
+    void GetDayTimes(long pastDays, const LocalDate& base, std::vector<DATE>* days) const;
+    void ExpandToday(HRPTITEM row) noexcept;
+    void SelectProgrammeOnAir(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // 1 when the live list's channel row holds a guide of a day before the server's today.
+    int IsGuideStale(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    HRPTITEM FindChannelRowById(CReportCtrl3* ctrl, long id) noexcept;
+    void ShowPlayingChannel() noexcept;
+    void PlayChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void PlayProgramme(HRPTITEM row) noexcept;
+    // Books a reminder of the programme row, or removes the one booked.
+    void BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Guides asked for and not answered yet: channel id -> (row, automatic open).
+    void SetPendingGuide(long channelId, HRPTITEM row, long automatic);
+    // The entry of the channel, removed; (null, 0) when there is none.
+    std::pair<HRPTITEM, long> TakePendingGuide(long channelId);
 
     // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
     // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
@@ -345,6 +372,8 @@ private:
     void UnshareWithDlna(BSTR path) noexcept;
     // The record service's deletion of a cloud task or folder.
     void DeleteCloudRecord(IDispatch* node) noexcept;
+    // A download folder's row or path deleted: the folder is switched off and the usage key sent.
+    void NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
     // The watched marks of rows that are made and that go.
@@ -358,7 +387,8 @@ private:
     static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
     static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
     static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
-    static constexpr int kMinVisibleChildren = 3;  // rows of an opened subtree scrolled into view
+    // Rows of an opened subtree scrolled into view. TODO: the style's minVisible, with the style.
+    static constexpr int kMinVisibleChildren = 3;
     int EndRecommendUpdate(INodeCollection* list) noexcept;
     int EndLocalUpdate(long id, INodeCollection* list) noexcept;
     int EndGuideUpdate(long status, long id) noexcept;
@@ -399,7 +429,6 @@ private:
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
-    bool m_tearingDown = false;       // the window is going: no host calls from row deletions
 
     // --- Marks, groups and local lists: helpers and state ----------------------------------
     struct WatchSources;
@@ -420,4 +449,9 @@ private:
     CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
     long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
     CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
+                            IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
+    HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
+                            IDispatch* node, UINT key) noexcept;
+    std::map<long, std::pair<HRPTITEM, long>> m_pendingGuides;  // guides being loaded, by channel id
 };

@@ -9,7 +9,9 @@
 #include "platform/ComPtr.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/ChannelManagerStandin.h"
+#include "standins/host/CloudStandins.h"
 #include "standins/host/LocalManagerStandin.h"
+#include "standins/host/ReminderStandin.h"
 #include "standins/host/RecordListStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
@@ -30,6 +32,8 @@ struct FactoryParts {
     CComPtr<CRecordListStandin> favorites;
     CComPtr<CRecordListStandin> recent;
     CComPtr<CLocalManagerStandin> localManager;
+    CComPtr<CReminderStandin> reminders;
+    CComPtr<CRecordServiceStandin> records;
 };
 FactoryParts& TheParts() {
     static FactoryParts parts;
@@ -160,6 +164,15 @@ public:
     HRESULT STDMETHODCALLTYPE GetRecentList(IDispatch** records) override {
         return HandOut(static_cast<ILocalChannelManager*>(TheParts().recent.p), records);
     }
+    HRESULT STDMETHODCALLTYPE GetReminderService(IDispatch** reminders) override {
+        return HandOut(static_cast<IEpgReminder*>(TheParts().reminders.p), reminders);
+    }
+    HRESULT STDMETHODCALLTYPE GetCloudService(IDispatch** cloud) override {
+        return HandOut(TheParts().records ? TheParts().records->cloudService() : nullptr, cloud);
+    }
+    HRESULT STDMETHODCALLTYPE GetRecordService(IDispatch** records) override {
+        return HandOut(static_cast<IRecordService*>(TheParts().records.p), records);
+    }
     HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) override {
         if (!info) return E_POINTER;
         *info = nullptr;
@@ -188,7 +201,12 @@ HRESULT RegisterChannelManagerFactory() {
     parts.favorites = NewRecordList(kRecordKindFavorite);
     parts.recent = NewRecordList(kRecordKindWatch);
     parts.localManager = InstallLocalManager();
-    if (!parts.favorites || !parts.recent) return E_OUTOFMEMORY;
+    parts.reminders = NewReminderService();
+    parts.records = NewRecordService();
+    if (!parts.favorites || !parts.recent || !parts.reminders || !parts.records) return E_OUTOFMEMORY;
+    // The record service's uploads and pauses take host arrays; a second registration of the
+    // component is refused harmlessly.
+    RegisterHostArray();
     parts.favorites->SetChannelManager(TheChannelManager());
     parts.favorites->SetTopicSubject(static_cast<IChannelManagerFactory*>(factory.p));
     parts.recent->SetChannelManager(TheChannelManager());
@@ -202,5 +220,7 @@ CChannelManagerStandin* InstalledChannelManager() { return TheChannelManager(); 
 CRecordListStandin* InstalledFavorites() { return TheParts().favorites; }
 CRecordListStandin* InstalledRecentList() { return TheParts().recent; }
 CLocalManagerStandin* InstalledLocalManager() { return TheParts().localManager; }
+CReminderStandin* InstalledReminders() { return TheParts().reminders; }
+CRecordServiceStandin* InstalledRecordService() { return TheParts().records; }
 
 }  // namespace host_standins

@@ -16,6 +16,8 @@ int LocalListRefreshCount();
 class CChannelManagerStandin;
 class CRecordListStandin;
 class CLocalManagerStandin;
+class CRecordServiceStandin;
+class CReminderStandin;
 // The factory's channel manager (standins/host/ChannelManagerStandin.h: guides, searches and
 // hot keys, the local list, the side panel's lists), made anew by each registration; null
 // before the first.
@@ -25,5 +27,9 @@ CChannelManagerStandin* InstalledChannelManager();
 CRecordListStandin* InstalledFavorites();
 CRecordListStandin* InstalledRecentList();
 CLocalManagerStandin* InstalledLocalManager();
+// The reminder service (slot 31), and the record service (slot 51) with its cloud service
+// (slot 50), made anew by each registration.
+CReminderStandin* InstalledReminders();
+CRecordServiceStandin* InstalledRecordService();
 
 }  // namespace host_standins

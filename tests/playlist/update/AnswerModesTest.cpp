@@ -10,6 +10,7 @@
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/PlayListNodes.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,6 +149,62 @@ TEST_F(AnswerModes, EachWayAnAnswerComesLeavesTheRowRightAndAskableAgain) {
         m_wnd->ExpandItem(&Ctrl(), row, 1, false);
         ASSERT_TRUE(Settled());
         EXPECT_EQ(c.requests, m_manager->listRequests() - requestsBefore);
+    }
+}
+
+TEST_F(AnswerModes, AFolderWhoseFilesNeverComeCanBeOpenedAgain) {
+    m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
+    struct Case {
+        const char* what;
+        AnswerMode mode;
+        std::wstring children;
+        int refreshes;  // folder refreshes the two openings asked for
+    };
+    const Case cases[] = {
+        {"normal", AnswerMode::kNormal, L"a.mp4,b.mp4", 1},
+        {"twice", AnswerMode::kTwice, L"a.mp4,b.mp4", 1},
+        {"never", AnswerMode::kNever, L"<failed>", 2},
+    };
+    long id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager->SetAnswerMode(kRecordKindLocal, ++id, c.mode);
+        LocalFileValues folderValues;
+        folderValues.id = id;
+        folderValues.name = L"Videos";
+        folderValues.path = L"C:\\videos" + std::to_wstring(id);
+        folderValues.folder = true;
+        std::vector<CComPtr<IDispatch>> files;
+        for (const wchar_t* name : {L"a.mp4", L"b.mp4"}) {
+            LocalFileValues file;
+            file.id = ++id * 10;
+            file.name = name;
+            file.path = folderValues.path + L"\\" + name;
+            file.parentId = folderValues.id;
+            files.push_back(CComQIPtr<IDispatch>(NewLocalFileNode(file)));
+        }
+        CComPtr<CLocalFileNodeStandin> folder = NewLocalFolderNode(folderValues, files);
+        const int refreshesBefore = m_manager->folderRefreshes();
+        const HRPTITEM header = m_wnd->InsertSpecialRow(&Ctrl(), RPTI_ROOT, RPTI_LAST, ROW_LOCALFOLDER, 0);
+        HRPTITEM row = m_wnd->InsertLocalFileRow(&Ctrl(), folder, header, RPTI_LAST, 0);
+        ASSERT_NE(nullptr, row);
+        Model().Expand(header, 1, FALSE);
+        m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+        ASSERT_TRUE(Settled());
+        if (c.mode == AnswerMode::kNever) {
+            EXPECT_TRUE(Loading(row));
+            g_clock += CPendingListRequests::kDefaultTimeout;
+            m_wnd->ExpireOverdueRequests();
+        }
+        EXPECT_FALSE(Loading(row));
+        std::wstring children = Tree(row);
+        const HRPTITEM first = Model().GetNextItem(row, RPTGN_CHILD);
+        if (first && CPlayListUtils::GetNodeType(&Ctrl(), first) == ROW_FETCHFAILED) children = L"<failed>";
+        EXPECT_EQ(c.children, children);
+        m_wnd->ExpandItem(&Ctrl(), row, 0, false);
+        m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(c.refreshes, m_manager->folderRefreshes() - refreshesBefore);
     }
 }
 

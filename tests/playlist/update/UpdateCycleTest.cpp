@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "host/ContractId.h"
 #include "host/IChannelManagerFactory.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostServices.h"
 #include "playlist/PlayListWnd.h"
 #include "playlist/PlayListGroups.h"
+#include "standins/host/ChannelNodeStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "tests/playlist/update/FakeDownloadMgr.h"
 #include "tests/playlist/update/UpdateFakes.h"
 
 using namespace update_test;
@@ -236,6 +239,52 @@ TEST_F(UpdateCycle, RecommendationsAreAskedForOnceUntilTheyArriveAndChangeNoOthe
     EXPECT_EQ(2, m_fake->recommendRequests);
 }
 
+TEST_F(UpdateCycle, AnswersOfTheWrongShapeChangeNoRowTheyCannotRead) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> programme = MakeChannel(8, L"Programme");
+    const HRPTITEM row = AddProgramme(WatchGroupToday, programme, {L"Old"});
+    host_standins::ChannelNodeValues broken;
+    broken.id = 8;
+    broken.failEverySlot = true;
+    CComPtr<IChannelInfo> unreadable = host_standins::MakeChannelNode(broken);
+    CComPtr<FakeList> lying = Episodes(programme, {L"One"});
+    lying->extraCount = 5;
+    struct Case {
+        const char* what;
+        CComPtr<IDispatch> nodes;
+        std::vector<std::wstring> children;
+    };
+    const Case cases[] = {
+        {"a node instead of a list", CComQIPtr<IDispatch>(MakeChannel(9, L"stray")), {L"Old"}},
+        {"a list whose owner answers nothing", CComQIPtr<IDispatch>(MakeList(unreadable, {MakeChannel(10, L"x")})), {L"Old"}},
+        {"a list that says it holds more", CComQIPtr<IDispatch>(lying), {L"One"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_wnd->EndUpdate(kEpisodes, kOk, 8, c.nodes, 0, 0);
+        ASSERT_EQ(row, m_wnd->FindRowById(8, false));
+        EXPECT_EQ(c.children, ChildTitles(row));
+        EXPECT_EQ(L"Programme", Model().GetItemText(Model().GetItemIndex(row), 0));
+        EXPECT_FALSE(m_wnd->UpdateRowFromNode(ctrl, row, CComQIPtr<IPlayListNode>(unreadable)));
+    }
+}
+
+TEST_F(UpdateCycle, AFailedGuideFetchLeavesTheLiveListTheEmptyPage) {
+    ShowList(LISTTYPE_LIVETV);
+    m_wnd->InsertSpecialRow(ctrl, RPTI_ROOT, RPTI_LAST, ROW_LIVELOADING, kPageRowExtraHeight);
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 77, nullptr, 0, 0));  // no such channel row
+    EXPECT_EQ(1, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 0, nullptr, 0, 0));
+    ASSERT_EQ(1, Model().GetItemCount());
+    const HRPTITEM page = Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD);
+    EXPECT_EQ(ROW_EMPTYPAGE, CPlayListUtils::GetNodeType(ctrl, page));
+    EXPECT_EQ(kPageRowExtraHeight, Model().GetItemExtraHeight(Model().GetItemIndex(page)));
+    // Elsewhere a guide answer changes nothing.
+    ShowList(LISTTYPE_RECENT);
+    const int rows = Model().GetItemCount();
+    EXPECT_EQ(0, m_wnd->EndUpdate(kRecordKindGuide, kFailed, 0, nullptr, 0, 0));
+    EXPECT_EQ(rows, Model().GetItemCount());
+}
+
 // --- Expansion and pending requests ------------------------------------------------------------
 
 TEST_F(UpdateCycle, ARequestGoesOutOncePerListAndLapsesIntoTheFailureRow) {
@@ -314,6 +363,137 @@ TEST_F(UpdateCycle, ReversingARowTurnsItsChildrenAndOptionallyTheirs) {
     EXPECT_EQ((std::vector<std::wstring>{L"3", L"2", L"1"}), ChildTitles(row));
     ASSERT_TRUE(m_wnd->ReverseChildren(ctrl, row, true));
     EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3"}), ChildTitles(row));
+}
+
+TEST_F(UpdateCycle, DeletingTheSelectionSkipsRecommendationsButLooksInsideThem) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> a = MakeChannel(1, L"A"), b = MakeChannel(2, L"B"), c = MakeChannel(3, L"C");
+    CComPtr<FakeChannel> recommended = MakeChannel(4, L"R", NODE_RECOMMENDED);
+    CComPtr<FakeChannel> inside = MakeChannel(5, L"r1");
+    const HRPTITEM rowA = AddProgramme(WatchGroupToday, a);
+    AddProgramme(WatchGroupToday, b);
+    const HRPTITEM yesterday = m_wnd->FindGroupRow(WatchGroupYesterday, true);
+    m_wnd->InsertNodes(c, yesterday, RPTI_LAST);
+    const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupRecommend, true);
+    const HRPTITEM rowR = m_wnd->InsertNodes(recommended, group, RPTI_LAST);
+    const HRPTITEM rowInside = m_wnd->InsertNodes(inside, rowR, RPTI_LAST);
+    ASSERT_TRUE(rowA && yesterday && rowR && rowInside);
+    for (HRPTITEM row : {m_wnd->FindGroupRow(WatchGroupToday, false), group, rowR}) Model().Expand(row, 1, FALSE);
+    for (HRPTITEM row : {rowA, yesterday, rowR, rowInside}) Model().SelectItem(row, TRUE);
+
+    m_wnd->DeleteSelectedItems(RPTI_ROOT);
+    // A selected group gives all its rows; the recommendation stays, its selected child goes.
+    EXPECT_EQ((std::vector<long>{1, 3, 5}), m_fake->removedRecords);
+}
+
+TEST_F(UpdateCycle, ResynchronisingDropsClosedListsAndRefreshesOpenOnes) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> closed = MakeChannel(1, L"Closed"), cached = MakeChannel(2, L"Cached"), gone = MakeChannel(3, L"Gone");
+    const HRPTITEM rowClosed = AddProgramme(WatchGroupToday, closed, {L"c"});
+    const HRPTITEM rowCached = AddProgramme(WatchGroupToday, cached, {L"old"});
+    const HRPTITEM rowGone = AddProgramme(WatchGroupToday, gone, {L"old"});
+    Model().Expand(m_wnd->FindGroupRow(WatchGroupToday, false), 1, FALSE);
+    Model().Expand(rowCached, 1, FALSE);
+    Model().Expand(rowGone, 1, FALSE);
+    m_fake->cache[{0, 0}] = CComQIPtr<IDispatch>(MakeList(nullptr, {}));  // the watch history
+    m_fake->cache[{0, 2}] = CComQIPtr<IDispatch>(Episodes(cached, {L"new"}));
+
+    EXPECT_EQ(1, m_wnd->ResyncExpandedRows());
+    EXPECT_EQ(1, m_fake->refreshes);
+    EXPECT_TRUE(ChildTitles(rowClosed).empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"new"}), ChildTitles(rowCached));
+    EXPECT_TRUE(ChildTitles(rowGone).empty());
+    ASSERT_EQ(1u, m_fake->listRequests.size());
+    EXPECT_EQ(3, m_fake->listRequests[0].id);
+    EXPECT_TRUE(Loading(rowGone));
+}
+
+TEST_F(UpdateCycle, BringingARowIntoViewOpensItsGroupsButNotTheRecommendations) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeChannel> watched = MakeChannel(1, L"Watched", NODE_CHANNEL);
+    CComPtr<FakeChannel> recommended = MakeChannel(2, L"R", NODE_RECOMMENDED);
+    const HRPTITEM row = AddProgramme(WatchGroupToday, watched, {L"e1", L"e2"});
+    const HRPTITEM episode = Model().GetNextItem(row, RPTGN_CHILD);
+    const HRPTITEM group = m_wnd->FindGroupRow(WatchGroupRecommend, true);
+    const HRPTITEM rowR = m_wnd->InsertNodes(recommended, group, RPTI_LAST);
+    Model().Expand(group, 0, FALSE);
+
+    m_wnd->EnsureItemVisible(ctrl, episode);
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(m_wnd->FindGroupRow(WatchGroupToday, false))));
+    EXPECT_TRUE(Model().IsItemVisible(Model().GetItemIndex(episode), TRUE));
+    m_wnd->EnsureItemVisible(ctrl, rowR);
+    EXPECT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(group)));
+}
+
+TEST_F(UpdateCycle, DownloadingAllEpisodesNamesThemByTheirCollection) {
+    ShowList(LISTTYPE_RECENT);
+    CComPtr<FakeDownloadMgr> manager(new FakeDownloadMgr);
+    ASSERT_EQ(S_OK, RegisterHostService(HOST_CONTRACT(L"chDownloadMgr;1"), static_cast<IDownloadMgr*>(manager)));
+    // A series with a season catalogue (id 0: its episodes belong to the series) and an extras
+    // catalogue (id 5: its own), and a film that stands alone.
+    CComPtr<FakeChannel> series = MakeChannel(1, L"Series");
+    series->programType = 1;
+    CComPtr<FakeChannel> e1 = MakeChannel(11, L"E1"), e2 = MakeChannel(12, L"E2"), x1 = MakeChannel(13, L"X1");
+    e1->flagA = 1;
+    e2->flagB = 2;
+    x1->catalogId = 5;
+    x1->collectionId = 77;
+    x1->disabled = 1;
+    CComPtr<FakeCatalog> season = MakeCatalog(0, L"Season", MakeList(nullptr, {e1, e2}));
+    season->value = 4;
+    CComPtr<FakeCatalog> extras = MakeCatalog(5, L"Extras", MakeList(nullptr, {x1}));
+    const HRPTITEM seriesRow = AddProgramme(WatchGroupToday, series);
+    m_wnd->InsertNodes(season, seriesRow, RPTI_LAST);
+    const HRPTITEM extrasRow = m_wnd->InsertNodes(extras, seriesRow, RPTI_LAST);
+    CComPtr<FakeChannel> film = MakeChannel(2, L"Film");
+    film->programType = 2;
+    const HRPTITEM filmRow = AddProgramme(WatchGroupToday, film, {L"Part"});
+    CComPtr<FakeChannel> empty = MakeChannel(3, L"Empty");
+    const HRPTITEM emptyRow = AddProgramme(WatchGroupToday, empty);
+
+    struct Case {
+        const char* what;
+        HRPTITEM row;
+        const wchar_t* collection;
+        std::vector<std::wstring> names;
+        std::vector<long> types;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"the series", seriesRow, L"Series", {L"Series - E1", L"Series - E2", L"X1"}, {1, 2, 0}, 1},
+        {"its extras alone", extrasRow, L"Series", {L"X1"}, {0}, 1},
+        {"a film", filmRow, L"Film", {L"Part"}, {0}, 1},
+        {"nothing to download", emptyRow, L"Empty", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->tasks.clear();
+        manager->dialogs = 0;
+        int count = 0;
+        m_wnd->DownloadAllEpisodes(ctrl, c.row, &count);
+        EXPECT_EQ(static_cast<int>(c.names.size()), count);
+        std::vector<std::wstring> names;
+        std::vector<long> types;
+        for (const FakeDownloadMgr::Task& t : manager->tasks) {
+            names.push_back(t.name);
+            types.push_back(t.channelType);
+            EXPECT_EQ(c.collection, t.collectionName);
+        }
+        EXPECT_EQ(c.names, names);
+        EXPECT_EQ(c.types, types);
+        EXPECT_EQ(c.dialogs, manager->dialogs);
+    }
+    // The episode's own ids and flags go with it.
+    manager->tasks.clear();
+    int count = 0;
+    m_wnd->DownloadAllEpisodes(ctrl, extrasRow, &count);
+    ASSERT_EQ(1u, manager->tasks.size());
+    const FakeDownloadMgr::Task& task = manager->tasks[0];
+    EXPECT_EQ(13, task.channelId);
+    EXPECT_EQ(5, task.catalogId);
+    EXPECT_EQ(77, task.collectionId);
+    EXPECT_EQ(1, task.disabled);
 }
 
 // --- Row refresh and merge -----------------------------------------------------------------

@@ -33,7 +33,7 @@ STDMETHODIMP FakeList::GetItem(long index, IDispatch** node) {
     return PutNode(node, items[static_cast<size_t>(index)]);
 }
 
-STDMETHODIMP FakeList::GetCount(long* count) { return PutLong(count, static_cast<long>(items.size())); }
+STDMETHODIMP FakeList::GetCount(long* count) { return PutLong(count, static_cast<long>(items.size()) + extraCount); }
 
 STDMETHODIMP FakeList::FindNode(long kind, long id, IDispatch** node) {
     if (!node) return E_POINTER;
@@ -73,7 +73,7 @@ STDMETHODIMP FakeList::FindByLocation(BSTR location, IDispatch** node) {
 STDMETHODIMP FakeCatalog::GetKind(long* value) { return PutLong(value, NODE_CATALOG); }
 STDMETHODIMP FakeCatalog::GetId(long* value) { return PutLong(value, id); }
 STDMETHODIMP FakeCatalog::GetName(BSTR* value) { return PutText(value, name); }
-STDMETHODIMP FakeCatalog::GetCatalogValue(long* value) { return PutLong(value, id); }
+STDMETHODIMP FakeCatalog::GetCatalogValue(long* out) { return PutLong(out, value ? value : id); }
 STDMETHODIMP FakeCatalog::GetChildren(IDispatch** value) {
     if (!value) return E_POINTER;
     *value = nullptr;
@@ -132,6 +132,14 @@ STDMETHODIMP FakeChannelManager::RefreshLocalFolder(IDispatch*) {
 
 STDMETHODIMP FakeChannelManager::RefreshLists() {
     ++refreshes;
+    return S_OK;
+}
+
+STDMETHODIMP FakeChannelManager::RemoveRecord(VARIANT node, VARIANT, long) {
+    CComQIPtr<IPlayListNode> info(node.vt == VT_DISPATCH ? node.pdispVal : nullptr);
+    long id = 0;
+    if (!info || FAILED(info->GetId(&id))) return E_INVALIDARG;
+    removedRecords.push_back(id);
     return S_OK;
 }
 

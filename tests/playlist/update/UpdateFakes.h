@@ -98,6 +98,8 @@ public:
     bool isCollection = false;  // slot 24: a programme with episodes
     bool subIdFlag = false;     // slot 78
     long singleEpisodeCalls = 0;  // slot 39 calls
+    long programType = 0;         // slot 18: 2 and 98 stand alone
+    long catalogId = 0, collectionId = 0, flagA = 0, flagB = 0, disabled = 0, reserved = 0;
 
     STDMETHODIMP GetKind(long* value) override { return Put(value, kind); }
     STDMETHODIMP GetId(long* value) override { return Put(value, id); }
@@ -111,6 +113,13 @@ public:
     STDMETHODIMP GetSubId(long* value) override { return Put(value, subId); }
     STDMETHODIMP GetSubListId(long* value) override { return Put(value, subList); }
     STDMETHODIMP GetEpisodeId(long* value) override { return Put(value, episodeId); }
+    STDMETHODIMP GetProgramType(long* value) override { return Put(value, programType); }
+    STDMETHODIMP GetCatalogId(long* value) override { return Put(value, catalogId); }
+    STDMETHODIMP GetCollectionId(long* value) override { return Put(value, collectionId); }
+    STDMETHODIMP GetDownloadFlagA(long* value) override { return Put(value, flagA); }
+    STDMETHODIMP GetDownloadFlagB(long* value) override { return Put(value, flagB); }
+    STDMETHODIMP GetDownloadDisabled(long* value) override { return Put(value, disabled); }
+    STDMETHODIMP GetDownloadReserved(long* value) override { return Put(value, reserved); }
     STDMETHODIMP PutSingleEpisode(long) override {
         ++singleEpisodeCalls;
         return S_OK;
@@ -138,6 +147,7 @@ class FakeList : public FakeObject<ILocalFileList> {
 public:
     std::vector<CComPtr<IDispatch>> items;
     CComPtr<IDispatch> owner;
+    long extraCount = 0;  // added to the count it reports: a list that says it holds more
 
     void Add(IUnknown* node) {
         CComQIPtr<IDispatch> d(node);
@@ -158,6 +168,7 @@ protected:
 class FakeCatalog : public FakeObject<ICatalogInfo> {
 public:
     long id = 0;
+    long value = 0;  // the catalogue value, the id unless set
     std::wstring name;
     CComPtr<FakeList> children;
 
@@ -216,6 +227,8 @@ public:
     STDMETHODIMP RequestRecommended(long* requestId) override;
     STDMETHODIMP RefreshLocalFolder(IDispatch* node) override;
     STDMETHODIMP RefreshLists() override;
+    STDMETHODIMP RemoveRecord(VARIANT node, VARIANT kind, long notify) override;
+    std::vector<long> removedRecords;  // ids of the nodes RemoveRecord was given
 
 protected:
     bool Answers(REFIID iid) const override { return iid == __uuidof(IChannelManager); }
