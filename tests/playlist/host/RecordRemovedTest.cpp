@@ -13,6 +13,7 @@
 #include "playlist/PlayListHost.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
+#include "standins/host/PassportStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
 
 namespace playlist_tests {
@@ -153,6 +154,24 @@ TEST_F(PlayListRecordRemoved, ThePlayingChannelTheHostReportsIsMarked) {
     ASSERT_EQ(S_OK, host->playingChannel(0, 3, 0, 0, 0));
     EXPECT_TRUE(State(m_wnd->FindRowById(3, false)) & ROWSTATE_PLAYING);
     EXPECT_FALSE(State(m_wnd->FindRowById(2, false)) & ROWSTATE_PLAYING);
+    m_host->UnlinkWindow(m_wnd.get());
+}
+
+// The marks follow the user through a login as through a logout: marks made after a login
+// belong to the user who logged in.
+TEST_F(PlayListRecordRemoved, MarksFollowTheUserAtLoginAndLogout) {
+    CComPtr<host_standins::CPassportStandin> passport = host_standins::InstallPassport();
+    ASSERT_TRUE(passport);
+    m_host->LinkWindow(m_wnd.get());
+    passport->SetLoggedIn(true, L"alice");
+    m_host->OnLogin(VARIANT_TRUE);
+    EXPECT_EQ(L"alice", m_wnd->Marks().GetUserName());
+    passport->SetLoggedIn(false);
+    m_host->OnLogout(0);
+    EXPECT_EQ(L"", m_wnd->Marks().GetUserName());
+    passport->SetLoggedIn(true, L"bob");
+    m_host->OnLogin(VARIANT_TRUE);
+    EXPECT_EQ(L"bob", m_wnd->Marks().GetUserName());
     m_host->UnlinkWindow(m_wnd.get());
 }
 
