@@ -409,7 +409,7 @@ private:
     static constexpr int kMinVisibleChildren = 3;
     int EndRecommendUpdate(INodeCollection* list) noexcept;
     int EndLocalUpdate(long id, INodeCollection* list) noexcept;
-    int EndGuideUpdate(long status, long id) noexcept;
+    int EndGuideUpdate(long status, long id, IUnknown* nodes) noexcept;
     int EndEpisodeUpdate(long status, long id, INodeCollection* list, long listKey, long noExpand) noexcept;
     int AddAnsweredProgramme(long status, long id, INodeCollection* list) noexcept;
     void ResyncProgrammeRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;

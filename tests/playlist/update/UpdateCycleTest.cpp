@@ -237,6 +237,13 @@ TEST_F(UpdateCycle, RecommendationsAreAskedForOnceUntilTheyArriveAndChangeNoOthe
     EXPECT_EQ(rows, Model().GetItemCount());
     m_wnd->RequestRecommendList(&request);
     EXPECT_EQ(2, m_fake->recommendRequests);
+    // A change of city asks again only once the last request was answered.
+    m_wnd->OnCityCodeChanged();
+    EXPECT_EQ(2, m_fake->recommendRequests);
+    m_wnd->EndUpdate(kRecordKindRecommended, kOk, 0, nullptr, 0, 0);
+    m_wnd->OnCityCodeChanged();
+    EXPECT_EQ(3, m_fake->recommendRequests);
+    EXPECT_EQ(2, m_fake->refreshes);
 }
 
 TEST_F(UpdateCycle, AnswersOfTheWrongShapeChangeNoRowTheyCannotRead) {
