@@ -49,20 +49,28 @@ STDMETHODIMP CPlayListHost::OnSyncEvent(VARIANT, VARIANT) { return S_OK; }
 STDMETHODIMP CPlayListHost::playingChannel(long, long lChannelId, long lhjId, long, long lVirtual) {
     if (!m_pWnd) return S_OK;
     return platform::ComBarrier([&] {
+        CPlayListWnd* wnd = m_pWnd;
         if (lVirtual != 0) {
-            // TODO: the window's virtual playing mark (the playing items are not built yet).
-            (void)lhjId;
+            wnd->SetVirtualPlaying(lChannelId, lhjId, true);
             return S_OK;
         }
-        const long channelId = lChannelId;
+        long channelId = lChannelId, programmeId = 0;
+        if (lChannelId != 0) {
+            long playing = 0, state = 0;
+            wnd->QueryPlayingIds(&playing, &programmeId, &state);
+            if (playing != 0) channelId = playing;
+        }
         if (channelId != 0 && !m_bLoginTipDone && StartedWithLocalFile()) {
-            long state = 0;
-            if (m_spPassport && SUCCEEDED(m_spPassport->GetLoginState(&state)) && state != 0) {
+            long login = 0;
+            if (m_spPassport && SUCCEEDED(m_spPassport->GetLoginState(&login)) && login != 0) {
                 m_bLoginTipDone = true;
+                CPlayListWnd::AliveGuard alive(*wnd);
                 HideSidePanelLoginTip();
+                if (alive.Lost() || m_pWnd != wnd) return S_OK;
             }
         }
-        // TODO: the window's playing mark with the player's ids (the playing items are not built yet).
+        // The list follows what plays: a programme whose episodes are not there yet is fetched.
+        wnd->SetPlaying(channelId, programmeId, false, true, true);
         return S_OK;
     });
 }
@@ -90,9 +98,12 @@ STDMETHODIMP CPlayListHost::HandleMenuCmd(long, long) {
     return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::playingLocalChannel(BSTR) {
-    // TODO: the window's local playing mark (the playing items are not built yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::playingLocalChannel(BSTR aPath) {
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->SetPlayingLocalFile(aPath, RPTI_ROOT, true);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CPlayListHost::get_PlayLoopMode(long*) { return E_NOTIMPL; }
@@ -240,9 +251,12 @@ STDMETHODIMP CPlayListHost::AddLocalistToDMS() {
 
 STDMETHODIMP CPlayListHost::SetLookAroundUpdateNum(long) { return S_OK; }
 
-STDMETHODIMP CPlayListHost::playingChannelEx(long, long) {
-    // TODO: the window's playing mark (the playing items are not built yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::playingChannelEx(long lCatalogId, long lChannelId) {
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->SetPlaying(lChannelId, lCatalogId, false, true, true);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CPlayListHost::GetFirstReportItemPath(long, BSTR* bstrPath) {

@@ -169,8 +169,8 @@ void CPlayListWnd::OnRecentRecordTopic(IUnknown* subject, const wchar_t*) {
             AliveGuard alive(*this);
             ExpandItem(ctrl, row, 1, false);
             if (alive.Lost() || !GetReportCtrl()) return;
-            // TODO: the virtual playing mark on (episode, programme) comes with the playing
-            // items, which are not built yet.
+            SetVirtualPlaying(episodeId, programmeId, true);
+            if (alive.Lost() || !GetReportCtrl()) return;
         }
     }
     UpdateRecentProgress(programmeId, episodeId, position, length, bySubId);
@@ -485,8 +485,8 @@ void CPlayListWnd::OnLoginChanged(bool loggedIn) noexcept {
         // who comes, also at a login, so marks made afterwards land in the new user's section.
         SwitchMarksUser(GetPassportUserName());
         if (!loggedIn) StartReloadTimer();
-        // TODO: the cloud list's logout clean-up and the playing mark from the player come with
-        // the cloud list and the playing items.
+        // TODO: the cloud list's logout clean-up comes with the cloud list.
+        RefreshPlayingMark();
     } catch (...) {
         VYRO_LOG(4, L"PlayList::Login change: out of memory");
     }

@@ -2,6 +2,8 @@
 // list type: the local files list ignores it, the recent and live TV lists only clear the
 // favourite mark (the recent list also drops the programme from its unwatched group), the
 // favourites list loses the record's row.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "host/IPlayRecordEventFilter.h"
@@ -10,6 +12,8 @@
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/NodeCollectionStandin.h"
+#include "standins/host/PassportStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
 
 namespace playlist_tests {
@@ -124,6 +128,50 @@ TEST_F(PlayListRecordRemoved, ListAndSortTypesReachTheWindowThroughTheirMaps) {
     EXPECT_EQ(2, count) << "top-level rows only";
     EXPECT_EQ(S_OK, host->ClearRecord(2, 0));
     EXPECT_EQ(1, RowsOf(5)) << "command 2 clears nothing";
+    m_host->UnlinkWindow(m_wnd.get());
+}
+
+// What the host's frame reports as playing becomes the window's playing mark.
+TEST_F(PlayListRecordRemoved, ThePlayingChannelTheHostReportsIsMarked) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG time = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    for (long id = 1; id <= 3; ++id) {
+        ChannelNodeValues v;
+        v.id = id;
+        v.name = L"record " + std::to_wstring(id);
+        v.time = static_cast<LONGLONG>(time - static_cast<ULONGLONG>(id) * 10000000ull);
+        m_manager->History()->Append(host_standins::MakeChannelNode(v));
+    }
+    m_host->LinkWindow(m_wnd.get());
+    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    CComQIPtr<IPlayListHost> host(m_filter);
+    ASSERT_TRUE(host);
+    ASSERT_EQ(S_OK, host->playingChannelEx(0, 2));
+    ASSERT_NE(nullptr, m_wnd->FindRowById(2, false));
+    EXPECT_TRUE(State(m_wnd->FindRowById(2, false)) & ROWSTATE_PLAYING);
+    EXPECT_FALSE(State(m_wnd->FindRowById(1, false)) & ROWSTATE_PLAYING);
+    ASSERT_EQ(S_OK, host->playingChannel(0, 3, 0, 0, 0));
+    EXPECT_TRUE(State(m_wnd->FindRowById(3, false)) & ROWSTATE_PLAYING);
+    EXPECT_FALSE(State(m_wnd->FindRowById(2, false)) & ROWSTATE_PLAYING);
+    m_host->UnlinkWindow(m_wnd.get());
+}
+
+// The marks follow the user through a login as through a logout: marks made after a login
+// belong to the user who logged in.
+TEST_F(PlayListRecordRemoved, MarksFollowTheUserAtLoginAndLogout) {
+    CComPtr<host_standins::CPassportStandin> passport = host_standins::InstallPassport();
+    ASSERT_TRUE(passport);
+    m_host->LinkWindow(m_wnd.get());
+    passport->SetLoggedIn(true, L"alice");
+    m_host->OnLogin(VARIANT_TRUE);
+    EXPECT_EQ(L"alice", m_wnd->Marks().GetUserName());
+    passport->SetLoggedIn(false);
+    m_host->OnLogout(0);
+    EXPECT_EQ(L"", m_wnd->Marks().GetUserName());
+    passport->SetLoggedIn(true, L"bob");
+    m_host->OnLogin(VARIANT_TRUE);
+    EXPECT_EQ(L"bob", m_wnd->Marks().GetUserName());
     m_host->UnlinkWindow(m_wnd.get());
 }
 
