@@ -43,6 +43,10 @@ public:
     // Other rows may be under a point of the rows area than before: a vertical scroll, or the
     // shown rows rebuilt or put in another order.
     virtual void RowsMoved() = 0;
+    // A scroll: moves what `area` (the rows area, client coordinates) shows by dx, dy pixels
+    // and repaints only what that uncovers. False when the window cannot (not shown, nothing of
+    // the picture would stay); the model then repaints the whole area.
+    virtual bool MoveRows(const RECT& area, int dx, int dy) = 0;
     // A property the header or the hover tool keeps; true when it was handled there or there
     // is nothing to give it to.
     virtual bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) = 0;
@@ -66,6 +70,7 @@ public:
     void SetRedraw(bool) override {}
     void ScrollStateChanged(int, int, int, int) override {}
     void RowsMoved() override {}
+    bool MoveRows(const RECT&, int, int) override { return false; }
     bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
     void ShowSortMark(int, bool) override {}
     int MeasureText(const wchar_t*, int, bool) override { return 0; }
@@ -266,6 +271,9 @@ public:
     void SetWheelScrollLines(UINT lines) noexcept { m_wheelLines = lines; }
     // WM_SETREDRAW; turning it on updates the window at once.
     void SetRedraw(BOOL on) noexcept;
+    // The window painted the whole rows area: the screen shows the rows where the model puts
+    // them now, so the next scroll may move those pixels.
+    void NoteRowsAreaShown() noexcept { m_viewKey = ViewKey(); }
 
     // Pinned group row (RPTP_PINGROUP).
     int GetGroupHeadIndex(int position) const noexcept;
@@ -320,8 +328,16 @@ private:
     // Scrolling and geometry.
     int FirstVisible(int* hidden) const noexcept;
     int RowsTop(int position) const noexcept;
-    void ApplyVerticalPixel(int pixels, bool notify) noexcept;
-    void ApplyHorizontalPixel(int pixels, bool notify) noexcept;
+    // move: the window may move the pixels it shows instead of painting the rows area again.
+    void ApplyVerticalPixel(int pixels, bool notify, bool move) noexcept;
+    void ApplyHorizontalPixel(int pixels, bool notify, bool move) noexcept;
+    // Where the rows area puts things at the scroll positions: rows in view with their heights,
+    // columns with their widths, the area itself. Equal keys, equal pictures up to what the
+    // cells hold (a change of that invalidates its own rows).
+    unsigned long long ViewKey() const noexcept;
+    // After a scroll by dx, dy: the pixels moved when the screen still shows the layout of the
+    // last scroll (`kept`), else the rows area painted again.
+    void RepaintScrolled(int dx, int dy, bool kept, const RECT* pinnedBefore) noexcept;
     void ReapplyScroll() noexcept;
     void SyncVerticalAfterRebuild() noexcept;
     void InvalidateRowsArea() noexcept;
@@ -358,4 +374,5 @@ private:
     RECT m_rowsArea{};                 // where rows are shown
     int m_vPixel = 0;                  // vertical scroll position, pixels from the top of the rows
     int m_hPixel = 0;                  // horizontal scroll position, pixels
+    unsigned long long m_viewKey = 0;  // ViewKey() when the screen last matched the layout; 0 never
 };
