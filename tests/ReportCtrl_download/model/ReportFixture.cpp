@@ -33,6 +33,7 @@ void RecordingSink::Clear() {
     hitTests = 0;
     invalidated.clear();
     wholeInvalidations = 0;
+    headerInvalidations = 0;
 }
 
 std::vector<UINT> RecordingSink::Codes() const {

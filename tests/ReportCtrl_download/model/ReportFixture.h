@@ -32,7 +32,7 @@ public:
         if (rect) invalidated.push_back(*rect);
         else ++wholeInvalidations;
     }
-    void InvalidateHeader() override {}
+    void InvalidateHeader() override { ++headerInvalidations; }
     void UpdateNow() override {}
     void SetRedraw(bool on) override { redraws.push_back(on); }
     void ScrollStateChanged(int bar, int position, int page, int maximum) override {
@@ -65,6 +65,7 @@ public:
     int hitTests = 0;
     std::vector<RECT> invalidated;        // repaint requests for parts of the client area
     int wholeInvalidations = 0;           // repaint requests for all of it
+    int headerInvalidations = 0;          // repaint requests for the header
 };
 
 // Style of the download lists: tree with insertion, hover tracking, tall rows.
