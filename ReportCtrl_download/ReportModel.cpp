@@ -422,6 +422,10 @@ BOOL CReportModel::EndUpdate(BOOL expandTopLevel) noexcept {
     RebuildRows(expandTop);
     ReapplyScroll();
     m_sink->SetRedraw(true);
+    if (m_headerOwed) {
+        m_headerOwed = false;
+        m_sink->InvalidateHeader();
+    }
     m_sink->Invalidate(nullptr, true);
     m_sink->UpdateNow();
     if (m_savedFocus >= 0) {

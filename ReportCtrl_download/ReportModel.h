@@ -307,6 +307,9 @@ private:
 
     // Tree bookkeeping.
     void RebuildRows(bool expandTopLevel) noexcept;
+    // Puts a newly linked item among the shown rows without a rebuild; false when the shown rows
+    // must be rebuilt instead.
+    bool ShowInsertedRow(int slot) noexcept;
     bool ResolveInsertPlace(HRPTITEM insertAfter, int parent, int* after) const noexcept;
     int SortedPlace(int parent, int slot, int column, bool ascending) const noexcept;
     // False when every row went instead (DeleteAllItems came while the owner heard of them).
@@ -362,6 +365,7 @@ private:
     int m_hotRow = -2;                 // item index of the row under the mouse, -2 none
     int m_updateDepth = 0;             // open BeginUpdate calls; drawing resumes at 0
     bool m_pendingExpandTop = false;   // an EndUpdate inside the outermost pair asked for it
+    bool m_headerOwed = false;         // rows came inside an update: the header repaints at its end
     bool m_deleting = false;           // RPTN_DELETEITEM notifications are going out
     bool m_clearOwed = false;          // DeleteAllItems came during them: every row goes at their end
     PFNRPTCOMPARE m_compare = nullptr; // owner's compare callback, null: built-in order

@@ -88,9 +88,41 @@ HRPTITEM CReportModel::InsertItem(const RPTITEM* item, HRPTITEM parent, HRPTITEM
     } else {
         m_tree.LinkAfter(place, slot);
     }
-    RebuildRows(false);
+    if (!IsRedrawOn()) {
+        // Inside an update the rows are placed once at its end; the header is told then.
+        RebuildRows(false);
+        m_headerOwed = true;
+        return m_tree.HandleOf(slot);
+    }
+    // A row placed among the shown rows costs no more than moving the rows after it; one
+    // added at the end costs almost nothing, however long the list.
+    if (!ShowInsertedRow(slot)) RebuildRows(false);
+    else SyncVerticalAfterRebuild();
     m_sink->InvalidateHeader();
     return m_tree.HandleOf(slot);
+}
+
+bool CReportModel::ShowInsertedRow(int slot) noexcept {
+    const ReportNode& node = m_tree[slot];
+    for (int p = node.parent; p > CReportItemTree::kRoot; p = m_tree[p].parent) {
+        if (!m_tree[p].expanded) return true;  // under a collapsed item: nothing more is shown
+    }
+    int position = 0;
+    if (node.prev != -1) {
+        // After the previous sibling's last shown descendant.
+        int last = node.prev;
+        while (m_tree[last].expanded && m_tree[last].lastChild != -1) last = m_tree[last].lastChild;
+        position = m_shown.PositionOf(m_tree[last].index) + 1;
+    } else if (node.parent != CReportItemTree::kRoot) {
+        position = m_shown.PositionOf(m_tree[node.parent].index) + 1;
+    }
+    if (position < 0 || position > m_shown.Count()) return false;  // the shown rows are not whole: rebuild
+    try {
+        m_shown.Insert(position, node.index, GetFullRowHeight(node.index), m_rows.Count());
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void CReportModel::RebuildRows(bool expandTopLevel) noexcept {

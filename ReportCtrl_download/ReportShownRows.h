@@ -26,6 +26,11 @@ public:
     // number of rows in the store. Throws std::bad_alloc, leaving the rows empty.
     void Assign(std::vector<int> indices, std::vector<int> heights, int rowCount);
     void Clear() noexcept;
+    // Shows item index `index`, whose full height is `height`, at `position` (0 to Count()),
+    // the rows from there on moving down one place; rowCount is the number of rows in the store,
+    // the index among them. At the end this costs O(log n), elsewhere O(n). Throws
+    // std::bad_alloc, leaving the rows as they were.
+    void Insert(int position, int index, int height, int rowCount);
     void SetHeight(int position, int height) noexcept;
     // Re-reads every height (a base height or spacing changed).
     template <class HeightOf>

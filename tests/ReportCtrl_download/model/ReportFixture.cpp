@@ -34,6 +34,7 @@ void RecordingSink::Clear() {
     invalidated.clear();
     wholeInvalidations = 0;
     moves.clear();
+    headerInvalidations = 0;
 }
 
 std::vector<UINT> RecordingSink::Codes() const {

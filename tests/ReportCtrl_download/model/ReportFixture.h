@@ -32,7 +32,7 @@ public:
         if (rect) invalidated.push_back(*rect);
         else ++wholeInvalidations;
     }
-    void InvalidateHeader() override {}
+    void InvalidateHeader() override { ++headerInvalidations; }
     void UpdateNow() override {}
     void SetRedraw(bool on) override { redraws.push_back(on); }
     void ScrollStateChanged(int bar, int position, int page, int maximum) override {
@@ -71,6 +71,7 @@ public:
     int wholeInvalidations = 0;           // repaint requests for all of it
     std::vector<std::pair<int, int>> moves;  // scrolls offered as moved pixels (dx, dy)
     bool acceptMoves = false;             // answer to them: the window moved the pixels
+    int headerInvalidations = 0;          // repaint requests for the header
 };
 
 // Style of the download lists: tree with insertion, hover tracking, tall rows.
