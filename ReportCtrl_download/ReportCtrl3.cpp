@@ -145,7 +145,7 @@ LRESULT CReportCtrl3::Sink::SendNotify(NMHDR* record) {
 }
 
 void CReportCtrl3::Sink::Invalidate(const RECT* rect, bool erase) {
-    if (m_control.m_hWnd) ::InvalidateRect(m_control.m_hWnd, rect, erase);
+    if (m_control.m_hWnd && !m_control.UnderHiddenParent()) ::InvalidateRect(m_control.m_hWnd, rect, erase);
 }
 
 void CReportCtrl3::Sink::InvalidateHeader() {
@@ -175,7 +175,7 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
         // The bar is drawn with the next paint, not once per step of a long scroll; only the
         // frame is invalidated, so that a scroll repaints no more of the rows than it uncovers.
         CoolSB_SetScrollInfo(hwnd, bar, &info, FALSE);
-        InvalidateFrame(hwnd);
+        if (!m_control.UnderHiddenParent()) InvalidateFrame(hwnd);
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
 }
@@ -260,6 +260,10 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
     RECT covered;
     if (pieces.size() <= 1 && UnionRect(&covered, &rows, &update) && EqualRect(&covered, &update)) m_model.NoteRowsAreaShown();
     return 0;
+}
+
+bool CReportCtrl3::UnderHiddenParent() const noexcept {
+    return m_hWnd && (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE) && !::IsWindowVisible(m_hWnd);
 }
 
 bool CReportCtrl3::ScrollPixels(const RECT& area, int dx, int dy) noexcept {

@@ -198,6 +198,9 @@ private:
     // Moves the pixels the rows area shows and invalidates what that uncovers; false when
     // nothing is shown to move or a moved picture would not be the one a paint makes.
     bool ScrollPixels(const RECT& area, int dx, int dy) noexcept;
+    // Shown itself while a parent is hidden: nothing of it needs painting until that parent
+    // shows, which paints it whole. (Hidden itself, or with WM_SETREDRAW off, is not this.)
+    bool UnderHiddenParent() const noexcept;
     // Places the header over the header area, moved left by the scroll position; with a new
     // client size the header lays its items out again (fit mode, the flexible item).
     void LayoutHeader(bool sized) noexcept;

@@ -6,7 +6,9 @@
 //   callback and deleting all, against a list view that keeps its own rows; bulk inserts also
 //   against the report model alone, without a window; memory per row beside the list view's;
 // - one page painted through WM_PAINT into a memory DC, 10,000 hit tests by mouse position, and
-//   scrolling to the end by pages, against a virtual list view of the same texts.
+//   scrolling, against a virtual list view of the same texts: to the end by pages in a hidden
+//   window (what a scroll costs besides its paint), then shown, each step painted before the
+//   next as a user sees it: by pages to the end, and by lines.
 // Both lists have the same size, three columns and the same texts; each ratio is report / list
 // view (or window / model), the median of pairs that alternate which side runs first.
 #include <windows.h>
@@ -432,10 +434,75 @@ double PaintPage(HWND window, HDC dc) {
     return Time([&] { SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); });
 }
 
-double ScrollToEnd(HWND window, const std::function<bool()>& atEnd) {
+// Seconds for WM_VSCROLL messages of `code` until atEnd() or `steps` of them; with `painted`,
+// each is followed by the window's paint, as when a user holds a bar's button.
+double ScrollBy(HWND window, int code, int steps, const std::function<bool()>& atEnd, bool painted) {
     return Time([&] {
-        for (int guard = 0; guard < 200000 && !atEnd(); ++guard) SendMessageW(window, WM_VSCROLL, SB_PAGEDOWN, 0);
+        for (int step = 0; step < steps && !atEnd(); ++step) {
+            SendMessageW(window, WM_VSCROLL, code, 0);
+            if (painted) UpdateWindow(window);
+        }
     });
+}
+
+// The scroll measurements of one size; each side starts from the same rows, painted there.
+void RunScrolls(HWND frame, CReportCtrl3& report, HWND list, int rows) {
+    char label[112];
+    CReportModel& model = report.Model();
+    const int view = model.GetRowsArea().bottom - model.GetRowsArea().top;
+    const int end = model.GetTotalRowsHeight() - view;
+    const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    auto reportAtEnd = [&] { return model.GetScrollPixelPos(SB_VERT) >= end; };
+    auto listAtEnd = [&] { return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + perPage >= rows; };
+    auto never = [] { return false; };
+    auto start = [&](int reportPixel, int listTop) {
+        model.SetScrollPixelPos(SB_VERT, reportPixel);
+        // The list view scrolls a row into view at the nearer edge: from the end back to its top.
+        SendMessageW(list, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+        SendMessageW(list, LVM_ENSUREVISIBLE, listTop, FALSE);
+        UpdateWindow(report);
+        UpdateWindow(list);
+    };
+
+    const int pairs = rows >= 1000000 ? 1 : 3;
+    const bench::Ratio hidden = bench::PairedRatio(pairs, [&] {
+        start(0, 0);
+        return ScrollBy(report, SB_PAGEDOWN, 200000, reportAtEnd, false);
+    }, [&] {
+        start(0, 0);
+        return ScrollBy(list, SB_PAGEDOWN, 200000, listAtEnd, false);
+    });
+    std::snprintf(label, sizeof(label), "scroll to the end by pages, hidden, %d rows", rows);
+    bench::PrintRatio(label, hidden, "<= 1");
+
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    UpdateWindow(frame);
+    // Painted, the last kPaintedPages pages at most: each page costs its paint at any size.
+    constexpr int kPaintedPages = 1000;
+    const int firstPage = std::max(0, rows / perPage - kPaintedPages);
+    const bench::Ratio pages = bench::PairedRatio(3, [&] {
+        start(std::min(firstPage * view, end), 0);
+        return ScrollBy(report, SB_PAGEDOWN, kPaintedPages + 2, reportAtEnd, true);
+    }, [&] {
+        start(0, firstPage * perPage);
+        return ScrollBy(list, SB_PAGEDOWN, kPaintedPages + 2, listAtEnd, true);
+    });
+    std::snprintf(label, sizeof(label), "scroll to the end by pages, painted (last %d), %d rows",
+                  std::min(kPaintedPages, rows / perPage), rows);
+    bench::PrintRatio(label, pages, "<= 1");
+
+    constexpr int kLines = 1000;
+    const int middle = rows / 2;
+    const bench::Ratio lines = bench::PairedRatio(3, [&] {
+        start(std::max(0, middle - kLines) * model.GetItemHeight(), 0);
+        return ScrollBy(report, SB_LINEDOWN, kLines, never, true);
+    }, [&] {
+        start(0, std::max(0, middle - kLines));
+        return ScrollBy(list, SB_LINEDOWN, kLines, never, true);
+    });
+    std::snprintf(label, sizeof(label), "%d lines down, painted, %d rows", kLines, rows);
+    bench::PrintRatio(label, lines, "<= 1");
+    ShowWindow(frame, SW_HIDE);
 }
 
 // Painting, hit tests and scrolling, against a virtual list view of the same rows.
@@ -485,20 +552,7 @@ void RunPaintAndScroll(HWND frame, int rows) {
     std::snprintf(label, sizeof(label), "10,000 hit tests, %d rows (report / list view)", rows);
     bench::PrintRatio(label, hits, "<= 1");
 
-    const int pairs = rows >= 1000000 ? 1 : 3;
-    const bench::Ratio scroll = bench::PairedRatio(pairs, [&] {
-        report->Model().SetScrollPos(SB_VERT, 0);
-        const int end = report->Model().GetTotalRowsHeight() - (report->Model().GetRowsArea().bottom - report->Model().GetRowsArea().top);
-        return ScrollToEnd(*report, [&] { return report->Model().GetScrollPixelPos(SB_VERT) >= end; });
-    }, [&] {
-        SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
-        const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
-        return ScrollToEnd(list, [&] {
-            return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + perPage >= rows;
-        });
-    });
-    std::snprintf(label, sizeof(label), "scroll to the end by pages, %d rows", rows);
-    bench::PrintRatio(label, scroll);
+    RunScrolls(frame, *report, list, rows);
 
     SelectObject(dc, old);
     DeleteObject(bitmap);

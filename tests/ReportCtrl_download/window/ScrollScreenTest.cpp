@@ -192,6 +192,14 @@ std::vector<ScrollCase> AllScrollCases() {
              t.Control().Model().SetScrollPixelPos(SB_VERT, 20 * 13 - 8);
          },
          [](ScrollOnScreen& t) { t.Control().Model().SetScrollPixelPos(SB_VERT, 20 * 13 + 4); }, 5},
+        {"lines while the parent was hidden", nullptr,
+         [](ScrollOnScreen& t) {
+             ShowWindow(t.Owner().hwnd(), SW_HIDE);
+             t.VScroll(SB_LINEDOWN, 3);
+             t.Control().Model().SetSelection(4, 4, TRUE, FALSE, FALSE, FALSE);
+             ShowWindow(t.Owner().hwnd(), SW_SHOWNOACTIVATE);
+         },
+         kAnyRows},
         {"the bar's down arrow clicked", nullptr,
          [](ScrollOnScreen& t) {
              const RECT w = t.Window();
