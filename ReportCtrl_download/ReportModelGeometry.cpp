@@ -208,6 +208,8 @@ void CReportModel::SyncVerticalAfterRebuild() noexcept {
     } else {
         m_sink->ScrollStateChanged(SB_VERT, m_vPixel, Height(m_rowsArea), total);
         m_sink->RowsMoved();
+        // The shown rows changed under an unchanged position: what the view shows is new.
+        InvalidateRowsArea();
     }
 }
 
