@@ -464,8 +464,7 @@ void RunScrolls(HWND frame, CReportCtrl3& report, HWND list, int rows) {
         UpdateWindow(list);
     };
 
-    const int pairs = rows >= 1000000 ? 1 : 3;
-    const bench::Ratio hidden = bench::PairedRatio(pairs, [&] {
+    const bench::Ratio hidden = bench::PairedRatio(3, [&] {
         start(0, 0);
         return ScrollBy(report, SB_PAGEDOWN, 200000, reportAtEnd, false);
     }, [&] {
@@ -487,8 +486,11 @@ void RunScrolls(HWND frame, CReportCtrl3& report, HWND list, int rows) {
         start(0, firstPage * perPage);
         return ScrollBy(list, SB_PAGEDOWN, kPaintedPages + 2, listAtEnd, true);
     });
-    std::snprintf(label, sizeof(label), "scroll to the end by pages, painted (last %d), %d rows",
-                  std::min(kPaintedPages, rows / perPage), rows);
+    if (firstPage > 0) {
+        std::snprintf(label, sizeof(label), "scroll to the end by pages, painted (last %d), %d rows", kPaintedPages, rows);
+    } else {
+        std::snprintf(label, sizeof(label), "scroll to the end by pages, painted, %d rows", rows);
+    }
     bench::PrintRatio(label, pages, "<= 1");
 
     constexpr int kLines = 1000;
@@ -569,18 +571,23 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured, also into a pipe
     // Sizes may be given on the command line (e.g. 1000 100000); the default is all three.
+    // --paint measures only painting, hit tests and scrolling.
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1000, std::atoi(argv[i])));
+    bool paintOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--paint") paintOnly = true;
+        else sizes.push_back(std::max(1000, std::atoi(argv[i])));
+    }
     if (sizes.empty()) sizes = {1000, 100000, 1000000};
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&init);
     HWND frame = MakeFrame();
     std::printf("report control window against the list view, %dx%d, %d columns\n", kWidth, kHeight, kColumns);
     for (int rows : sizes) {
-        RunOperations(frame, rows, rows >= 1000000 ? 3 : kPairs);
+        if (!paintOnly) RunOperations(frame, rows, rows >= 1000000 ? 3 : kPairs);
         RunPaintAndScroll(frame, rows);
     }
-    PrintDeleteGrowth();
+    if (!paintOnly) PrintDeleteGrowth();
     DestroyWindow(frame);
     return 0;
 }
