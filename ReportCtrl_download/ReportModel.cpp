@@ -424,7 +424,7 @@ BOOL CReportModel::EndUpdate(BOOL expandTopLevel) noexcept {
     m_sink->SetRedraw(true);
     if (m_headerOwed) {
         m_headerOwed = false;
-        m_sink->InvalidateHeader();
+        m_sink->RowCountChanged();
     }
     m_sink->Invalidate(nullptr, true);
     m_sink->UpdateNow();

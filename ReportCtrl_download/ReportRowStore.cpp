@@ -11,12 +11,16 @@ int CReportRowStore::Append(int columns) {
     return Count() - 1;
 }
 
-void CReportRowStore::Compact(const std::vector<BYTE>& keep) noexcept {
-    size_t out = 0;
-    for (size_t in = 0; in < m_rows.size(); ++in) {
-        if (!keep[in]) continue;
-        if (out != in) m_rows[out] = std::move(m_rows[in]);
-        ++out;
+void CReportRowStore::Remove(const std::vector<int>& gone) noexcept {
+    if (gone.empty()) return;
+    size_t out = static_cast<size_t>(gone.front());
+    size_t next = 0;
+    for (size_t in = out; in < m_rows.size(); ++in) {
+        if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
+            ++next;
+            continue;
+        }
+        m_rows[out++] = std::move(m_rows[in]);
     }
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(out), m_rows.end());
 }

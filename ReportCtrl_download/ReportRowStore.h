@@ -42,8 +42,9 @@ public:
     // A new row at the end with `columns` empty cells; throws std::bad_alloc.
     int Append(int columns);
     void PopBack() noexcept { m_rows.pop_back(); }
-    // Removes the rows whose keep flag is 0, in one pass; survivors keep their order.
-    void Compact(const std::vector<BYTE>& keep) noexcept;
+    // Removes the rows `gone` (item indices in ascending order), moving only the rows after the
+    // first of them; survivors keep their order.
+    void Remove(const std::vector<int>& gone) noexcept;
     void Clear() noexcept;
     // An empty cell at column id `column` in every row and in the band row; throws std::bad_alloc.
     void InsertColumn(int column);
