@@ -17,12 +17,12 @@ struct ReportRow {
     UINT state = 0;         // owner bits and BOLD/OWNERDRAW; never the control's bits
     LPARAM lParam = 0;
     UINT key = 0;
-    BYTE flag = 0;
     int number1 = 0;
     int number2 = 1;
     double real1 = 0.0;
     double real2 = 0.0;
     int node = -1;          // slot of the row's tree item, -1 none
+    BYTE flag = 0;
     bool deleteNoticed = false;  // its owner has had its RPTN_DELETEITEM
 };
 
