@@ -55,14 +55,17 @@ void CReportRowStore::ReadFields(const ReportRow& row, RPTITEM* item) noexcept {
     item->lParam = row.lParam;
     item->key = row.key;
     item->flag = row.flag;
-    item->number1 = row.number1;
-    item->number2 = row.number2;
-    item->real1 = row.real1;
-    item->real2 = row.real2;
+    static const ReportRowNumbers kDefaults;
+    const ReportRowNumbers& numbers = row.numbers ? *row.numbers : kDefaults;
+    item->number1 = numbers.number1;
+    item->number2 = numbers.number2;
+    item->real1 = numbers.real1;
+    item->real2 = numbers.real2;
 }
 
-void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) noexcept {
+void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) {
     const UINT mask = item.mask;
+    if ((mask & RPTIF_NUMBERS) && !row.numbers) row.numbers = std::make_unique<ReportRowNumbers>();
     if (mask & RPTIF_BKINDEX) row.bkIndex = item.bkIndex;
     if (mask & RPTIF_ROWHEIGHT) row.rowHeight = item.rowHeight;
     if (mask & RPTIF_EXTRAHEIGHT) row.extraHeight = item.extraHeight;
@@ -72,10 +75,10 @@ void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) noexcept 
     if (mask & RPTIF_KEY) row.key = item.key;
     if (mask & RPTIF_FLAG) row.flag = item.flag;
     if (mask & RPTIF_NUMBERS) {
-        row.number1 = item.number1;
-        row.number2 = item.number2;
-        row.real1 = item.real1;
-        row.real2 = item.real2;
+        row.numbers->number1 = item.number1;
+        row.numbers->number2 = item.number2;
+        row.numbers->real1 = item.real1;
+        row.numbers->real2 = item.real2;
     }
 }
 
