@@ -152,6 +152,12 @@ void CReportCtrl3::Sink::InvalidateHeader() {
     if (m_control.m_wndHeader.m_hWnd) ::InvalidateRect(m_control.m_wndHeader.m_hWnd, nullptr, TRUE);
 }
 
+void CReportCtrl3::Sink::RowCountChanged() {
+    // Only an item showing the count depends on the rows: a list filled row by row would
+    // otherwise pay for a header repaint request with every row.
+    if (m_control.m_wndHeader.ShowsOwnerCount()) InvalidateHeader();
+}
+
 void CReportCtrl3::Sink::UpdateNow() {
     if (m_control.m_hWnd) ::UpdateWindow(m_control.m_hWnd);
 }

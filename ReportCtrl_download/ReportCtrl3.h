@@ -159,6 +159,7 @@ private:
         LRESULT SendNotify(NMHDR* record) override;
         void Invalidate(const RECT* rect, bool erase) override;
         void InvalidateHeader() override;
+        void RowCountChanged() override;
         void UpdateNow() override;
         void SetRedraw(bool on) override;
         void ScrollStateChanged(int bar, int position, int page, int maximum) override;

@@ -34,6 +34,8 @@ public:
     // A repaint of part of the client area (client coordinates; null: all of it).
     virtual void Invalidate(const RECT* rect, bool erase) = 0;
     virtual void InvalidateHeader() = 0;
+    // Rows came or went: a header item showing the row count is out of date.
+    virtual void RowCountChanged() { InvalidateHeader(); }
     virtual void UpdateNow() = 0;
     // WM_SETREDRAW.
     virtual void SetRedraw(bool on) = 0;

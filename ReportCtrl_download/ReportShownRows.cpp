@@ -62,6 +62,27 @@ void CReportShownRows::Insert(int position, int index, int height, int rowCount)
     BuildSums();
 }
 
+void CReportShownRows::RemoveRows(const std::vector<int>& gone, int rowCount) noexcept {
+    if (gone.empty()) return;
+    size_t out = 0;
+    for (size_t p = 0; p < m_indices.size(); ++p) {
+        const int index = m_indices[p];
+        const auto at = std::lower_bound(gone.begin(), gone.end(), index);
+        if (at != gone.end() && *at == index) continue;
+        m_indices[out] = index - static_cast<int>(at - gone.begin());
+        m_heights[out] = m_heights[p];
+        ++out;
+    }
+    m_indices.resize(out);
+    m_heights.resize(out);
+    m_sums.resize(out);
+    // Shrinking only: rows added under collapsed items may have no entry yet.
+    if (m_positionOf.size() > static_cast<size_t>(std::max(rowCount, 0))) m_positionOf.resize(static_cast<size_t>(std::max(rowCount, 0)));
+    std::fill(m_positionOf.begin(), m_positionOf.end(), -2);
+    for (size_t p = 0; p < out; ++p) m_positionOf[static_cast<size_t>(m_indices[p])] = static_cast<int>(p);
+    BuildSums();
+}
+
 void CReportShownRows::Clear() noexcept {
     m_indices.clear();
     m_positionOf.clear();

@@ -38,6 +38,10 @@ public:
         for (size_t p = 0; p < m_indices.size(); ++p) m_heights[p] = Bounded(heightOf(m_indices[p]));
         BuildSums();
     }
+    // The rows `gone` (item indices in ascending order) deleted from the store: they leave the
+    // shown rows, and every other index is lowered by the deleted indices below it, as the
+    // store renumbers its rows; rowCount is the store's new row count. One pass, no allocation.
+    void RemoveRows(const std::vector<int>& gone, int rowCount) noexcept;
     // The indices of positions low to high put in a new order (same set of rows).
     void Reorder(int low, const std::vector<int>& indices) noexcept;
 

@@ -1,8 +1,6 @@
 // Downloads through IDownloadMgr against the same files fetched directly from the same
-// loopback server in the same run, and the UI thread's cost per progress event on the real
-// path: from a downloader thread through the relay and the UI thread's report mailbox to the
-// adapter, the task and the manager's broadcast to three listeners, with 1,000 tasks in the
-// folders, beside the same listeners behind one cross-thread post per report.
+// loopback server in the same run, and the share of the UI thread that downloading takes with
+// 1, 3 and 20 running tasks, beside the platform's own hop at the rate the rows need.
 //
 // Both sides of the throughput pair read 256 KiB at a time with the downloader's request flags
 // (no URL cache write) and write a file of their own; the library side's time runs from
@@ -28,6 +26,7 @@
 #include "download/KyVodCallbackRelay.h"
 #include "download/KyVodDownloadObj.h"
 #include "download/KyVodReportMailbox.h"
+#include "download/PreDownloadInfo.h"
 #include "module/Module.h"
 #include "standins/ubex/Ubex.h"
 
@@ -41,10 +40,6 @@ constexpr DWORD kReadSize = 256 * 1024;  // the downloader's read size
 // The downloader's request flags: nothing goes to the URL cache.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-constexpr int kTasks = 1000;
-constexpr int kReportingTasks = 20;        // tasks whose downloader reports during the event run
-constexpr DWORD kEventRunMs = 1000;
-constexpr int kEventPairs = 5;
 
 std::wstring Env(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
@@ -185,75 +180,96 @@ void Throughput(const std::wstring& port) {
     library.Stop();
 }
 
-// The adapters' sampling clock: a second and a bit passes at every reading, so every report
-// that reaches the UI thread becomes a progress event for the listeners.
-volatile LONG g_sampleClock = 0;
-DWORD WINAPI SampleClock() { return static_cast<DWORD>(InterlockedExchangeAdd(&g_sampleClock, 1001)); }
+// UI-thread busy time per second of downloading. The downloaders' side is a thread that
+// reports a 256 KiB chunk per running task about every millisecond, as fast downloads make
+// them, through each task's adapter (from a foreign thread, so through the relay and the UI
+// thread's report mailbox); the UI thread pumps as a host does. Busy time is the run's wall
+// time less the time the UI thread spent blocked waiting for messages, so it holds every
+// wake-up, every message handled, the adapters' and tasks' work, the broadcast to three
+// listeners and the task rows written, all of it on the UI thread.
+//
+// Beside it the platform's own hop at the rate the rows need: one message posted per running
+// task per second to a bare window of the UI thread, whose handler calls the same three
+// listeners and writes nothing. Both sides run with the same pump and the same clock.
+constexpr int kFolderTasks = 1000;   // tasks in the downloading folder, each with its row
+constexpr int kMaxRunning = 20;      // tasks with an adapter, of which the first N report
+constexpr DWORD kBusyRunMs = 3000;   // one run of downloading
+constexpr int kBusyPairs = 5;
 
-// UI-thread time over one run: each message the thread took, from its retrieval to the end of
-// its handling, with the progress events the listeners heard during it.
-struct UiRun {
-    std::vector<double> seconds;  // per message
-    std::vector<long> events;     // per message: calls each listener got
+struct BusyRun {
+    double seconds = 0;  // wall time of the run
+    double busy = 0;     // of which the UI thread was not blocked waiting
+    int wakeUps = 0;     // returns from the wait that found messages
+    long events = 0;     // progress calls the first listener heard
 };
 
-// What a run cost per delivered event. Typical: the median over the messages that delivered
-// any of the time each took divided by its events; it leaves out the messages that also wrote
-// task rows, as the median per message always did: the tasks' rows fall due in the same second
-// here, so their writes come together in one wake-up a second. Mean: all the time over all the
-// events, each task's row write once a second and collections that found nothing included.
-struct PerEvent {
-    double typical = 0, mean = 0;  // seconds
-    double eventsPerMessage = 0;
-};
-
-PerEvent PerEventOf(const UiRun& run) {
-    std::vector<double> perEvent;
-    double total = 0;
-    long events = 0;
-    for (size_t i = 0; i < run.seconds.size(); ++i) {
-        total += run.seconds[i];
-        events += run.events[i];
-        if (run.events[i] > 0) perEvent.push_back(run.seconds[i] / run.events[i]);
-    }
-    PerEvent e;
-    e.typical = bench::Median(perEvent);
-    e.mean = events ? total / events : 0;
-    e.eventsPerMessage = run.seconds.empty() ? 0 : static_cast<double>(events) / run.seconds.size();
-    return e;
-}
-
-// Pumps this thread while producer() runs on another, and after it until settled() holds.
-template <class Producer, class Settled>
-UiRun TimeUiThread(const CountingListener& heard, Producer&& producer, Settled&& settled) {
+// Pumps this thread while producer() runs on another; timing stops when the producer ends.
+template <class Producer>
+BusyRun PumpWhileProducing(const CountingListener& heard, Producer&& producer) {
     std::atomic<bool> producing{true};
+    const DWORD uiThread = GetCurrentThreadId();
+    BusyRun run;
+    const long eventsBefore = heard.calls;
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
     std::thread worker([&] {
         producer();
         producing = false;
+        PostThreadMessageW(uiThread, WM_NULL, 0, 0);  // ends the last wait
     });
-    UiRun run;
-    while (producing || !settled()) {
-        MSG msg;
+    double blocked = 0;
+    while (producing) {
         LARGE_INTEGER t0, t1;
-        const long before = heard.calls;
         QueryPerformanceCounter(&t0);
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            continue;
-        }
-        DispatchMessageW(&msg);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 1000, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         QueryPerformanceCounter(&t1);
-        run.seconds.push_back(bench::Seconds(t0, t1));
-        run.events.push_back(heard.calls - before);
+        blocked += bench::Seconds(t0, t1);
+        MSG msg;
+        bool any = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+            any = true;
+        }
+        run.wakeUps += any ? 1 : 0;
     }
+    QueryPerformanceCounter(&end);
     worker.join();
+    run.seconds = bench::Seconds(start, end);
+    run.busy = run.seconds - blocked;
+    run.events = heard.calls - eventsBefore;
     return run;
 }
 
-bool PostedMessageWaits() { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }
+// Pumps until nothing is queued and cond() holds, untimed: what one run left behind must not
+// count in the next.
+template <class Cond>
+void Settle(Cond&& cond) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (cond() || GetTickCount() - start > 10000) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
 
-// The platform's own hop: a report posted to a bare message-only window of the UI thread,
-// whose handler calls the three listeners.
+// Bytes the downloaders have reported; grows over every run, since a report below a task's
+// last sample takes none.
+LONGLONG g_reportedSize = 0;
+
+// The downloaders' side: a report per running task every millisecond or so, for kBusyRunMs.
+template <class Report>
+void ProduceReports(size_t tasks, Report&& report) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kBusyRunMs) {
+        g_reportedSize += kReadSize;
+        for (size_t i = 0; i < tasks; ++i) report(i, g_reportedSize);
+        Sleep(1);
+    }
+}
+
+// The platform's own hop: a progress event posted to a bare message-only window of the UI
+// thread, whose handler calls the three listeners.
 struct BareHop {
     static constexpr UINT kMsg = WM_APP + 9;
     CountingListener* listeners = nullptr;  // three, borrowed
@@ -268,45 +284,29 @@ struct BareHop {
     }
 };
 
-// Bytes the downloaders have reported; grows over every run, since a report below a task's
-// last sample takes none.
-LONGLONG g_reportedSize = 0;
-
-// The downloaders' side: a report per task every millisecond or so, as 256 KiB reads at about
-// 250 MB/s make them, for kEventRunMs.
-template <class Report>
-void ProduceReports(size_t tasks, Report&& report) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kEventRunMs) {
-        g_reportedSize += kReadSize;
-        for (size_t i = 0; i < tasks; ++i) report(i, g_reportedSize);
-        Sleep(1);
-    }
-}
-
-// Whether a task's report goes out now: one per task every collection interval, as many as
-// the library hands the adapters.
-class ReportPacer {
+// Whether a task's event goes out now: one per task a second, as many as the rows need.
+class EventPacer {
 public:
-    explicit ReportPacer(size_t tasks) : m_last(tasks, 0) {}
+    explicit EventPacer(size_t tasks) : m_last(tasks, 0) {}
     bool Due(size_t task) {
         const DWORD now = GetTickCount();
-        if (m_last[task] && now - m_last[task] < CKyVodReportMailbox::kCollectIntervalMs) return false;
+        if (m_last[task] && now - m_last[task] <= 1000) return false;
         m_last[task] = now;
         return true;
     }
 
 private:
-    std::vector<DWORD> m_last;  // tick of each task's last report, 0 none yet
+    std::vector<DWORD> m_last;  // tick of each task's last event, 0 none yet
 };
 
 struct Spread {
     double median = 0, min = 0, max = 0;
 };
 
-Spread SpreadOf(const std::vector<PerEvent>& runs, double PerEvent::*field) {
+template <class F>
+Spread SpreadOf(const std::vector<BusyRun>& runs, F&& value) {
     std::vector<double> values;
-    for (const PerEvent& e : runs) values.push_back(e.*field);
+    for (const BusyRun& r : runs) values.push_back(value(r));
     Spread s;
     if (values.empty()) return s;
     s.median = bench::Median(values);
@@ -315,14 +315,16 @@ Spread SpreadOf(const std::vector<PerEvent>& runs, double PerEvent::*field) {
     return s;
 }
 
-void PrintPerEvent(const char* label, const std::vector<PerEvent>& runs, const char* goal) {
-    const Spread typical = SpreadOf(runs, &PerEvent::typical), mean = SpreadOf(runs, &PerEvent::mean);
-    std::printf("    %-28s typical %6.1f us [%5.1f .. %5.1f]%s, mean with row writes %6.1f us [%5.1f .. %5.1f]\n",
-                label, typical.median * 1e6, typical.min * 1e6, typical.max * 1e6, goal, mean.median * 1e6,
-                mean.min * 1e6, mean.max * 1e6);
+void PrintBusy(const char* label, const std::vector<BusyRun>& runs, size_t running, const char* goal) {
+    const Spread busy = SpreadOf(runs, [](const BusyRun& r) { return r.busy / r.seconds * 1000; });
+    const Spread wakes = SpreadOf(runs, [](const BusyRun& r) { return r.wakeUps / r.seconds; });
+    const Spread events = SpreadOf(runs, [](const BusyRun& r) { return r.events / r.seconds; });
+    std::printf("    %-30s %6.2f ms/s [%5.2f .. %5.2f], %5.2f ms/s per task%s; %5.1f wake-ups/s, %5.1f events/s\n",
+                label, busy.median, busy.min, busy.max, busy.median / static_cast<double>(running), goal,
+                wakes.median, events.median);
 }
 
-void ProgressEvents() {
+void BusyTime() {
     if (FAILED(_Module.Init(GetTamrelObjectMap(), GetModuleHandleW(nullptr), &LIBID_tamrelLib)) ||
         FAILED(UbexStartup()))
         return;
@@ -341,21 +343,30 @@ void ProgressEvents() {
         mgr->GetTaskFolder(kTaskTypeDownloading, &folder);
         std::vector<CComPtr<IDownloadingTask>> tasks;
         std::vector<CKyVodDownloadObj*> adapters;
-        for (int i = 1; i <= kTasks; ++i) {
-            CComObject<CDownloadingTask>* t = nullptr;
-            if (FAILED(CComObject<CDownloadingTask>::CreateInstance(&t))) return;
-            CComPtr<IDownloadingTask> task(t);
-            task->put_taskType(1);
-            task->put_channelId(i);
+        // Every task has its row, as a host's downloads do, so each row write finds its row.
+        for (int i = 1; i <= kFolderTasks; ++i) {
+            PreDownloadInfo info;
+            info.channelId = i;
+            info.origName = L"Programme";
+            info.userName = L"Programme.MP4";
+            info.savePath = (data.path() + L"\\Programme" + std::to_wstring(i) + L".MP4").c_str();
+            info.fileSize = 1e12;
+            CComPtr<IDownloadingTask> task;
+            if (!object->InsertPreDownloadRecord(&info) || !object->CreateTaskFromPreDownloadInfo(&info, &task)) {
+                std::printf("busy time: the tasks could not be stored\n");
+                return;
+            }
             task->put_curState(6);
             folder->AddTask(task);
             tasks.push_back(task);
+        }
+        // The running tasks are spread over the folder.
+        for (int i = 0; i < kMaxRunning; ++i) {
+            auto* t = static_cast<CDownloadingTask*>(tasks[(i * kFolderTasks) / kMaxRunning].p);
             CKyVodDownloadObj* adapter = nullptr;
-            if (i % (kTasks / kReportingTasks) == 0 && CKyVodDownloadObj::Create(&adapter, downloader, t)) {
-                adapter->SetTickSource(&SampleClock);
-                adapter->OnProgress(0, 1LL << 40, kKyVodStatusDataBegin, nullptr);  // starts its clock
-                adapters.push_back(adapter);
-            }
+            if (!CKyVodDownloadObj::Create(&adapter, downloader, t)) return;
+            adapter->OnProgress(0, 1LL << 40, kKyVodStatusDataBegin, nullptr);  // starts its clock
+            adapters.push_back(adapter);
         }
         CountingListener listeners[3];
         for (auto& l : listeners) mgr->AddDownloadEventListener(&l);
@@ -372,71 +383,50 @@ void ProgressEvents() {
                                           wc.hInstance, nullptr);
         SetWindowLongPtrW(bareWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bare));
 
-        std::printf("progress events: %d tasks in the folder, 3 listeners, each running task reporting a chunk a "
-                    "millisecond for %lu ms; UI-thread time per delivered event, median of %d runs [spread];\n"
-                    "  typical: wake-ups that wrote no task row; mean: all of it, with each task's row write once "
-                    "a second\n",
-                    kTasks, static_cast<unsigned long>(kEventRunMs), kEventPairs);
-        for (size_t running : {size_t{1}, size_t{3}, size_t{kReportingTasks}}) {
-            std::vector<PerEvent> library, hop, alone;
-            // Library: the real path, downloader thread to relay, mailbox, adapter, task and
-            // the manager's broadcast. Bare hop: the same listeners behind one post per report
-            // the library hands on.
+        std::printf("UI-thread busy time per second of downloading: %d tasks with their rows in the folder, 3 "
+                    "listeners, each running task reporting a 256 KiB chunk a millisecond; median of %d runs of "
+                    "%lu ms [spread]\n",
+                    kFolderTasks, kBusyPairs, static_cast<unsigned long>(kBusyRunMs));
+        for (size_t running : {size_t{1}, size_t{3}, size_t{kMaxRunning}}) {
+            std::vector<BusyRun> library, hop;
             const bench::Ratio r = bench::PairedRatio(
-                kEventPairs,
+                kBusyPairs,
                 [&] {
-                    library.push_back(PerEventOf(TimeUiThread(
-                        listeners[0],
-                        [&] {
-                            ProduceReports(running, [&](size_t i, LONGLONG size) {
-                                adapters[i]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000");
-                            });
-                        },
-                        [&] { return !mailbox->Ticking() && !PostedMessageWaits(); })));
-                    return library.back().typical;
+                    library.push_back(PumpWhileProducing(listeners[0], [&] {
+                        ProduceReports(running, [&](size_t i, LONGLONG size) {
+                            adapters[i]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000");
+                        });
+                    }));
+                    Settle([&] { return !mailbox->Ticking(); });
+                    return library.back().busy / library.back().seconds;
                 },
                 [&] {
-                    ReportPacer pacer(running);
-                    hop.push_back(PerEventOf(TimeUiThread(
-                        listeners[0],
-                        [&] {
-                            ProduceReports(running, [&](size_t i, LONGLONG size) {
-                                if (!pacer.Due(i)) return;
-                                auto* record = new KyVodCallbackRecord();
-                                record->progress = size;
-                                record->progressMax = 1LL << 40;
-                                if (!PostMessageW(bareWindow, BareHop::kMsg, 0, reinterpret_cast<LPARAM>(record)))
-                                    delete record;
-                            });
-                        },
-                        [] { return !PostedMessageWaits(); })));
-                    return hop.back().typical;
+                    EventPacer pacer(running);
+                    hop.push_back(PumpWhileProducing(listeners[0], [&] {
+                        ProduceReports(running, [&](size_t i, LONGLONG size) {
+                            if (!pacer.Due(i)) return;
+                            auto* record = new KyVodCallbackRecord();
+                            record->progress = size;
+                            record->progressMax = 1LL << 40;
+                            if (!PostMessageW(bareWindow, BareHop::kMsg, 0, reinterpret_cast<LPARAM>(record)))
+                                delete record;
+                        });
+                    }));
+                    Settle([] { return true; });
+                    return hop.back().busy / hop.back().seconds;
                 });
-            // The handling alone: the same reports made and handled on the UI thread, at the
-            // rate the library hands them on, so each task writes its row as often.
-            for (int i = 0; i < 3; ++i) {
-                ReportPacer pacer(running);
-                UiRun run;
-                ProduceReports(running, [&](size_t t, LONGLONG size) {
-                    if (!pacer.Due(t)) return;
-                    const long before = listeners[0].calls;
-                    run.seconds.push_back(bench::Time(
-                        [&] { adapters[t]->OnProgress(size, 1LL << 40, kKyVodStatusData, L"speed:1000"); }));
-                    run.events.push_back(listeners[0].calls - before);
-                });
-                alone.push_back(PerEventOf(run));
-            }
-            std::printf("  %zu running task%s, %.1f events per wake-up of the library's (median):\n", running,
-                        running == 1 ? "" : "s", SpreadOf(library, &PerEvent::eventsPerMessage).median);
-            PrintPerEvent("through the library", library, " (goal < 20 us)");
-            PrintPerEvent("bare hop, a post per report", hop, "");
-            PrintPerEvent("handling alone, no hop", alone, "");
-            bench::PrintRatio("    library / bare hop, typical per delivered event", r);
+            char goal[64];
+            std::snprintf(goal, sizeof(goal), " (goal <= %s)", running == 1 ? "2 ms/s in all" : "1 ms/s per task");
+            std::printf("  %zu running task%s:\n", running, running == 1 ? "" : "s");
+            PrintBusy("through the library, rows too", library, running, goal);
+            PrintBusy("bare hop, a post per event", hop, running, "");
+            bench::PrintRatio("    library / bare hop, busy time", r);
         }
         DestroyWindow(bareWindow);
         for (auto& l : listeners) mgr->RemoveDownloadEventListener(&l);
         mailbox.Release();
         for (CKyVodDownloadObj* a : adapters) a->Release();
+        Settle([] { return true; });
         folder->RemoveAllTasks(VARIANT_FALSE);
     }
     UbexShutdown();
@@ -452,7 +442,7 @@ int main() {
         std::printf("throughput skipped: no loopback server (run through ./dev bench)\n");
     else
         Throughput(port);
-    ProgressEvents();
+    BusyTime();
     CoUninitialize();
     return 0;
 }

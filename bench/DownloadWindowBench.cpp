@@ -1,15 +1,20 @@
 // The download window's cost on the way of progress events: the downloading list with 1,000
 // tasks, the manager broadcasting to three listeners (the window and two that only count),
 // against the same broadcasts with the window not listening; and the repaint that follows one
-// event (the changed row) against a repaint of the whole list.
+// event (the changed row) against a repaint of the whole list. Then the window over 1,000
+// downloading and 1,000 finished tasks beside the same over 10,000 and 10,000: the time to
+// open it, to switch lists, the memory it takes, and one progress event with its repaint.
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "dll/ObjectMap.h"
 #include "download/DownloadingTask.h"
+#include "download/FinishTask.h"
 #include "download/KyDownloadTaskMgr.h"
 #include "downloadui/DownloadHost.h"
 #include "downloadui/DownloadingTaskWnd.h"
@@ -21,6 +26,7 @@
 #include "standins/host/MsgManagerStandin.h"
 #include "standins/host/SkinManagerStandin.h"
 #include "standins/ubex/Ubex.h"
+#include "testsupport/ResourceCounters.h"
 
 namespace {
 
@@ -43,6 +49,135 @@ HWND MakeFrame() {
     RegisterClassW(&wc);
     return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 440, nullptr,
                            nullptr, wc.hInstance, nullptr);
+}
+
+using testing_support::CommittedPrivateBytes;
+
+constexpr int kScalePairs = 5;
+constexpr int kScaleEvents = 200;
+
+// What the window costs over one size of folders.
+struct WindowFigures {
+    std::vector<double> open, switchLists, event, offscreenEvent;  // seconds, one per run
+    std::vector<double> memory;                                      // bytes the open window holds
+};
+
+double MedianOf(const std::vector<double>& v) { return bench::Median(v); }
+
+void PrintSpread(const char* label, const std::vector<double>& small, const std::vector<double>& large,
+                 double scale, const char* unit, const char* goal) {
+    const auto lo = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
+    const auto hi = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+    const double a = MedianOf(small), b = MedianOf(large);
+    std::printf("  %-34s %9.2f %s [%.2f .. %.2f]  %9.2f %s [%.2f .. %.2f]  ratio %6.2f%s\n", label, a * scale, unit,
+                lo(small) * scale, hi(small) * scale, b * scale, unit, lo(large) * scale, hi(large) * scale,
+                a > 0 ? b / a : 0, goal);
+}
+
+// Opens the window over the folders as they are now, kScalePairs times.
+WindowFigures MeasureWindow(CKyDownloadTaskMgr* manager, std::vector<CComPtr<IDownloadingTask>>& tasks, HWND frame) {
+    WindowFigures f;
+    std::vector<TaskEventData> events(2);
+    events[0].task = CComQIPtr<IDispatch>(tasks.front());  // the top row: the first task added
+    events[1].task = CComQIPtr<IDispatch>(tasks.back());   // a row far out of view
+    for (TaskEventData& e : events) e.totalSize = 100LL << 20;
+    for (int run = 0; run < kScalePairs; ++run) {
+        const size_t before = CommittedPrivateBytes();
+        CComObject<CDownloadHost>* host = nullptr;
+        if (FAILED(CComObject<CDownloadHost>::CreateInstance(&host))) return f;
+        CComPtr<IWidget> widget(static_cast<IWidget*>(host));
+        HWND window = nullptr;
+        f.open.push_back(bench::Time([&] {
+            window = widget->Create(frame, 0);
+            if (!window) return;
+            SetWindowPos(window, nullptr, 0, 0, 820, 440, SWP_NOZORDER | SWP_SHOWWINDOW);
+            UpdateWindow(window);
+        }));
+        if (!window || !host->GetDownloadingList()) return f;
+        CReportCtrl3& report = host->GetDownloadingList()->GetReport();
+        f.memory.push_back(static_cast<double>(CommittedPrivateBytes()) - static_cast<double>(before));
+        f.switchLists.push_back(bench::Time([&] {
+            host->SwitchTaskWnd(kListTypeFinished);
+            UpdateWindow(window);
+            host->SwitchTaskWnd(kListTypeDownloading);
+            UpdateWindow(window);
+        }) / 2);
+        for (size_t which = 0; which < events.size(); ++which) {
+            IDownloadingTask* task = which == 0 ? tasks.front().p : tasks.back().p;
+            (which == 0 ? f.event : f.offscreenEvent).push_back(bench::Time([&] {
+                for (int n = 0; n < kScaleEvents; ++n) {
+                    task->put_currentSize(n);
+                    events[which].curSize = n;
+                    manager->BroadcastEvent(kTaskEventProgress, &events[which]);
+                    UpdateWindow(report.m_hWnd);
+                }
+            }) / kScaleEvents);
+        }
+        widget->Destroy();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return f;
+}
+
+// Grows the downloading folder to count tasks (tasks holds them in the order added) and the
+// finish folder to count tasks.
+bool FillFolders(CKyDownloadTaskMgr* manager, ITaskFolder* downloading, std::vector<CComPtr<IDownloadingTask>>& tasks,
+                 int count) {
+    CComPtr<ITaskFolder> finished;
+    if (FAILED(manager->GetTaskFolder(kTaskTypeFinished, &finished)) || !finished) return false;
+    long have = 0;
+    finished->get_length(&have);
+    for (long i = have + 1; i <= count; ++i) {
+        CComObject<CFinishTask>* t = nullptr;
+        if (FAILED(CComObject<CFinishTask>::CreateInstance(&t))) return false;
+        CComPtr<IFinishTask> task(t);
+        const std::wstring name = L"Finished programme " + std::to_wstring(i);
+        task->put_taskType(kTaskTypeFinished);
+        task->put_channelId(1000000 + i);
+        task->put_origName(CComBSTR(name.c_str()));
+        task->put_userName(CComBSTR((name + L".MP4").c_str()));
+        task->put_fileSize(100LL << 20);
+        task->put_finishTime(CComBSTR(L"2026-12-27-10-00-00"));
+        finished->AddTask(task);
+    }
+    for (int i = static_cast<int>(tasks.size()) + 1; i <= count; ++i) {
+        CComObject<CDownloadingTask>* t = nullptr;
+        if (FAILED(CComObject<CDownloadingTask>::CreateInstance(&t))) return false;
+        CComPtr<IDownloadingTask> task(t);
+        const std::wstring name = L"Programme " + std::to_wstring(i);
+        task->put_taskType(1);
+        task->put_channelId(i);
+        task->put_origName(CComBSTR(name.c_str()));
+        task->put_userName(CComBSTR((name + L".MP4").c_str()));
+        task->put_curState(6);
+        task->put_fileSize(100LL << 20);
+        downloading->AddTask(task);
+        tasks.push_back(task);
+    }
+    return true;
+}
+
+void Scale(CKyDownloadTaskMgr* manager, ITaskFolder* downloading, std::vector<CComPtr<IDownloadingTask>>& tasks,
+           HWND frame) {
+    if (!FillFolders(manager, downloading, tasks, 1000)) return;
+    const WindowFigures small = MeasureWindow(manager, tasks, frame);
+    if (!FillFolders(manager, downloading, tasks, 10000)) return;
+    const WindowFigures large = MeasureWindow(manager, tasks, frame);
+    if (small.open.empty() || large.open.empty()) {
+        std::printf("download window at scale: not made\n");
+        return;
+    }
+    std::printf("the download window over 1,000 + 1,000 tasks and over 10,000 + 10,000 (downloading + finished), "
+                "median of %d openings [spread]:\n", kScalePairs);
+    std::printf("  %-34s %-32s %-32s\n", "", "1,000 + 1,000", "10,000 + 10,000");
+    PrintSpread("open (made, laid out, painted)", small.open, large.open, 1e3, "ms", "  goal <= 10");
+    PrintSpread("switch lists (one way, painted)", small.switchLists, large.switchLists, 1e3, "ms", "");
+    PrintSpread("memory of the open window", small.memory, large.memory, 1.0 / (1 << 20), "MB", "");
+    std::printf("  %-34s %9.0f bytes                          %9.0f bytes\n", "  per task (memory / tasks)",
+                MedianOf(small.memory) / 2000, MedianOf(large.memory) / 20000);
+    PrintSpread("progress event, top row, repainted", small.event, large.event, 1e6, "us", "  goal 1");
+    PrintSpread("progress event, row out of view", small.offscreenEvent, large.offscreenEvent, 1e6, "us", "  goal 1");
 }
 
 void Run() {
@@ -164,6 +299,7 @@ void Run() {
                 repaints.aSeconds / kRepaintsPerRun * 1e6, repaints.bSeconds / kRepaintsPerRun * 1e6);
 
     widget->Destroy();
+    Scale(manager, folder, tasks, frame);
     DestroyWindow(frame);
     for (auto& l : counting) mgr->RemoveDownloadEventListener(&l);
     folder->RemoveAllTasks(VARIANT_FALSE);

@@ -74,6 +74,12 @@ void CDownloadingTask::KeepRecordCurrent(TaskEventCode code) noexcept {
     if (code == kTaskEventProgress && now - m_lastRecordTick < kRecordIntervalMs) return;
     m_lastRecordTick = now;
     SetDirty(true);
+    // The running tasks' rows fall due together, once a second: the manager writes them at
+    // once. A step change is written straight away.
+    if (code == kTaskEventProgress) {
+        m_pMgr->SaveRecordWhenDue(this);
+        return;
+    }
     SaveRecord();
 }
 

@@ -8,6 +8,7 @@
 #include "download/TaskEventData.h"
 #include "tamrel.h"
 
+struct ITaskInternal;
 struct TaskInfoRecord;
 
 class IDownloadTaskMgrOps {
@@ -28,6 +29,10 @@ public:
     virtual void DownloadAgain(IFinishTask* task) noexcept = 0;
     // Rewrites a task's row by its TaskId; 0 when the store is not open.
     virtual int UpdateTaskInStore(const TaskInfoRecord& record) noexcept = 0;
+    // A downloading task's row falls due while its data arrives (its save mark is set): it is
+    // written now (SaveRecord), or, while the downloader reports of every task are being
+    // handed out, once they all were, in one transaction with the rows due at the same time.
+    virtual void SaveRecordWhenDue(ITaskInternal* task) noexcept = 0;
 
     // What a downloading task asks of its manager.
     // The maximum of parallel downloads.

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "download/DownloadingTask.h"
+#include "download/KyVodReportMailbox.h"
 #include "download/TaskStep.h"
 #include "download/VodModule.h"
 #include "module/HostQueries.h"
@@ -110,6 +111,7 @@ STDMETHODIMP CKyDownloadTaskMgr::ReleaseDownloadMgr() {
         SaveDefaultSavePathSetting();
         // No task is left to restart once its key expires.
         m_keyTimers.KillAll();
+        WriteDueRows();
         if (m_pDownloadingFolder) {
             DebugTrace(L"[DownloadMgr]update downloading tasks to sqlite.");
             m_pDownloadingFolder->UpdateAllToSqlite();
@@ -132,6 +134,41 @@ bool CKyDownloadTaskMgr::IsTaskCompletedInStore(long channelId, long catalogId) 
 int CKyDownloadTaskMgr::UpdateTaskInStore(const TaskInfoRecord& record) noexcept {
     if (!m_bStoreOpen) return 0;
     return m_taskStore.Update(record) ? 1 : 0;
+}
+
+void CKyDownloadTaskMgr::SaveRecordWhenDue(ITaskInternal* task) noexcept {
+    if (!task) return;
+    // Each write of its own costs a commit, and the commits cost the thread far more than the
+    // rows: the rows due in one collection wait for its end and go in one transaction.
+    try {
+        for (const CComPtr<ITaskInternal>& due : m_dueRows)
+            if (due.p == task) return;
+        m_dueRows.emplace_back(task);
+    } catch (const std::bad_alloc&) {
+        task->SaveRecord();
+        return;
+    }
+    if (m_dueRows.size() == 1 && !CKyVodReportMailbox::AfterThisCollection(&WriteDueRowsOf, this)) WriteDueRows();
+}
+
+void CKyDownloadTaskMgr::WriteDueRows() noexcept {
+    std::vector<CComPtr<ITaskInternal>> due;
+    due.swap(m_dueRows);
+    if (due.empty()) return;
+    // A peer holding the file only makes the rows commit one by one, each waiting its turn.
+    const bool together = m_bStoreOpen && due.size() > 1 && m_taskStore.BeginWrites();
+    for (const CComPtr<ITaskInternal>& task : due) {
+        // A task that left the folder meanwhile (finished, removed) has no downloading row to keep.
+        CComQIPtr<IDownloadingTask> downloading(task);
+        long channelId = 0;
+        if (!downloading || FAILED(downloading->get_channelId(&channelId)) ||
+            !IsInDownloadingFolder(downloading, channelId))
+            continue;
+        task->SaveRecord();
+    }
+    if (!together || m_taskStore.CommitWrites()) return;
+    // Nothing of them reached the file: they stay marked, for their next write or the release.
+    for (const CComPtr<ITaskInternal>& task : due) task->GetTaskImpl()->SetDirty(true);
 }
 
 bool CKyDownloadTaskMgr::AddDeleteFileFailRecord(BSTR entry) noexcept {

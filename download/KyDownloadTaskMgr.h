@@ -19,6 +19,7 @@
 #include "download/CurrentPlaying.h"
 #include "download/DownloadListeners.h"
 #include "download/IDownloadTaskMgrOps.h"
+#include "download/ITaskInternal.h"
 #include "download/KeyExpireTimers.h"
 #include "download/PreDownloadInfo.h"
 #include "download/ShutdownAfterDownloads.h"
@@ -136,6 +137,7 @@ public:
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
+    void SaveRecordWhenDue(ITaskInternal* task) noexcept override;
     int ReadMaxDownloader() noexcept override;
     bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept override;
     bool CheckTaskPrivilege(IDownloadingTask* task) noexcept override;
@@ -161,6 +163,8 @@ public:
 
     // The timers, for tests.
     const KeyExpireTimers& keyExpireTimers() const noexcept { return m_keyTimers; }
+    // Transactions the task store committed, for tests and benchmarks.
+    unsigned long StoreCommits() const noexcept { return m_taskStore.Commits(); }
 
 private:
     // Adding downloads. A request through the new-download dialog, as downloadChannel and
@@ -209,6 +213,9 @@ private:
     // what its kind of row writes. May throw bad_alloc.
     static TaskInfoRecord ReadTaskRecord(ITask* task);
     bool InsertDownloadingRecord(IDownloadingTask* task) noexcept;
+    // Writes the rows due (m_dueRows) in one transaction, of the tasks still downloading.
+    void WriteDueRows() noexcept;
+    static void WriteDueRowsOf(void* self) noexcept { static_cast<CKyDownloadTaskMgr*>(self)->WriteDueRows(); }
     // Deletes the task's row (type 1 or 2); false, logged, when the store kept it or is closed.
     bool DeleteTaskRow(ITask* task) noexcept;
     // Removes the task from the folder of its type (CTaskFolder::RemoveTaskForGood): S_FALSE
@@ -261,6 +268,7 @@ private:
     std::map<long, VideoInfoRequest> m_mapVideoInfo;       // information requests in flight, by channel
     std::map<long, PreDownloadInfo> m_mapPreDownloadInfo;  // pre-download records, by channel
     TaskInfoStore m_taskStore;                      // the task database
+    std::vector<CComPtr<ITaskInternal>> m_dueRows;  // downloading tasks whose rows wait for the end of a collection
     std::wstring m_strDefaultSavePath;              // cached default save path, empty until known
     int m_nMaxDownloader = 3;                       // maximum of parallel downloads, 1 to 5
     bool m_bAutoBegin = true;                       // begin the next waiting task when a slot frees

@@ -15,6 +15,9 @@ namespace {
 
 const size_t kMaxSpeedSamples = 5;
 const DWORD kSampleIntervalMs = 1000;  // at most one speed sample and progress event a second
+// Each of the mailbox's collections must find a sample due, or a task's events come every
+// other collection.
+static_assert(CKyVodReportMailbox::kCollectIntervalMs > kSampleIntervalMs, "collections come faster than samples");
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 

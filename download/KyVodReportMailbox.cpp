@@ -1,6 +1,7 @@
 #include "download/KyVodReportMailbox.h"
 
 #include <new>
+#include <utility>
 
 #include "download/KyVodCallbackRelay.h"
 #include "platform/Result.h"
@@ -13,6 +14,13 @@ const UINT_PTR kCollectTimer = 1;
 // Every thread's mailbox; a thread has one at a time unless one is being destroyed.
 CComAutoCriticalSection g_mailboxesLock;
 CKyVodReportMailbox* g_firstMailbox = nullptr;  // not owned: each mailbox unlinks itself
+
+// The work owed at the end of the collection running on this thread; a collection run from a
+// message loop inside another has its own and puts the outer one back when it ends.
+struct AfterCollection {
+    std::vector<std::pair<void (*)(void*), void*>> calls;  // in the order first asked
+};
+thread_local AfterCollection* t_afterCollection = nullptr;  // null outside a collection
 
 }  // namespace
 
@@ -97,6 +105,19 @@ LRESULT CKyVodReportMailbox::OnMessage(void* context, UINT msg, WPARAM wp, LPARA
     return 0;
 }
 
+bool CKyVodReportMailbox::AfterThisCollection(void (*call)(void*), void* context) noexcept {
+    AfterCollection* after = t_afterCollection;
+    if (!after || !call) return false;
+    for (const auto& c : after->calls)
+        if (c.first == call && c.second == context) return true;
+    try {
+        after->calls.emplace_back(call, context);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void CKyVodReportMailbox::Collect(bool tick) noexcept {
     // Held for the call: an adapter handling a report may release the last relay of this
     // thread, and with it this mailbox.
@@ -110,12 +131,27 @@ void CKyVodReportMailbox::Collect(bool tick) noexcept {
             // Nothing came for a whole interval: the next report wakes the thread itself.
             KillTimer(m_window.hwnd(), kCollectTimer);
             m_ticking = false;
-        } else if (!m_ticking && !relays.empty()) {
-            // Reports come: the ones to follow wait for the timer.
-            m_ticking = SetTimer(m_window.hwnd(), kCollectTimer, kCollectIntervalMs, nullptr) != 0;
-            // Without the timer every report posts a wake-up, as if the timer had just stopped.
-            if (!m_ticking) platform::TraceFailure(__FILE__, __LINE__, "SetTimer", platform::HrFromLastError());
+            return;
         }
+        // Reports come: the ones to follow wait for the timer.
+        if (!m_ticking && !relays.empty()) StartTimer();
     }
+    AfterCollection after;
+    AfterCollection* outer = t_afterCollection;
+    t_afterCollection = &after;
     for (const CComPtr<CKyVodCallbackRelay>& relay : relays) relay->DeliverWaiting();
+    t_afterCollection = outer;
+    for (const auto& c : after.calls) c.first(c.second);
+    if (!tick) return;
+    // A tick is set again from now, so the next comes a whole interval after the samples this
+    // one took, however late it ran. A wake-up between ticks leaves the timer alone: the other
+    // relays' next samples stay due at the next tick.
+    CComCritSecLock<CComAutoCriticalSection> lock(m_lock);
+    if (m_ticking) StartTimer();
+}
+
+void CKyVodReportMailbox::StartTimer() noexcept {
+    m_ticking = SetTimer(m_window.hwnd(), kCollectTimer, kCollectIntervalMs, nullptr) != 0;
+    // Without the timer every report posts a wake-up, as if the timer had just stopped.
+    if (!m_ticking) platform::TraceFailure(__FILE__, __LINE__, "SetTimer", platform::HrFromLastError());
 }

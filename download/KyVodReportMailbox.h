@@ -2,12 +2,18 @@
 // Where the relays of one thread's downloader adapters leave their reports, so that the
 // thread takes the reports of every download on one wake-up instead of one message each.
 //
-// Under Wine a message posted across threads costs the receiving thread about as much as it
-// may spend on a whole progress event, whatever the message carries. So data reports wait
-// here, the latest per relay, and a timer of this thread collects them every
-// kCollectIntervalMs while they come; the timer's message is made by the thread's own
-// message retrieval, no thread posts it. Any other report, and the first data report once the
-// timer has stopped, posts one wake-up for everything waiting.
+// Under Wine a wake-up of the receiving thread costs it more than a whole progress event,
+// whatever the message carries. So data reports wait here, the latest per relay, and a timer
+// of this thread collects them every kCollectIntervalMs while they come; the timer's message
+// is made by the thread's own message retrieval, no thread posts it. Any other report, and
+// the first data report once the timer has stopped, posts one wake-up for everything waiting.
+//
+// The adapters take a sample (a progress event and the task's row) from a data report only
+// when more than a second passed since their last one, so the interval is just over a second
+// and each tick is measured from the end of the last one's deliveries: every tick then samples
+// every running task, and all of them cost the thread one wake-up a second. Work the tasks
+// owe at a sample can wait for the end of the collection (AfterThisCollection) and be done
+// once for all of them.
 #include <windows.h>
 #include <vector>
 
@@ -19,7 +25,7 @@ class CKyVodCallbackRelay;
 
 class CKyVodReportMailbox {
 public:
-    static constexpr DWORD kCollectIntervalMs = 100;
+    static constexpr DWORD kCollectIntervalMs = 1050;
 
     // The calling thread's mailbox, made on first use and kept while references to it last.
     // The thread must pump messages; the last Release belongs to it.
@@ -35,6 +41,11 @@ public:
     // On the owner thread: the collection timer runs.
     bool Ticking() const noexcept { return m_ticking; }
 
+    // On a thread while its mailbox hands out reports: call(context) runs once, after the last
+    // report of this collection was handled (repeated requests of the same pair run it once).
+    // False outside a collection, or without memory: the caller does its work now.
+    static bool AfterThisCollection(void (*call)(void*), void* context) noexcept;
+
 private:
     CKyVodReportMailbox() noexcept = default;
     ~CKyVodReportMailbox();
@@ -46,6 +57,8 @@ private:
     static LRESULT OnMessage(void* context, UINT msg, WPARAM wp, LPARAM lp);
     // Hands every waiting report to its adapter; a timer tick that finds none stops the timer.
     void Collect(bool tick) noexcept;
+    // (Re)starts the collection timer, a whole interval from now; under m_lock.
+    void StartTimer() noexcept;
 
     volatile LONG m_ref = 1;                       // references; deletes itself at 0
     platform::MessageOnlyWindow m_window;          // the owner thread's wake-ups and timer

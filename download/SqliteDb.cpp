@@ -81,10 +81,16 @@ bool SqliteDb::Open(const char* path) noexcept {
         return false;
     }
     m_db = db;
+    sqlite3_commit_hook(m_db, &SqliteDb::OnCommit, this);
     // FULL syncs the journal and the database at each commit, so a power loss cannot leave a
     // half-written file behind; with 0 the disk may reorder writes under the journal.
     Exec(nullptr, "PRAGMA synchronous = FULL;");
     return true;
+}
+
+int SqliteDb::OnCommit(void* self) {
+    ++static_cast<SqliteDb*>(self)->m_commits;
+    return 0;  // the commit goes ahead
 }
 
 bool SqliteDb::Exec(SqliteExecCallback callback, const char* format, ...) noexcept {

@@ -40,10 +40,15 @@ public:
     // object must therefore not outlive the Close of its connection.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_db != nullptr; }
+    // Transactions this object's connections have begun to commit, whatever became of them;
+    // what a write costs is mostly its commit.
+    unsigned long Commits() const noexcept { return m_commits; }
 
 private:
     void OpenLog() noexcept;
+    static int OnCommit(void* self);
 
     platform::UniqueFile m_log;  // the day's error log, opened for appending; empty when off
     sqlite3* m_db = nullptr;     // owned connection, null when closed
+    unsigned long m_commits = 0; // commits begun, counted by SQLite's commit hook
 };

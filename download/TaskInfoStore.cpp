@@ -169,6 +169,28 @@ bool TaskInfoStore::ReplaceRow(int oldTaskId, const TaskInfoRecord& record) noex
     return false;
 }
 
+bool TaskInfoStore::BeginWrites() noexcept {
+    if (!m_open || m_inWrites) return false;
+    if (!m_db.Exec(nullptr, "BEGIN IMMEDIATE")) {
+        m_statements.ReportOnce(L"writing task rows together", m_db.ErrorCode(), m_db.ErrorMessage());
+        return false;
+    }
+    m_inWrites = true;
+    return true;
+}
+
+bool TaskInfoStore::CommitWrites() noexcept {
+    if (!m_inWrites) return false;
+    m_inWrites = false;
+    if (m_db.Exec(nullptr, "COMMIT")) return true;
+    m_lastWriteError = m_db.ErrorCode();
+    m_statements.ReportOnce(L"committing task rows written together", m_db.ErrorCode(), m_db.ErrorMessage());
+    // The kept values already follow the rows as written; the rows' next writes bring them
+    // back in step, since a task writes its whole row each time.
+    m_db.Exec(nullptr, "ROLLBACK");
+    return false;
+}
+
 HRESULT TaskInfoStore::LastWriteFailure() const noexcept {
     if (!m_open) return E_UNEXPECTED;
     const int primary = m_lastWriteError & 0xff;

@@ -57,6 +57,16 @@ public:
     // Fills record from the channel's finished row and returns its TaskId; -1 (record unchanged) for none.
     int GetFinishedRecord(int channelId, int catalogId, TaskInfoRecord& record) noexcept;
 
+    // Makes the writes until CommitWrites one transaction, so rows written together cost one
+    // commit and reach the file together or not at all. False when none could begin (a peer
+    // holds the file past kBusyWaitMs, the store is closed, one already runs): the writes then
+    // commit one by one as ever.
+    bool BeginWrites() noexcept;
+    // Commits the writes since BeginWrites; when that fails they are rolled back, and false.
+    bool CommitWrites() noexcept;
+    // Transactions committed or tried so far, reads aside.
+    unsigned long Commits() const noexcept { return m_db.Commits(); }
+
     // What the last write that failed ran into: HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION) while
     // a peer held the file past kBusyWaitMs, ERROR_WRITE_FAULT for any other cause, and
     // E_UNEXPECTED when the store is closed.
@@ -82,6 +92,7 @@ private:
     TaskInfoStatements m_statements;    // its kept statements; finalised before it closes
     TaskInfoKeptValues m_kept;          // stored values of read rows a record cannot reproduce
     bool m_open = false;                // true once Open succeeded
+    bool m_inWrites = false;            // between a BeginWrites that succeeded and CommitWrites
     long long m_nextTaskId = 0;         // one more than the largest TaskId; 0 not known
     long long m_nextTaskIdVersion = -1; // data_version when m_nextTaskId was read
     int m_lastWriteError = 0;           // SQLite's extended code that failed the last write; read only after a failure

@@ -374,6 +374,13 @@ HRPTITEM CBaseTaskWnd::InsertTask(CReportCtrl3& ctrl, ITask* task, HRPTITEM pare
     item.rowHeight = 0;
     const HRPTITEM handle = ctrl.Model().InsertItem(&item, parent, RPTI_FIRST, -1);
     if (handle) task->AddRef();  // the row's reference, released when the control deletes the row
+    if (handle && &ctrl == m_report.get()) {
+        try {
+            m_rowOfChannel[channelId] = ChannelRow{handle, task};
+        } catch (const std::bad_alloc&) {
+            m_rowOfChannel.erase(channelId);  // RowOfChannel then searches the rows for it
+        }
+    }
     if (m_hWnd) CWindow::Invalidate(FALSE);
     return handle;
 }
@@ -395,14 +402,42 @@ void CBaseTaskWnd::LoadTasks(ITaskFolder* folder) noexcept {
 void CBaseTaskWnd::RemoveTaskRow(ITask* task) noexcept {
     long channelId = 0;
     if (task && m_report && SUCCEEDED(task->get_channelId(&channelId)) && channelId > 0) {
-        if (HRPTITEM item = m_report->Model().FindItemByKey(static_cast<UINT>(channelId))) m_report->Model().DeleteItem(item, FALSE);
+        const int row = RowOfChannel(channelId);
+        if (HRPTITEM item = row >= 0 ? m_report->Model().GetItemHandle(row) : nullptr) m_report->Model().DeleteItem(item, FALSE);
     }
     if (m_hWnd) CWindow::Invalidate(FALSE);
 }
 
+int CBaseTaskWnd::RowOfChannel(long channelId) noexcept {
+    if (!m_report) return RPT_NOROW;
+    const auto it = m_rowOfChannel.find(channelId);
+    if (it != m_rowOfChannel.end()) {
+        const int row = m_report->Model().GetItemIndex(it->second.item);
+        if (row >= 0 && m_report->Model().GetItemData(row) == reinterpret_cast<LPARAM>(it->second.task)) return row;
+        m_rowOfChannel.erase(it);
+    } else if (m_rowOfChannel.size() == static_cast<size_t>(m_report->Model().GetItemCount())) {
+        return RPT_NOROW;  // every row is known: the channel has none
+    }
+    // A row the index lost (no memory when it was made): searched for once.
+    const int row = m_report->Model().FindIndexByKey(static_cast<UINT>(channelId));
+    if (row < 0) return RPT_NOROW;
+    try {
+        m_rowOfChannel[channelId] = ChannelRow{m_report->Model().GetItemHandle(row),
+                                               reinterpret_cast<ITask*>(m_report->Model().GetItemData(row))};
+    } catch (const std::bad_alloc&) {
+    }
+    return row;
+}
+
 LRESULT CBaseTaskWnd::OnDeleteItem(int, NMHDR* header, BOOL&) noexcept {
     auto* record = reinterpret_cast<NMREPORT*>(header);
-    if (auto* task = reinterpret_cast<ITask*>(record->lParam)) task->Release();
+    if (auto* task = reinterpret_cast<ITask*>(record->lParam)) {
+        long channelId = 0;
+        task->get_channelId(&channelId);
+        const auto it = m_rowOfChannel.find(channelId);
+        if (it != m_rowOfChannel.end() && it->second.task == task) m_rowOfChannel.erase(it);
+        task->Release();
+    }
     return 0;
 }
 

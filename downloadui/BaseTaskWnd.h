@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "downloadui/DownloadListSkin.h"
 #include "downloadui/DownloadShell.h"
@@ -95,6 +96,9 @@ public:
     HRPTITEM InsertTask(ITask* task) noexcept;
     void LoadTasks(ITaskFolder* folder) noexcept;
     void RemoveTaskRow(ITask* task) noexcept;
+    // The row of the channel's task, RPT_NOROW when the list has none; without a search of
+    // the rows, so that an event of one task costs the same in a list of any length.
+    int RowOfChannel(long channelId) noexcept;
     int GetItemCount() const noexcept;
     void SelectAll() noexcept;
     CReportCtrl3& GetReport() noexcept { return *m_report; }
@@ -207,6 +211,13 @@ protected:
     static int CompareRows(int row1, int row2, LPARAM context, int (*compare)(IUnknown*, IUnknown*) noexcept);
 
     std::unique_ptr<CReportCtrl3> m_report;  // the list, filling the client area; made in WM_CREATE
+    // A row of m_report as InsertTask made it: its item and its task (borrowed: the row holds
+    // a reference until its RPTN_DELETEITEM).
+    struct ChannelRow {
+        HRPTITEM item;
+        ITask* task;
+    };
+    std::unordered_map<long, ChannelRow> m_rowOfChannel;  // every row of m_report by channel id
     std::wstring m_strDownloadingImage, m_strPauseImage, m_strWaitImage, m_strFailImage, m_strSeparatorImage,
         m_strPlayImage;                      // skin image names, empty none
     CxImage m_imgDownloading, m_imgPause, m_imgWait, m_imgFail, m_imgSeparator, m_imgPlay;

@@ -65,7 +65,7 @@ LRESULT CDownloadingTaskWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) noexcep
 
 void CDownloadingTaskWnd::RefreshTaskRow(IDownloadingTask* task) noexcept {
     if (!task || !m_report) return;
-    const int row = m_report->Model().FindIndexByKey(static_cast<UINT>(ChannelOf(task)));
+    const int row = RowOfChannel(ChannelOf(task));
     if (row < 0) return;
     m_report->RefreshHoverTool();
     m_report->Model().RedrawItems(row, row);

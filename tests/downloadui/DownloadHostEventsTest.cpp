@@ -80,6 +80,40 @@ TEST_F(DownloadHostEvents, RowsFollowAddedRemovedProgressStoppedAndStepChangedTa
     sink.Unadvise();
 }
 
+// Rows move as others come and go: each event still repaints its own task's row, and each
+// removal takes its own task's row.
+TEST_F(DownloadHostEvents, EventsFindTheirRowAfterOtherRowsCameAndWent) {
+    ASSERT_TRUE(Open());
+    std::vector<CComPtr<IDownloadingTask>> tasks;
+    for (long channelId = 1; channelId <= 4; ++channelId) tasks.push_back(AddTaskInStep(channelId, 7));
+    const auto expectOnlyRowOf = [&](IDownloadingTask* task, long channelId) {
+        SCOPED_TRACE(channelId);
+        UpdateWindow(ListReport(Downloading()));
+        Broadcast(kTaskEventProgress, task);
+        const RECT invalid = Invalid(Downloading()), row = RowRect(Downloading(), RowOf(Downloading(), channelId));
+        EXPECT_FALSE(IsRectEmpty(&invalid));
+        EXPECT_EQ(row.top, invalid.top) << "not the task's row";
+        EXPECT_EQ(row.bottom, invalid.bottom);
+    };
+    Broadcast(kTaskEventItemRemoved, tasks[3]);  // the top row goes: every row moves up
+    expectOnlyRowOf(tasks[0], 1);
+    expectOnlyRowOf(tasks[2], 3);
+    Broadcast(kTaskEventItemRemoved, tasks[1]);  // one in the middle
+    EXPECT_EQ(-2, RowOf(Downloading(), 2));
+    EXPECT_EQ(0, PositionOf(Downloading(), 3));
+    EXPECT_EQ(1, PositionOf(Downloading(), 1));
+    expectOnlyRowOf(tasks[0], 1);
+    // A new task at the top moves them down again.
+    CComPtr<IDownloadingTask> added = AddTaskInStep(5, 7);
+    expectOnlyRowOf(tasks[0], 1);
+    expectOnlyRowOf(added, 5);
+    Broadcast(kTaskEventItemRemoved, tasks[2]);
+    EXPECT_EQ(-2, RowOf(Downloading(), 3));
+    EXPECT_EQ(0, PositionOf(Downloading(), 5));
+    EXPECT_EQ(1, PositionOf(Downloading(), 1));
+    EXPECT_EQ(2, Report(Downloading()).Model().GetItemCount());
+}
+
 TEST_F(DownloadHostEvents, ADownloadReachesTheWindowOnItsThreadAndEndsInTheFinishedList) {
     ASSERT_TRUE(Open());
     ThreadListener listener(&m_heard);

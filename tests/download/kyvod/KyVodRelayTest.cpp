@@ -285,6 +285,48 @@ TEST(KyVodRelay, ReportsReachTheThreadThatMadeTheRelay) {
     local->Close();
 }
 
+// Three adapters whose downloaders report a chunk about every millisecond from a thread of
+// their own: while the data flows this thread wakes about once a second, and each wake-up
+// carries a progress event of every task, instead of a wake-up per task or several per event.
+TEST(KyVodRelayPace, WhileDataFlowsEachWakeUpSamplesEveryTask) {
+    PumpPending();
+    constexpr int kTasks = 3;
+    constexpr size_t kEventsEach = 3;
+    TestSink sinks[kTasks];
+    AdapterRef adapters[kTasks];
+    for (int i = 0; i < kTasks; ++i) {
+        ASSERT_TRUE(CKyVodDownloadObj::Create(&adapters[i].p, FakeDownloaderModule(), &sinks[i]));
+        adapters[i]->OnProgress(0, 1LL << 30, kKyVodStatusDataBegin, nullptr);  // here: handled at once
+    }
+    const auto dataEvents = [&](int i) { return sinks[i].events.size() - 1; };  // after the data-begins one
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread downloaders([&] {
+        // The downloaders' pace: a chunk each a millisecond.
+        for (LONGLONG size = 1000; WaitForSingleObject(stop, 1) == WAIT_TIMEOUT; size += 1000)
+            for (AdapterRef& a : adapters) a->OnProgress(size, 1LL << 30, kKyVodStatusData, nullptr);
+    });
+    std::vector<size_t> eventsPerWakeUp;  // events all sinks got, per wake-up that found messages
+    const DWORD start = GetTickCount();
+    while (dataEvents(0) < kEventsEach && GetTickCount() - start < 10000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        size_t before = 0, after = 0;
+        for (const TestSink& s : sinks) before += s.events.size();
+        const int handled = PumpPendingCounted();
+        for (const TestSink& s : sinks) after += s.events.size();
+        if (handled) eventsPerWakeUp.push_back(after - before);
+    }
+    SetEvent(stop);
+    downloaders.join();
+    CloseHandle(stop);
+    ASSERT_EQ(kEventsEach, dataEvents(0));
+    // The first wake-up comes at the first report and finds no sample due; then one a tick.
+    EXPECT_LE(eventsPerWakeUp.size(), kEventsEach + 2) << "the thread woke more often than the tasks sample";
+    for (size_t n : eventsPerWakeUp) EXPECT_TRUE(n == 0 || n == kTasks) << n << " events in one wake-up";
+    for (int i = 0; i < kTasks; ++i) EXPECT_GE(dataEvents(i) + 1, kEventsEach) << "task " << i;
+    for (AdapterRef& a : adapters) a.Reset();
+    PumpPending();
+}
+
 class KyVodFakeRun : public ::testing::Test {
 protected:
     void SetUp() override {

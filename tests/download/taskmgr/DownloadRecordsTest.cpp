@@ -3,6 +3,9 @@
 // download key or the disk identifier.
 #include "tests/download/taskmgr/DownloadMgrFixture.h"
 
+#include <thread>
+
+#include "download/KyVodDownloadObj.h"
 #include "tests/support/DebugOutput.h"
 
 namespace {
@@ -60,6 +63,51 @@ TEST_F(DownloadRecords, ARunningTaskWritesItsRowAtEachStepAndOnceASecondWhileDat
         EXPECT_EQ(s.downState, row.DownState) << "a step change left the row behind";
         EXPECT_EQ(9500, row.CompSize);
     }
+}
+
+// Running tasks whose downloaders report from their own threads: the samples of one collection
+// write every due row in one transaction, and a release right after loses none of the progress.
+TEST_F(DownloadRecords, TheRowsDueInOneCollectionGoInOneTransaction) {
+    struct Running {
+        CatalogueChannel channel;
+        CComPtr<IDownloadingTask> task;
+        CComPtr<CKyVodDownloadObj> adapter;
+    };
+    std::vector<Running> running;
+    for (long channelId : {1811, 1812, 1813}) {
+        Running r{Channel(channelId, L"medium.bin"), nullptr, nullptr};
+        r.task = AddTask(r.channel);
+        ASSERT_TRUE(r.task);
+        auto* sink = static_cast<CDownloadingTask*>(r.task.p);
+        ASSERT_TRUE(CKyVodDownloadObj::Create(&r.adapter.p, kyvod_test::DownloaderModule(), sink));
+        // Reported on this thread, the start is handled at once and starts the sampling clock.
+        r.adapter->OnProgress(0, r.channel.size, kKyVodStatusDataBegin, nullptr);
+        running.push_back(std::move(r));
+    }
+    PumpUntil([] { return false; }, CDownloadingTask::kRecordIntervalMs + 100);  // the samples fall due
+    const unsigned long commitsBefore = m_impl->StoreCommits();
+    std::thread([&] {
+        for (size_t i = 0; i < running.size(); ++i)
+            running[i].adapter->OnProgress(1000 * static_cast<LONGLONG>(i + 1), running[i].channel.size,
+                                           kKyVodStatusData, nullptr);
+    }).join();
+    kyvod_test::PumpPending();  // the one wake-up the reports posted: one collection
+    EXPECT_EQ(1u, m_impl->StoreCommits() - commitsBefore) << "the rows due together were not written together";
+    for (size_t i = 0; i < running.size(); ++i) {
+        SCOPED_TRACE(running[i].channel.channelId);
+        EXPECT_EQ(1000 * static_cast<long long>(i + 1), Row(running[i].channel.channelId).CompSize);
+        EXPECT_EQ(0, Row(running[i].channel.channelId).DownState);
+    }
+
+    // Progress the rows do not hold yet, then the release.
+    for (size_t i = 0; i < running.size(); ++i)
+        static_cast<CDownloadingTask*>(running[i].task.p)->PutCurrentSize(5000 + static_cast<LONGLONG>(i));
+    ASSERT_EQ(S_OK, m_mgr->ReleaseDownloadMgr());
+    for (size_t i = 0; i < running.size(); ++i) {
+        SCOPED_TRACE(running[i].channel.channelId);
+        EXPECT_EQ(5000 + static_cast<long long>(i), Row(running[i].channel.channelId).CompSize);
+    }
+    for (Running& r : running) r.adapter->SetTask(nullptr);
 }
 
 // Links the files of the bin folder a host needs into folder, so that it runs there beside

@@ -52,14 +52,15 @@ TEST_F(Lifecycle, ReleaseWritesEveryTaskBackAndLeavesNothingToReach) {
     failedTask->SetDownloadingStep(kTaskStepFailed);
     kyvod_test::SetLimits(128 * 1024, -1);
     ASSERT_EQ(S_OK, runningTask->BeginDownload());
-    // Until data arrived that the row does not hold yet: rows follow progress once a second.
+    // Until the row follows the data: rows are written with the samples, once a second.
     TaskInfoRecord row;
     ASSERT_TRUE(PumpUntil([&] {
-        LONGLONG now = 0;
-        runningTask->get_currentSize(&now);
-        return Step(runningTask) == kTaskStepReceiving && now > 0 &&
-               StoredRow(running.channelId, TaskInfoStore::kDownloading, &row) && row.CompSize != now;
+        return Step(runningTask) == kTaskStepReceiving &&
+               StoredRow(running.channelId, TaskInfoStore::kDownloading, &row) && row.CompSize > 0;
     }, kDownloadTimeoutMs));
+    // Then a report that takes no sample, as the end of the data brings one: the task knows
+    // more than its row.
+    static_cast<CDownloadingTask*>(runningTask.p)->PutCurrentSize(row.CompSize + 1);
     EXPECT_EQ(1u, m_impl->keyExpireTimers().Count()) << "the running task armed its key timer";
     ASSERT_EQ(S_OK, m_mgr->setDefaultSavePath(CComBSTR(m_data.path().c_str())));
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kDownloadKey, L"Path");

@@ -29,6 +29,7 @@ public:
     bool AddDeleteFileFailRecord(BSTR entry) noexcept override;
     void DownloadAgain(IFinishTask* task) noexcept override;
     int UpdateTaskInStore(const TaskInfoRecord& record) noexcept override;
+    void SaveRecordWhenDue(ITaskInternal* task) noexcept override { task->SaveRecord(); }
     int ReadMaxDownloader() noexcept override { return maxDownloader; }
     bool CountTasksByState(long* running, long* paused, long* waiting, long* failed) noexcept override;
     bool CheckTaskPrivilege(IDownloadingTask* task) noexcept override;
