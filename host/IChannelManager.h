@@ -28,74 +28,99 @@ struct IEpgSchedule : public IDispatch {
 };
 __CRT_UUID_DECL(IEpgSchedule, 0x161ACD2E, 0x5FFC, 0x4BDE, 0xA0, 0xFB, 0x2B, 0x49, 0x2B, 0x0B, 0x81, 0x6B)
 
-// Requests (Search, RequestHotKeys, RequestList) hand out a request id at once, never 0,
-// and are answered later through _IChannelManagerEvents with that id. Search (slot 12) is
-// the host's start of a keyword search; the other slots carry the host's own numbers.
-#define ICHANNELMANAGER_SLOTS(X)                                             \
-    X(7, IsListExpired, (long list, long subList, long id, VARIANT_BOOL* expired)) \
-    X(8, FindList, (long list, long reserved, long key, IDispatch** collection)) \
-    HOST_RESERVED_SLOT(X, 9)                                                 \
-    HOST_RESERVED_SLOT(X, 10)                                                \
-    HOST_RESERVED_SLOT(X, 11)                                                \
-    X(12, Search, (BSTR keyword, long* requestId))                           \
-    X(13, StopSearch, (long requestId))                                      \
-    HOST_RESERVED_SLOT(X, 14)                                                \
-    HOST_RESERVED_SLOT(X, 15)                                                \
-    HOST_RESERVED_SLOT(X, 16)                                                \
-    HOST_RESERVED_SLOT(X, 17)                                                \
-    HOST_RESERVED_SLOT(X, 18)                                                \
-    HOST_RESERVED_SLOT(X, 19)                                                \
-    HOST_RESERVED_SLOT(X, 20)                                                \
-    HOST_RESERVED_SLOT(X, 21)                                                \
-    HOST_RESERVED_SLOT(X, 22)                                                \
-    HOST_RESERVED_SLOT(X, 23)                                                \
-    HOST_RESERVED_SLOT(X, 24)                                                \
-    HOST_RESERVED_SLOT(X, 25)                                                \
-    HOST_RESERVED_SLOT(X, 26)                                                \
-    HOST_RESERVED_SLOT(X, 27)                                                \
-    HOST_RESERVED_SLOT(X, 28)                                                \
-    X(29, RequestHotKeys, (long* requestId))                                 \
-    HOST_RESERVED_SLOT(X, 30)                                                \
-    X(31, RemoveRecord, (VARIANT node, VARIANT kind, long notify))           \
-    X(32, RequestList, (long subList, long id, long reserved, long* requestId)) \
-    X(33, GetList, (long list, long subList, long id, IDispatch** collection)) \
-    X(34, AddRecordEventFilter, (IUnknown * filter))                         \
-    X(35, RemoveRecordEventFilter, (IUnknown * filter))                      \
-    HOST_RESERVED_SLOT(X, 36)                                                \
-    HOST_RESERVED_SLOT(X, 37)                                                \
-    HOST_RESERVED_SLOT(X, 38)                                                \
-    HOST_RESERVED_SLOT(X, 39)                                                \
-    HOST_RESERVED_SLOT(X, 40)                                                \
-    HOST_RESERVED_SLOT(X, 41)                                                \
-    HOST_RESERVED_SLOT(X, 42)                                                \
-    HOST_RESERVED_SLOT(X, 43)                                                \
-    HOST_RESERVED_SLOT(X, 44)                                                \
-    HOST_RESERVED_SLOT(X, 45)                                                \
-    HOST_RESERVED_SLOT(X, 46)                                                \
-    HOST_RESERVED_SLOT(X, 47)                                                \
-    HOST_RESERVED_SLOT(X, 48)                                                \
-    HOST_RESERVED_SLOT(X, 49)                                                \
-    HOST_RESERVED_SLOT(X, 50)                                                \
-    HOST_RESERVED_SLOT(X, 51)                                                \
-    X(52, GetServerTime, (DATE * now))                                       \
-    HOST_RESERVED_SLOT(X, 53)                                                \
-    HOST_RESERVED_SLOT(X, 54)                                                \
-    X(55, RefreshLocalFolder, (IDispatch * node))                            \
-    HOST_RESERVED_SLOT(X, 56)                                                \
-    HOST_RESERVED_SLOT(X, 57)                                                \
-    HOST_RESERVED_SLOT(X, 58)                                                \
-    HOST_RESERVED_SLOT(X, 59)                                                \
-    HOST_RESERVED_SLOT(X, 60)                                                \
-    X(61, GetLastLocalPath, (BSTR * path))                                   \
-    X(62, AddLocalFile, (BSTR path, long reserved))                          \
-    HOST_RESERVED_SLOT(X, 63)                                                \
-    X(64, GetGuide, (long channelId, IDispatch** guide)) /* answers IEpgSchedule */ \
-    X(65, RequestGuide, (long channelId))
+// Requests (Search, RequestHotKeys, RequestList, RequestRecommended) hand out a request id at
+// once, never 0. Search and hot keys are answered later through _IChannelManagerEvents with
+// that id; lists, local folders, guides and the TV channels through the registered record
+// filters (IPlayRecordEventFilter), a begin update followed by an end update.
+#define ICHANNELMANAGER_SLOTS(X)                                                                                                     \
+    X(7, IsListExpired, (long list, long subList, long id, VARIANT_BOOL* expired))                                                   \
+    X(8, FindList, (long list, long reserved, long key, IDispatch** collection)) /* S_FALSE and null when none */                    \
+    HOST_RESERVED_SLOT(X, 9)                                                                                                         \
+    HOST_RESERVED_SLOT(X, 10)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 11)                                                                                                        \
+    X(12, Search, (BSTR keyword, long* requestId))                                                                                   \
+    X(13, StopSearch, (long requestId))                                                                                              \
+    HOST_RESERVED_SLOT(X, 14)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 15)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 16)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 17)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 18)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 19)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 20)                                                                                                        \
+    X(21, RefreshLists, ()) /* re-reads the watch history and favourites from the server */                                          \
+    HOST_RESERVED_SLOT(X, 22)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 23)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 24)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 25)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 26)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 27)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 28)                                                                                                        \
+    X(29, RequestHotKeys, (long* requestId))                                                                                         \
+    HOST_RESERVED_SLOT(X, 30)                                                                                                        \
+    X(31, RemoveRecord, (VARIANT node, VARIANT kind, long notify)) /* reported through filter slot 8 */                              \
+    X(32, RequestList, (long subList, long id, long reserved, long* requestId)) /* answered through filter slots 9 and 10 */         \
+    X(33, GetList, (long list, long subList, long id, IDispatch** collection)) /* what was fetched; S_FALSE and null when nothing */ \
+    X(34, AddRecordEventFilter, (IUnknown * filter))                                                                                 \
+    X(35, RemoveRecordEventFilter, (IUnknown * filter))                                                                              \
+    HOST_RESERVED_SLOT(X, 36)                                                                                                        \
+    X(37, RequestRecommended, (long* requestId)) /* answered with update kind 4 */                                                   \
+    HOST_RESERVED_SLOT(X, 38)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 39)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 40)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 41)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 42)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 43)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 44)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 45)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 46)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 47)                                                                                                        \
+    X(48, GetLocalList, (IDispatch** localList)) /* answers IChannelLocalList */                                                     \
+    HOST_RESERVED_SLOT(X, 49)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 50)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 51)                                                                                                        \
+    X(52, GetServerTime, (DATE * now))                                                                                               \
+    HOST_RESERVED_SLOT(X, 53)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 54)                                                                                                        \
+    X(55, RefreshLocalFolder, (IDispatch * node)) /* re-reads a local folder; answered with update kind 2 */                         \
+    X(56, AddLocalFolder, (BSTR path))                                                                                               \
+    HOST_RESERVED_SLOT(X, 57)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 58)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 59)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 60)                                                                                                        \
+    X(61, GetLastLocalPath, (BSTR * path))                                                                                           \
+    X(62, AddLocalFile, (BSTR path, long reserved))                                                                                  \
+    X(63, PlayChannel, (IDispatch * channel, long source, VARIANT_BOOL collection))                                                  \
+    X(64, GetGuide, (long channelId, IDispatch** guide)) /* answers IEpgSchedule */                                                  \
+    X(65, RequestGuide, (long channelId)) /* answered with update kind 5 and the channel id */                                       \
+    HOST_RESERVED_SLOT(X, 66)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 67)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 68)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 69)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 70)                                                                                                        \
+    X(71, GetTvChannelsExpired, (VARIANT_BOOL* expired)) /* whether list 24 must be fetched first */                                 \
+    X(72, RequestTvChannels, ()) /* answered with update kind 5 and id 0 */                                                          \
+    HOST_RESERVED_SLOT(X, 73)                                                                                                        \
+    X(74, GetGuidePastDays, (long channelId, long* days))                                                                            \
+    X(75, GetGuideLookBack, (long channelId, long* count)) /* at least 1: programmes are found from the start of the day */          \
+    HOST_RESERVED_SLOT(X, 76)                                                                                                        \
+    HOST_RESERVED_SLOT(X, 77)                                                                                                        \
+    X(78, ClearList, (long which)) /* kClearRecent or kClearFavorites */
 
 struct IChannelManager : public IDispatch {
     HOST_SLOTS(ICHANNELMANAGER_SLOTS, 7)
 };
 __CRT_UUID_DECL(IChannelManager, 0x0BC0B8F4, 0xDE58, 0x45EF, 0x92, 0x45, 0xA3, 0xFB, 0x70, 0x31, 0xB8, 0xC1)
+
+// List numbers of FindList, GetList and IsListExpired.
+constexpr long kListRecent = 1;       // the watch records
+constexpr long kListFavorites = 2;
+constexpr long kListEpisodes = 11;    // a programme's episodes by (subList, id); (0, 0) the watch history
+constexpr long kListLocalFiles = 16;  // the local download folders
+constexpr long kListLiveTv = 24;      // the live TV folders (ILiveTvFolder)
+
+// ClearList (slot 78).
+constexpr long kClearRecent = 1;
+constexpr long kClearFavorites = 2;
 
 // Dispatch interface of the channel manager's events.
 struct _IChannelManagerEvents : public IDispatch {};

@@ -1,7 +1,7 @@
 #pragma once
-// The host's channel-manager factory ("ChannelManagerFactory;1"): the channel manager and
-// the parse of play links; and the channel manager's local-list object, told after each
-// completed download.
+// The host's channel-manager factory ("ChannelManagerFactory;1"): the channel manager, the
+// parse of play links, and the record lists and services that belong to the channel manager;
+// and the channel manager's local-list object, told after each completed download.
 #include <windows.h>
 #include <oaidl.h>
 
@@ -26,20 +26,75 @@ struct IPlayLinkInfo : public IUnknown {
 };
 __CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x81, 0xD4, 0x5E, 0x90, 0x12)
 
-// Slot 7 gives the channel manager; slot 8 parses play links.
-#define ICHANNELMANAGERFACTORY_SLOTS(X)                         \
-    X(7, GetChannelManager, (IChannelManager** manager))        \
-    X(8, ParsePlayLink, (BSTR link, IPlayLinkInfo** info)) /* S_FALSE and null: not a play link */
+// Every getter hands out an object with one reference, S_FALSE and null when the host has
+// none; the caller queries it for the interface named.
+#define ICHANNELMANAGERFACTORY_SLOTS(X)                                                            \
+    X(7, GetChannelManager, (IChannelManager** manager))                                           \
+    X(8, ParsePlayLink, (BSTR link, IPlayLinkInfo** info)) /* S_FALSE and null: not a play link */ \
+    HOST_RESERVED_SLOT(X, 9)                                                                       \
+    HOST_RESERVED_SLOT(X, 10)                                                                      \
+    HOST_RESERVED_SLOT(X, 11)                                                                      \
+    HOST_RESERVED_SLOT(X, 12)                                                                      \
+    X(13, GetFavoriteList, (IDispatch** store)) /* ILocalChannelManager */                         \
+    HOST_RESERVED_SLOT(X, 14)                                                                      \
+    HOST_RESERVED_SLOT(X, 15)                                                                      \
+    X(16, GetRecentList, (IDispatch** records)) /* ILocalChannelManager */                         \
+    HOST_RESERVED_SLOT(X, 17)                                                                      \
+    HOST_RESERVED_SLOT(X, 18)                                                                      \
+    HOST_RESERVED_SLOT(X, 19)                                                                      \
+    HOST_RESERVED_SLOT(X, 20)                                                                      \
+    HOST_RESERVED_SLOT(X, 21)                                                                      \
+    HOST_RESERVED_SLOT(X, 22)                                                                      \
+    HOST_RESERVED_SLOT(X, 23)                                                                      \
+    HOST_RESERVED_SLOT(X, 24)                                                                      \
+    HOST_RESERVED_SLOT(X, 25)                                                                      \
+    HOST_RESERVED_SLOT(X, 26)                                                                      \
+    HOST_RESERVED_SLOT(X, 27)                                                                      \
+    HOST_RESERVED_SLOT(X, 28)                                                                      \
+    HOST_RESERVED_SLOT(X, 29)                                                                      \
+    HOST_RESERVED_SLOT(X, 30)                                                                      \
+    X(31, GetReminderService, (IDispatch** reminders)) /* IEpgReminder */                          \
+    HOST_RESERVED_SLOT(X, 32)                                                                      \
+    HOST_RESERVED_SLOT(X, 33)                                                                      \
+    HOST_RESERVED_SLOT(X, 34)                                                                      \
+    HOST_RESERVED_SLOT(X, 35)                                                                      \
+    HOST_RESERVED_SLOT(X, 36)                                                                      \
+    HOST_RESERVED_SLOT(X, 37)                                                                      \
+    HOST_RESERVED_SLOT(X, 38)                                                                      \
+    HOST_RESERVED_SLOT(X, 39)                                                                      \
+    HOST_RESERVED_SLOT(X, 40)                                                                      \
+    HOST_RESERVED_SLOT(X, 41)                                                                      \
+    HOST_RESERVED_SLOT(X, 42)                                                                      \
+    HOST_RESERVED_SLOT(X, 43)                                                                      \
+    HOST_RESERVED_SLOT(X, 44)                                                                      \
+    HOST_RESERVED_SLOT(X, 45)                                                                      \
+    HOST_RESERVED_SLOT(X, 46)                                                                      \
+    HOST_RESERVED_SLOT(X, 47)                                                                      \
+    HOST_RESERVED_SLOT(X, 48)                                                                      \
+    HOST_RESERVED_SLOT(X, 49)                                                                      \
+    X(50, GetCloudService, (IDispatch** cloud)) /* ICloudService */                                \
+    X(51, GetRecordService, (IDispatch** records)) /* IRecordService */
 
 struct IChannelManagerFactory : public IDispatch {
     HOST_SLOTS(ICHANNELMANAGERFACTORY_SLOTS, 7)
 };
 __CRT_UUID_DECL(IChannelManagerFactory, 0x027DE70A, 0x9F0E, 0x4FC8, 0xAE, 0x05, 0x46, 0xCF, 0xDD, 0x39, 0xC7, 0xA5)
 
-// Reached from the channel manager by QueryInterface; its one operation here re-reads the
-// local files after a download has finished.
-struct IChannelLocalList : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Refresh() = 0;
+// The channel manager's local-list object (channel manager slot 48); its one operation here
+// re-reads the local files after a download has finished.
+#define ICHANNELLOCALLIST_SLOTS(X) \
+    HOST_RESERVED_SLOT(X, 7)       \
+    HOST_RESERVED_SLOT(X, 8)       \
+    HOST_RESERVED_SLOT(X, 9)       \
+    HOST_RESERVED_SLOT(X, 10)      \
+    HOST_RESERVED_SLOT(X, 11)      \
+    HOST_RESERVED_SLOT(X, 12)      \
+    HOST_RESERVED_SLOT(X, 13)      \
+    HOST_RESERVED_SLOT(X, 14)      \
+    X(15, Refresh, ())
+
+struct IChannelLocalList : public IDispatch {
+    HOST_SLOTS(ICHANNELLOCALLIST_SLOTS, 7)
 };
 __CRT_UUID_DECL(IChannelLocalList, 0x0E0CE7E6, 0xBD3E, 0x4663, 0x9A, 0x30, 0x34, 0x9C, 0xB4, 0xE2, 0x4F, 0xF7)
 

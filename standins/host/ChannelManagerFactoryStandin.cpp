@@ -9,6 +9,10 @@
 #include "platform/ComPtr.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/ChannelManagerStandin.h"
+#include "standins/host/CloudStandins.h"
+#include "standins/host/LocalManagerStandin.h"
+#include "standins/host/ReminderStandin.h"
+#include "standins/host/RecordListStandin.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/NoTypeInfoDispatch.h"
 
@@ -22,6 +26,26 @@ constexpr wchar_t kPlayPrefix[] = L"vyro://play/";
 CComPtr<CChannelManagerStandin>& TheChannelManager() {
     static CComPtr<CChannelManagerStandin> manager;
     return manager;
+}
+
+struct FactoryParts {
+    CComPtr<CRecordListStandin> favorites;
+    CComPtr<CRecordListStandin> recent;
+    CComPtr<CLocalManagerStandin> localManager;
+    CComPtr<CReminderStandin> reminders;
+    CComPtr<CRecordServiceStandin> records;
+};
+FactoryParts& TheParts() {
+    static FactoryParts parts;
+    return parts;
+}
+
+HRESULT HandOut(IDispatch* object, IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = object;
+    if (!object) return S_FALSE;
+    object->AddRef();
+    return S_OK;
 }
 
 // "%XX" sequences of text as UTF-8 bytes; other characters stay as they are.
@@ -134,6 +158,21 @@ public:
         (*manager)->AddRef();
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE GetFavoriteList(IDispatch** store) override {
+        return HandOut(static_cast<ILocalChannelManager*>(TheParts().favorites.p), store);
+    }
+    HRESULT STDMETHODCALLTYPE GetRecentList(IDispatch** records) override {
+        return HandOut(static_cast<ILocalChannelManager*>(TheParts().recent.p), records);
+    }
+    HRESULT STDMETHODCALLTYPE GetReminderService(IDispatch** reminders) override {
+        return HandOut(static_cast<IEpgReminder*>(TheParts().reminders.p), reminders);
+    }
+    HRESULT STDMETHODCALLTYPE GetCloudService(IDispatch** cloud) override {
+        return HandOut(TheParts().records ? TheParts().records->cloudService() : nullptr, cloud);
+    }
+    HRESULT STDMETHODCALLTYPE GetRecordService(IDispatch** records) override {
+        return HandOut(static_cast<IRecordService*>(TheParts().records.p), records);
+    }
     HRESULT STDMETHODCALLTYPE ParsePlayLink(BSTR link, IPlayLinkInfo** info) override {
         if (!info) return E_POINTER;
         *info = nullptr;
@@ -158,11 +197,30 @@ HRESULT RegisterChannelManagerFactory() {
     CComPtr<Factory> factory;
     factory.Attach(new (std::nothrow) Factory());
     if (!factory) return E_OUTOFMEMORY;
+    FactoryParts& parts = TheParts();
+    parts.favorites = NewRecordList(kRecordKindFavorite);
+    parts.recent = NewRecordList(kRecordKindWatch);
+    parts.localManager = InstallLocalManager();
+    parts.reminders = NewReminderService();
+    parts.records = NewRecordService();
+    if (!parts.favorites || !parts.recent || !parts.reminders || !parts.records) return E_OUTOFMEMORY;
+    // The record service's uploads and pauses take host arrays; a second registration of the
+    // component is refused harmlessly.
+    RegisterHostArray();
+    parts.favorites->SetChannelManager(TheChannelManager());
+    parts.favorites->SetTopicSubject(static_cast<IChannelManagerFactory*>(factory.p));
+    parts.recent->SetChannelManager(TheChannelManager());
+    TheChannelManager()->SetRecordLists(parts.recent, parts.favorites, parts.localManager);
     return RegisterStandin(kChannelManagerFactoryContract, static_cast<IChannelManagerFactory*>(factory.p));
 }
 
 int LocalListRefreshCount() { return TheChannelManager() ? TheChannelManager()->localListRefreshes() : 0; }
 
 CChannelManagerStandin* InstalledChannelManager() { return TheChannelManager(); }
+CRecordListStandin* InstalledFavorites() { return TheParts().favorites; }
+CRecordListStandin* InstalledRecentList() { return TheParts().recent; }
+CLocalManagerStandin* InstalledLocalManager() { return TheParts().localManager; }
+CReminderStandin* InstalledReminders() { return TheParts().reminders; }
+CRecordServiceStandin* InstalledRecordService() { return TheParts().records; }
 
 }  // namespace host_standins

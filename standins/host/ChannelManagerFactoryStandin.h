@@ -14,8 +14,22 @@ HRESULT RegisterChannelManagerFactory();
 int LocalListRefreshCount();
 
 class CChannelManagerStandin;
+class CRecordListStandin;
+class CLocalManagerStandin;
+class CRecordServiceStandin;
+class CReminderStandin;
 // The factory's channel manager (standins/host/ChannelManagerStandin.h: guides, searches and
-// hot keys, the local list), made anew by each registration; null before the first.
+// hot keys, the local list, the side panel's lists), made anew by each registration; null
+// before the first.
 CChannelManagerStandin* InstalledChannelManager();
+// The factory's favourites store (slot 13) and recent records (slot 16), and the local
+// manager registered with it as "KyChLocalManager;1", made anew by each registration.
+CRecordListStandin* InstalledFavorites();
+CRecordListStandin* InstalledRecentList();
+CLocalManagerStandin* InstalledLocalManager();
+// The reminder service (slot 31), and the record service (slot 51) with its cloud service
+// (slot 50), made anew by each registration.
+CReminderStandin* InstalledReminders();
+CRecordServiceStandin* InstalledRecordService();
 
 }  // namespace host_standins

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 #include <new>
 
+#include "host/ILiveTvFolder.h"
 #include "standins/host/ChannelCatalogue.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
@@ -149,6 +150,21 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuide(long channelId, IDisp
     if (!guide) return E_POINTER;
     *guide = nullptr;
     ++m_scheduleRequests;
+    // A live TV entry is its own guide.
+    for (const CComPtr<IDispatch>& folder : m_tvSource) {
+        CComQIPtr<ILiveTvFolder> f(folder);
+        long count = 0;
+        if (!f || FAILED(f->GetCount(&count))) continue;
+        for (long i = 0; i < count; ++i) {
+            CComPtr<IDispatch> item;
+            CComQIPtr<IPlayListNode> entry;
+            long id = 0;
+            if (SUCCEEDED(f->GetItem(i, &item)) && (entry = item) && SUCCEEDED(entry->GetId(&id)) && id == channelId) {
+                CComQIPtr<IEpgSchedule> schedule(item);
+                if (schedule) return item.CopyTo(guide);
+            }
+        }
+    }
     auto it = m_schedules.find(channelId);
     if (it == m_schedules.end()) return S_FALSE;
     try {

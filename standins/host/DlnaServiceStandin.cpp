@@ -27,7 +27,9 @@ std::wstring Extension(const std::wstring& path) {
 HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, __uuidof(IDlnaService))) return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(IDlnaService))) {
+        return E_NOINTERFACE;
+    }
     *out = static_cast<IDlnaService*>(this);
     AddRef();
     return S_OK;
@@ -69,17 +71,54 @@ HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::GetFileAddress(BSTR path, BSTR* a
 HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::ShareFile(BSTR path) {
     ++m_shares;
     if (SysStringLen(path) == 0) return E_INVALIDARG;
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     try {
         const std::wstring key = Key(std::wstring(path, SysStringLen(path)));
-        if (m_shared.find(key) == m_shared.end()) {
-            const int number = static_cast<int>(m_shared.size()) + 1;
-            m_shared[key] = number;
-        }
+        ++m_shareCalls[key];
+        if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        if (m_shared.find(key) == m_shared.end()) m_shared[key] = m_nextNumber++;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::RemoveShare(BSTR path) {
+    try {
+        const std::wstring key = Key(std::wstring(path ? path : L"", SysStringLen(path)));
+        ++m_removeCalls[key];
+        return m_shared.erase(key) ? S_OK : S_FALSE;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::EnableSharing() {
+    ++m_enables;
+    m_sharingOn = true;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::DisableSharing() {
+    ++m_disables;
+    m_sharingOn = false;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CDlnaServiceStandin::GetQrText(BSTR* text) {
+    if (!text) return E_POINTER;
+    const std::wstring value = !m_qrText.empty() ? m_qrText : m_running ? std::wstring(L"http://127.0.0.1:8200/") : std::wstring();
+    *text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    return *text ? S_OK : E_OUTOFMEMORY;
+}
+
+int CDlnaServiceStandin::ShareCalls(const std::wstring& path) const {
+    auto it = m_shareCalls.find(Key(path));
+    return it == m_shareCalls.end() ? 0 : it->second;
+}
+
+int CDlnaServiceStandin::RemoveCalls(const std::wstring& path) const {
+    auto it = m_removeCalls.find(Key(path));
+    return it == m_removeCalls.end() ? 0 : it->second;
 }
 
 CComPtr<CDlnaServiceStandin> InstallDlnaService() {

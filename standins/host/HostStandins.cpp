@@ -19,6 +19,7 @@ const wchar_t* HostFolder() noexcept {
 
 #include "platform/ComPtr.h"
 #include "standins/ubex/Ubex.h"
+#include "host/ContractId.h"
 
 namespace host_standins {
 
@@ -30,6 +31,19 @@ HRESULT RegisterStandin(const wchar_t* contract, IUnknown* object) noexcept {
     HRESULT hr = manager->RegisterService(name, object);
     SysFreeString(name);
     return hr;
+}
+
+HRESULT NotifyHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept {
+    CComPtr<IHostServiceManager> manager;
+    if (FAILED(UbexGetServiceManager(&manager)) || !manager) return E_FAIL;
+    BSTR name = SysAllocString(HOST_CONTRACT(L"observer-service;1"));
+    if (!name) return E_OUTOFMEMORY;
+    CComPtr<IUnknown> object;
+    HRESULT hr = manager->GetService(name, &object);
+    SysFreeString(name);
+    CComQIPtr<IHostObserverService> observers(object);
+    if (FAILED(hr) || !observers) return E_FAIL;
+    return observers->NotifyObservers(subject, topic, data);
 }
 
 HRESULT UnregisterStandin(const wchar_t* contract) noexcept {

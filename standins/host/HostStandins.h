@@ -17,5 +17,8 @@ namespace host_standins {
 // a plain service name); E_FAIL before UbexStartup.
 HRESULT RegisterStandin(const wchar_t* contract, IUnknown* object) noexcept;
 HRESULT UnregisterStandin(const wchar_t* contract) noexcept;
+// Notifies a topic on the host's observer service, as the host's own components do; E_FAIL
+// before UbexStartup.
+HRESULT NotifyHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept;
 
 }  // namespace host_standins

@@ -18,6 +18,30 @@ namespace host_standins {
 // "Play 5 0" and "PlayLocal 23 0 -1", in call order.
 using PlayerCallLog = std::vector<std::wstring>;
 
+// What the play information tells of the item playing now (its "current request" and its
+// "playing entry" are that item), set by the test or the demo.
+struct PlayingEntry {
+    bool present = false;           // slots 36 and 56 hand out an object
+    long channelId = 0;             // 42
+    long programmeId = 0;           // 50
+    long fallbackProgrammeId = 0;   // 86
+    long programType = 0;           // 63
+    long count = 0;                 // 10, items in the play list
+    bool cloud = false;             // 131
+    std::wstring cloudId;           // 145
+    bool guideProgramme = false;    // 141
+    LONGLONG position = 0;          // 135, seconds since 1970
+    bool reverse = false;           // 125 / 126
+};
+
+// The live object (player slot 157), when a live channel plays.
+struct PlayerLive {
+    bool present = false;
+    long channelId = 0;             // 9
+    long programmeId = 0;           // 50
+    long fallbackProgrammeId = 0;   // 51
+};
+
 class CPlayerStandin : public NoTypeInfoDispatch<RefCounted<IKyP>> {
 public:
     CPlayerStandin() : m_log(std::make_shared<PlayerCallLog>()) {}
@@ -30,11 +54,24 @@ public:
     HRESULT STDMETHODCALLTYPE GetProgrammeTitle(BSTR* title) override;
     HRESULT STDMETHODCALLTYPE Play(long source, long playIndex) override;
     HRESULT STDMETHODCALLTYPE PlayLocal(long source, long playIndex, long position) override;
+    HRESULT STDMETHODCALLTYPE GetLocalPath(BSTR* path) override;
+    HRESULT STDMETHODCALLTYPE GetSourceType(long* type) override;
+    HRESULT STDMETHODCALLTYPE GetCollectionId(long* collectionId) override;
+    // S_FALSE and null unless a live object was set.
+    HRESULT STDMETHODCALLTYPE GetLiveObject(IDispatch** live) override;
 
     // What the player plays: a channel, its state and the programme title it shows.
     void SetPlaying(long channelId, long state, const std::wstring& title);
     // Whether GetPlayingItem hands out an object, and whether that answers IKyPPlayingInfo.
     void SetPlayingItem(bool present, bool answersPlayingInfo);
+    // A file from disk playing (source type 2), or the path cleared.
+    void SetPlayingLocal(const std::wstring& path, long sourceType) {
+        m_localPath = path;
+        m_sourceType = sourceType;
+    }
+    void SetCollectionId(long collectionId) { m_collectionId = collectionId; }
+    void SetLive(const PlayerLive& live) { m_live = live; }
+    PlayingEntry& entry() { return *m_entry; }
 
     int titleReads() const { return m_titleReads; }
     const PlayerCallLog& calls() const { return *m_log; }
@@ -47,7 +84,12 @@ private:
     bool m_itemPresent = true;        // GetPlayingItem gives an object
     bool m_itemAnswersInfo = true;    // that object answers IKyPPlayingInfo
     int m_titleReads = 0;             // GetProgrammeTitle calls
+    std::wstring m_localPath;         // slot 7
+    long m_sourceType = 0;            // slot 39
+    long m_collectionId = 0;          // slot 134
+    PlayerLive m_live;                // slot 157
     std::shared_ptr<PlayerCallLog> m_log;  // shared with the play-information objects handed out
+    std::shared_ptr<PlayingEntry> m_entry = std::make_shared<PlayingEntry>();  // read by those objects
 };
 
 // A player registered under the plain service name "KyP"; null before UbexStartup.

@@ -1,5 +1,6 @@
 #include "standins/host/StandinAnswer.h"
 
+#include <map>
 #include <set>
 
 namespace host_standins {
@@ -50,5 +51,25 @@ UINT_PTR StandinPostAnswer(TIMERPROC proc) {
 }
 
 void StandinCancelAnswer(UINT_PTR id) { Armed().erase(id); }
+
+namespace {
+std::map<UINT_PTR, std::function<void()>>& PostedCalls() {
+    static auto* calls = new std::map<UINT_PTR, std::function<void()>>;  // outlives the tests' statics
+    return *calls;
+}
+void CALLBACK RunPostedCall(HWND, UINT, UINT_PTR id, DWORD) {
+    auto it = PostedCalls().find(id);
+    if (it == PostedCalls().end()) return;
+    std::function<void()> call = std::move(it->second);
+    PostedCalls().erase(it);
+    call();
+}
+}  // namespace
+
+UINT_PTR StandinPostCall(std::function<void()> call) {
+    const UINT_PTR id = StandinPostAnswer(&RunPostedCall);
+    if (id) PostedCalls()[id] = std::move(call);
+    return id;
+}
 
 }  // namespace host_standins

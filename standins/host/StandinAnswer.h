@@ -4,6 +4,7 @@
 // message, rather than a timer, which waits at least 10 ms and would put that wait into every
 // measurement of the library.
 #include <windows.h>
+#include <functional>
 
 namespace host_standins {
 
@@ -12,5 +13,7 @@ namespace host_standins {
 UINT_PTR StandinPostAnswer(TIMERPROC proc);
 // The answer is not delivered any more (an id already delivered or unknown is ignored).
 void StandinCancelAnswer(UINT_PTR id);
+// Runs call on this thread once its loop runs; 0 when it cannot be posted.
+UINT_PTR StandinPostCall(std::function<void()> call);
 
 }  // namespace host_standins

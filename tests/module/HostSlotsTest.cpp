@@ -62,24 +62,42 @@ TEST(HostSlots, AChannelNodeAnswersEverySlotTheLibraryReads) {
     v.episodeName = L"directors";
     v.picUrl = L"pic";
     v.subIdFlag = true;
+    v.collectionId = 23;
+    v.episodeId = 31;
+    v.newCount = 45;
+    v.orderNumber = 68;
+    v.episodeCatalogId = 70;
+    v.subId = 80;
+    v.subListId = 82;
+    v.pinned = true;
+    v.time = 0x0123456789ABCDEFLL;
+    v.subTitle = L"sub";
+    v.progressText = L"12:00";
     CComPtr<IChannelInfo> node = MakeChannelNode(v);
     ASSERT_TRUE(node);
     struct Number {
         int slot;
         long expected;
-    } numbers[] = {{7, NODE_CHANNEL}, {9, 42}, {10, 5}, {11, 7}, {13, 1999}, {18, 2}, {26, 8}, {27, 156}, {30, 21}};
+    } numbers[] = {{7, NODE_CHANNEL}, {9, 42}, {10, 5}, {11, 7}, {13, 1999}, {18, 2}, {26, 8}, {27, 156}, {30, 21},
+                         {23, 23}, {31, 31}, {45, 45}, {68, 68}, {70, 70}, {80, 80}, {82, 82}};
     for (const Number& n : numbers) EXPECT_EQ(n.expected, LongAt(node, n.slot)) << "slot " << n.slot;
     struct Text {
         int slot;
         const wchar_t* expected;
-    } texts[] = {{12, L"name"}, {16, L"actors"}, {32, L"directors"}, {59, L"pic"}};
+    } texts[] = {{12, L"name"}, {16, L"actors"}, {32, L"directors"}, {59, L"pic"}, {84, L"sub"}, {104, L"12:00"}};
     for (const Text& t : texts) EXPECT_EQ(t.expected, TextAt(node, t.slot)) << "slot " << t.slot;
     VARIANT_BOOL flag = VARIANT_FALSE;
     EXPECT_EQ(S_OK, CallSlot(node.p, 78, &flag));
     EXPECT_EQ(VARIANT_TRUE, flag);
+    flag = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, CallSlot(node.p, 72, &flag));
+    EXPECT_EQ(VARIANT_TRUE, flag);
+    LONGLONG time = 0;
+    EXPECT_EQ(S_OK, CallSlot(node.p, 57, &time));
+    EXPECT_EQ(0x0123456789ABCDEFLL, time);
     // A slot the node does not answer says so.
     long unanswered = 0;
-    EXPECT_EQ(E_NOTIMPL, CallSlot(node.p, 45, &unanswered));
+    EXPECT_EQ(E_NOTIMPL, CallSlot(node.p, 14, &unanswered));
     // The node id of IPlayListNode is the channel id.
     CComQIPtr<IPlayListNode> plain(node);
     ASSERT_TRUE(plain);
