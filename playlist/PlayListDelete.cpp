@@ -12,6 +12,10 @@
 
 namespace {
 
+// Usage keys of a deleted download folder: this client's and the other client's.
+constexpr wchar_t kStatDeleteOwnFolder[] = L"LocalList_DeleteKyDownload";
+constexpr wchar_t kStatDeleteOtherFolder[] = L"LocalList_DeleteTDDownload";
+
 HRPTITEM FirstChild(CReportModel& model, HRPTITEM parent) noexcept { return model.GetNextItem(parent, RPTGN_CHILD); }
 HRPTITEM NextSibling(CReportModel& model, HRPTITEM row) noexcept { return model.GetNextItem(row, RPTGN_NEXT); }
 
@@ -66,8 +70,8 @@ void CPlayListWnd::DeleteItem(HRPTITEM row, long notify) noexcept {
         CComQIPtr<ILocalFileInfo> file(node);
         CComBSTR path;
         if (file) file->GetPath(&path);
-        // TODO: the download folders' own rows switch their folder off and send the usage
-        // keys; that comes with the local lists.
+        NoteDownloadFolderDeletion(row, path);
+        if (!(ctrl = GetReportCtrl())) return;
         if (path.Length()) UnshareWithDlna(path);
         RemoveRecordOf(m_channelManager, node, -1);
         break;
@@ -83,6 +87,26 @@ void CPlayListWnd::DeleteItem(HRPTITEM row, long notify) noexcept {
     }
     default: break;
     }
+}
+
+void CPlayListWnd::NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept {
+    const wchar_t* key = nullptr;
+    if (IsKyDownloadFolderRow(row)) {
+        // The folder's row goes: the list stops showing this client's download folder.
+        SetEnableKyDownload(0);
+        key = kStatDeleteOwnFolder;
+    } else if (IsTDDownloadFolderRow(row)) {
+        SetEnableTDDownload(0);
+        key = kStatDeleteOtherFolder;
+    } else if (path && *path) {
+        try {
+            if (_wcsicmp(path, GetKyDownloadPath().c_str()) == 0) key = kStatDeleteOwnFolder;
+            else if (_wcsicmp(path, GetThunderDownloadPath().c_str()) == 0) key = kStatDeleteOtherFolder;
+        } catch (...) {
+            return;
+        }
+    }
+    if (key) SendStatistics(SysAllocString(key));
 }
 
 void CPlayListWnd::DeleteCloudRecord(IDispatch* node) noexcept {

@@ -371,6 +371,8 @@ private:
     void UnshareWithDlna(BSTR path) noexcept;
     // The record service's deletion of a cloud task or folder.
     void DeleteCloudRecord(IDispatch* node) noexcept;
+    // A download folder's row or path deleted: the folder is switched off and the usage key sent.
+    void NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept;
     // Deletes the row with its subtree and the highest ancestor left empty by it.
     void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
     // The watched marks of rows that are made and that go.

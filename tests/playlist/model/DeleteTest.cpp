@@ -8,11 +8,13 @@
 
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/CloudStandins.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/RecordListStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace playlist_tests {
 namespace {
@@ -71,6 +73,48 @@ TEST_F(PlayListDelete, RowsOfTheWindowsOwnGoAtOnce) {
     EXPECT_EQ(L"Earlier", Tree());
 }
 
+// A file's record goes through the host and the DLNA service stops offering it; a download
+// folder's own row also says which folder the user took off the list.
+TEST_F(PlayListDelete, ALocalFileLeavesDlnaAndADownloadFolderIsNoted) {
+    testing_support::TempDir folder;
+    const std::wstring path = folder.File(L"movie.mp4");
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, "video"));
+    ASSERT_TRUE(CPlayListWnd::IsDLNAEnabled());
+    m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
+    Model().DeleteAllItems();
+    HRPTITEM group = AddKindRow(RPTI_ROOT, PlayGroupLocal, L"Local");
+    LocalFileValues values;
+    values.id = 60;
+    values.name = L"Downloads";
+    values.path = folder.path();
+    values.folder = true;
+    values.source = kLocalSourceOwn;
+    CComPtr<CLocalFileNodeStandin> downloads = NewLocalFileNode(values);
+    HRPTITEM folderRow = m_wnd->InsertLocalFileRow(&Ctrl(), downloads, group, RPTI_LAST, 0);
+    values.id = 61;
+    values.name = L"movie";
+    values.path = path;
+    values.folder = false;
+    values.parentId = 60;
+    CComPtr<CLocalFileNodeStandin> movie = NewLocalFileNode(values);
+    HRPTITEM fileRow = m_wnd->InsertLocalFileRow(&Ctrl(), movie, folderRow, RPTI_LAST, 0);
+    ASSERT_EQ(1, m_dlna->ShareCalls(path));
+
+    m_wnd->DeleteItem(fileRow, -1);
+    EXPECT_EQ(1, m_dlna->RemoveCalls(path));
+    EXPECT_EQ(L"Local{Downloads{movie}}", Tree()) << "the row goes when the host reports the removal";
+    // Shown again, the file is offered again.
+    Model().DeleteItem(fileRow, FALSE);
+    m_wnd->InsertLocalFileRow(&Ctrl(), movie, folderRow, RPTI_LAST, 0);
+    EXPECT_EQ(2, m_dlna->ShareCalls(path));
+
+    const size_t keys = m_statistics->keys().size();
+    m_wnd->DeleteItem(folderRow, -1);
+    ASSERT_EQ(keys + 1, m_statistics->keys().size());
+    EXPECT_EQ(L"LocalList_DeleteKyDownload", m_statistics->keys().back());
+    m_wnd->SetEnableKyDownload(1);
+}
+
 class PlayListDeleteCloud : public PlayListDelete {
 protected:
     CComPtr<CCloudTaskNodeStandin> Task(const wchar_t* name, bool folder) {
@@ -109,8 +153,13 @@ TEST_F(PlayListDeleteCloud, AnEmptiedFolderLosesItsRowOnly) {
     HRPTITEM file = AddTaskRow(inner, Task(L"file", false));
     AddTaskRow(group, Task(L"other", false));
     ASSERT_EQ(L"Cloud{outer{inner{file}},other}", Tree());
+    CRecordServiceStandin* records = InstalledRecordService();
+    ASSERT_NE(nullptr, records);
+    const size_t before = records->calls().size();
     m_wnd->DeleteItem(file, -1);
     EXPECT_EQ(L"Cloud{other}", Tree());
+    ASSERT_EQ(before + 1, records->calls().size()) << "one deletion asked of the service";
+    EXPECT_EQ(L"Delete task-file file-file file 0", records->calls().back());
     for (auto& task : m_tasks) EXPECT_EQ(task->values().name == L"other" ? 1u : 0u, RefCount(task)) << "row gone, reference released";
 }
 
