@@ -470,6 +470,10 @@ void CPlayListWnd::OnCloudUpdateSucceed(long folderId, IUnknown* node) noexcept 
 void CPlayListWnd::OnCloudImportSucceed(const wchar_t* idText, IUnknown* node) noexcept {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl) return;
+    if (!idText || !*idText) {
+        VYRO_LOG(2, L"PlayList::an import ended without a task id text");
+        return;
+    }
     CReportModel& model = ctrl->Model();
     AliveGuard alive(*this);
     const bool rootText = idText && wcscmp(idText, kCloudRootPath) == 0;
