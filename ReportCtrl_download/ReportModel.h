@@ -165,6 +165,8 @@ public:
     int GetItemCheck(int row, int subitem) const noexcept;
     BOOL SetItemCheck(int row, int subitem, int check) noexcept;
     LPARAM GetItemData(int row) const noexcept;
+    // The row's owner key (RPTIF_KEY); 0 when the row is missing.
+    UINT GetItemKey(int row) const noexcept;
     int GetItemHeight() const noexcept { return m_props.itemHeight; }
     void SetItemHeight(int height) noexcept;
     BOOL SetItemExtraHeight(int row, int height) noexcept;

@@ -2,7 +2,9 @@
 // list: rows made from the records, grouped by date and sorted within their groups) against
 // the report control's own insert of the same 10,000 rows with the same texts, in one run.
 // Both controls have the same size and style and live in the same frame; each side starts
-// from an empty control.
+// from an empty control. Then the host's "recentchanged" topic over that list of 10,000 rows
+// with 10,000 records in the factory's recent list, against one pass over the same rows that
+// reads each row's node as the sweep must.
 #include <windows.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/RecordListStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/ubex/Ubex.h"
 
@@ -27,6 +30,8 @@ using bench::Time;
 
 constexpr int kRecords = 10000;
 constexpr int kPairs = 5;
+// The topic takes milliseconds: more pairs for a steady median.
+constexpr int kTopicPairs = 15;
 constexpr int kWidth = 320;
 constexpr int kHeight = 600;
 // Records five minutes apart: 10,000 of them reach back about five weeks.
@@ -149,6 +154,42 @@ int main() {
             std::printf("the recent list lost records\n");
             result = 1;
         }
+
+        // Every row's programme has a record: the sweep looks each one up and reads its node.
+        host_standins::CRecordListStandin* recent = host_standins::InstalledRecentList();
+        if (!recent) {
+            std::printf("no recent list\n");
+            return 1;
+        }
+        for (int i = 0; i < kRecords; ++i) {
+            host_standins::ChannelNodeValues values;
+            values.id = i + 1;
+            values.episodeId = kRecords + i + 1;
+            CComPtr<IChannelInfo> record = host_standins::MakeChannelNode(values);
+            recent->Add(record);
+        }
+        playlist->FilterList(LISTTYPE_RECENT, true);
+        PumpPending();
+        CReportCtrl3* ctrl = playlist->GetReportCtrl();
+        long newCounts = 0;
+        auto sweep = [&] { return Time([&] { playlist->OnHostTopic(nullptr, "recentchanged", nullptr); }); };
+        auto onePass = [&] {
+            return Time([&] {
+                CReportModel& model = ctrl->Model();
+                for (HRPTITEM top = model.GetNextItem(RPTI_ROOT, RPTGN_CHILD); top; top = model.GetNextItem(top, RPTGN_NEXT)) {
+                    for (HRPTITEM row = model.GetNextItem(top, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT)) {
+                        CComPtr<IChannelInfo> channel;
+                        long count = 0;
+                        if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &channel)) && channel &&
+                            SUCCEEDED(channel->GetNewCount(&count)))
+                            newCounts += count;
+                    }
+                }
+            });
+        };
+        const bench::Ratio topic = bench::PairedRatio(kTopicPairs, sweep, onePass);
+        bench::PrintRatio("recentchanged topic vs one pass over the rows", topic, "<= 2");
+        if (newCounts < 0) result = 1;  // keeps the pass from being optimised away
         plain.DestroyWindow();
     }
     if (!RunPlayListMarksBenches()) result = 1;

@@ -180,8 +180,10 @@ void NotifyLocalFilesChanged() noexcept {
     if (FAILED(GetHostService(kChannelManagerFactoryContract, &factory)) || !factory) return;
     CComPtr<IChannelManager> manager;
     if (FAILED(factory->GetChannelManager(&manager)) || !manager) return;
+    CComPtr<IDispatch> object;
+    if (FAILED(manager->GetLocalList(&object)) || !object) return;
     CComPtr<IChannelLocalList> local;
-    if (FAILED(manager->QueryInterface(__uuidof(IChannelLocalList), reinterpret_cast<void**>(&local))) || !local)
+    if (FAILED(object->QueryInterface(__uuidof(IChannelLocalList), reinterpret_cast<void**>(&local))) || !local)
         return;
     local->Refresh();
 }

@@ -80,10 +80,21 @@ struct IChannelManagerFactory : public IDispatch {
 };
 __CRT_UUID_DECL(IChannelManagerFactory, 0x027DE70A, 0x9F0E, 0x4FC8, 0xAE, 0x05, 0x46, 0xCF, 0xDD, 0x39, 0xC7, 0xA5)
 
-// Reached from the channel manager by QueryInterface; its one operation here re-reads the
-// local files after a download has finished.
-struct IChannelLocalList : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Refresh() = 0;
+// The channel manager's local-list object (channel manager slot 48); its one operation here
+// re-reads the local files after a download has finished.
+#define ICHANNELLOCALLIST_SLOTS(X) \
+    HOST_RESERVED_SLOT(X, 7)       \
+    HOST_RESERVED_SLOT(X, 8)       \
+    HOST_RESERVED_SLOT(X, 9)       \
+    HOST_RESERVED_SLOT(X, 10)      \
+    HOST_RESERVED_SLOT(X, 11)      \
+    HOST_RESERVED_SLOT(X, 12)      \
+    HOST_RESERVED_SLOT(X, 13)      \
+    HOST_RESERVED_SLOT(X, 14)      \
+    X(15, Refresh, ())
+
+struct IChannelLocalList : public IDispatch {
+    HOST_SLOTS(ICHANNELLOCALLIST_SLOTS, 7)
 };
 __CRT_UUID_DECL(IChannelLocalList, 0x0E0CE7E6, 0xBD3E, 0x4663, 0x9A, 0x30, 0x34, 0x9C, 0xB4, 0xE2, 0x4F, 0xF7)
 

@@ -77,8 +77,8 @@ void CPlayListWnd::DeleteItem(HRPTITEM row, long notify) noexcept {
         break;
     }
     case NODE_CLOUDTASK: {
-        DeleteCloudRecord(node);
         AliveGuard alive(*this);
+        DeleteCloudRecord(node);
         if (!alive || !(ctrl = GetReportCtrl())) return;
         HRPTITEM formerParent = ctrl->Model().GetNextItem(row, RPTGN_PARENT);
         if (!ctrl->Model().DeleteItem(row, FALSE)) return;

@@ -322,11 +322,15 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
     }
     case NODE_TVCHANNEL: {
         SetRowLoading(row, true);
-        if (expanded || model.ItemHasChildren(row)) {
-            model.Expand(row, expanded ? code : 1, TRUE);
+        if (expanded) {
+            if (automatic) SelectProgrammeOnAir(ctrl, row);
+            else model.Expand(row, code, TRUE);
             break;
         }
-        // A channel without guide rows asks for its guide unless a fresh one is at hand.
+        if (model.ItemHasChildren(row) && !IsGuideStale(ctrl, row)) {
+            ExpandToday(row);
+            break;
+        }
         RPTITEM keyItem;
         keyItem.mask = RPTIF_KEY;
         keyItem.row = index;
@@ -339,9 +343,12 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         VARIANT_BOOL outdated = VARIANT_TRUE;
         if (schedule) schedule->GetIsOutdated(&outdated);
         if (schedule && outdated != VARIANT_TRUE) {
-            model.Expand(row, 1, TRUE);
+            FillProgrammeGuide(ctrl, guide, row);
+            if (automatic) SelectProgrammeOnAir(ctrl, row);
+            else ExpandToday(row);
         } else if (m_channelManager) {
             SetRowLoading(row, false);
+            SetPendingGuide(channelId, row, automatic ? 1 : 0);
             m_channelManager->RequestGuide(channelId);
         }
         break;

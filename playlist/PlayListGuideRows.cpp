@@ -3,6 +3,7 @@
 // channel's row, playing a channel or a past programme, and booking a coming one.
 #include "playlist/PlayListWnd.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "host/IEpgReminder.h"
@@ -45,6 +46,15 @@ DATE OleDateOfUnixSeconds(const CPlayListClock& clock, LONGLONG seconds) noexcep
     DATE date = 0;
     if (!FileTimeToSystemTime(&ft, &utc) || !clock.UtcToLocal(utc, &local) || !SystemTimeToVariantTime(&local, &date)) return 0;
     return date;
+}
+
+// Whether an OLE date lies in [start, end), to the second: the dates are doubles, and a
+// programme that ends as the next begins must not hold both at once.
+bool HoldsTime(DATE start, DATE end, DATE at) noexcept {
+    const long long s = std::llround(start * 86400.0);
+    const long long e = std::llround(end * 86400.0);
+    const long long t = std::llround(at * 86400.0);
+    return s <= t && t < e;
 }
 
 }  // namespace
@@ -157,8 +167,10 @@ int CPlayListWnd::FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTIT
             continue;
         }
         long following = 0;
-        schedule->GetIndexAt(end, &following);
-        if (first == 0 && following == 0) continue;
+        // The next day without a list of its own: this day's programmes run to the end of
+        // the schedule (a guide of today alone still shows today).
+        const bool nextListed = schedule->GetIndexAt(end, &following) != S_FALSE;
+        if (first == 0 && following == 0 && nextListed) continue;
         const long last = (following == 0 ? count : following) - 1;
         std::wstring title;
         try {
@@ -229,10 +241,11 @@ void CPlayListWnd::SelectProgrammeOnAir(CReportCtrl3* ctrl, HRPTITEM row) noexce
     }
     for (HRPTITEM day = first; day; day = NextSibling(ctrl, day)) {
         RPTITEM dayItem;
-        if (!ReadGuideRow(ctrl, day, &dayItem) || !(dayItem.real1 <= at && at < dayItem.real2)) continue;
+        // A day header ends at 23:59:59: its last second belongs to it too.
+        if (!ReadGuideRow(ctrl, day, &dayItem) || !HoldsTime(dayItem.real1, dayItem.real2 + 1.0 / 86400, at)) continue;
         for (HRPTITEM programme = FirstChild(ctrl, day); programme; programme = NextSibling(ctrl, programme)) {
             RPTITEM item;
-            if (!ReadGuideRow(ctrl, programme, &item) || !(item.real1 <= at && at < item.real2)) continue;
+            if (!ReadGuideRow(ctrl, programme, &item) || !HoldsTime(item.real1, item.real2, at)) continue;
             AliveGuard alive(*this);
             if (!model.IsItemExpanded(dayItem.row)) model.Expand(day, 1, TRUE);
             if (alive.Lost() || !GetReportCtrl()) return;

@@ -16,9 +16,6 @@
 
 namespace {
 
-// A host VARIANT_BOOL is true only as VARIANT_TRUE.
-bool IsTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
-
 long NodeKind(IUnknown* node) noexcept {
     CComQIPtr<IPlayListNode> playListNode(node);
     long kind = 0;
@@ -63,7 +60,7 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
             collection->GetOwner(&owner);
             CComQIPtr<IChannelInfo> ownerChannel(owner);
             VARIANT_BOOL subIdFlag = VARIANT_FALSE, programme = VARIANT_FALSE;
-            if (ownerChannel && SUCCEEDED(ownerChannel->GetSubIdFlag(&subIdFlag)) && IsTrue(subIdFlag) &&
+            if (ownerChannel && SUCCEEDED(ownerChannel->GetSubIdFlag(&subIdFlag)) && IsHostTrue(subIdFlag) &&
                 SUCCEEDED(ownerChannel->GetIsCollection(&programme)) && programme == VARIANT_FALSE)
                 return nullptr;
         }
@@ -195,15 +192,15 @@ HRPTITEM CPlayListWnd::InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channe
     item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_KEY | RPTIF_STATE | RPTIF_FLAG | RPTIF_ROWHEIGHT;
     item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
     item.key = static_cast<UINT>(id);
-    item.flag = IsTrue(subIdFlag) ? 1 : 0;
+    item.flag = IsHostTrue(subIdFlag) ? 1 : 0;
     item.rowHeight = 0;
     if (m_listType == LISTTYPE_FAVORITES || parentKind == WatchGroupUnWatch || parentKind == WatchGroupRecommend)
         item.check = ROWLEVEL_LEAF;
     else
-        item.check = IsTrue(programme) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
+        item.check = IsHostTrue(programme) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
     item.state = extraState | RPTIS_OWNERDRAW;
     if (m_marks.IsReversed(id, false)) item.state |= ROWSTATE_REVERSED;
-    if (IsTrue(pinned)) item.state |= ROWSTATE_PINNED;
+    if (IsHostTrue(pinned)) item.state |= ROWSTATE_PINNED;
     if (IsGroupRowId(parentKind) && m_factory && IsFavoriteRecord(id, programme)) item.state |= ROWSTATE_FAVORITE;
     if (parent != RPTI_ROOT && IsMarkedWatched(parent)) AddWatchedKeyOf(std::to_wstring(id));
     return InsertRow(ctrl, item, channel, parent, after);
@@ -255,7 +252,7 @@ HRPTITEM CPlayListWnd::InsertLocalFileRow(CReportCtrl3* ctrl, ILocalFileInfo* fi
     item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_KEY | RPTIF_STATE | RPTIF_ROWHEIGHT;
     item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
     item.key = static_cast<UINT>(id);
-    item.check = IsTrue(folder) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
+    item.check = IsHostTrue(folder) ? ROWLEVEL_PARENT : ROWLEVEL_LEAF;
     item.state = extraState | RPTIS_OWNERDRAW;
     long folderId = 0;
     file->GetParentId(&folderId);
@@ -420,8 +417,8 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
         channel->GetSubIdFlag(&subIdFlag);
         // The recursive search compares only rows without children; a programme shown with
         // its episodes is a child of its group row, where the row search by id finds it.
-        HRPTITEM existing = IsTrue(subIdFlag) ? nullptr : FindRowById(id, false);
-        if (!existing) existing = FindItemInList(id, true, IsTrue(subIdFlag), false);
+        HRPTITEM existing = IsHostTrue(subIdFlag) ? nullptr : FindRowById(id, false);
+        if (!existing) existing = FindItemInList(id, true, IsHostTrue(subIdFlag), false);
         if (existing) {
             if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(existing))) ExpandItem(ctrl, existing, 1, true);
             return;
@@ -486,7 +483,7 @@ int CPlayListWnd::RestartPendingDownload(long id) noexcept {
     CComPtr<IChannelInfo> channel;
     VARIANT_BOOL programme = VARIANT_FALSE;
     if (row && SUCCEEDED(QueryRowNode(ctrl, row, &channel)) && channel && SUCCEEDED(channel->GetIsCollection(&programme)) &&
-        IsTrue(programme)) {
+        IsHostTrue(programme)) {
         long subList = 0;
         channel->GetSubListId(&subList);
         RemovePendingRequest(id, kAnySubList, false, false);

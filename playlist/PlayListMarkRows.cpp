@@ -24,31 +24,8 @@ HRPTITEM ParentRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
 
 bool HasRowIndex(CReportCtrl3* ctrl, HRPTITEM row) noexcept { return row && ctrl->Model().GetItemIndex(row) >= 0; }
 
-}  // namespace
-
-long CPlayListWnd::GetMarkId(IChannelInfo* channel) noexcept {
-    if (!channel) return 0;
-    VARIANT_BOOL bySubId = VARIANT_FALSE;
-    long subId = 0;
-    if (SUCCEEDED(channel->GetSubIdFlag(&bySubId)) && bySubId == VARIANT_TRUE && SUCCEEDED(channel->GetSubId(&subId)) &&
-        subId != 0) {
-        return subId;
-    }
-    long id = 0;
-    channel->GetId(&id);
-    return id;
-}
-
-std::wstring CPlayListWnd::MakeCatalogMarkKey(IChannelInfo* parent, ICatalogInfo* catalog) {
-    long value = 0;
-    if (!parent || !catalog || FAILED(catalog->GetCatalogValue(&value))) return {};
-    wchar_t key[32];
-    swprintf(key, 32, L"%ld_%ld", GetMarkId(parent), value);
-    return key;
-}
-
 // The row's own mark, a catalogue's key built with parent as its programme.
-static RowMark RowMarkOf(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM parent) {
+RowMark RowMarkOf(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM parent) {
     RowMark mark;
     CComPtr<IChannelInfo> channel;
     if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &channel)) && channel) {
@@ -70,6 +47,29 @@ static RowMark RowMarkOf(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM parent) {
         mark.kind = RowMark::kLocalId;
     }
     return mark;
+}
+
+}  // namespace
+
+long CPlayListWnd::GetMarkId(IChannelInfo* channel) noexcept {
+    if (!channel) return 0;
+    VARIANT_BOOL bySubId = VARIANT_FALSE;
+    long subId = 0;
+    if (SUCCEEDED(channel->GetSubIdFlag(&bySubId)) && bySubId == VARIANT_TRUE && SUCCEEDED(channel->GetSubId(&subId)) &&
+        subId != 0) {
+        return subId;
+    }
+    long id = 0;
+    channel->GetId(&id);
+    return id;
+}
+
+std::wstring CPlayListWnd::MakeCatalogMarkKey(IChannelInfo* parent, ICatalogInfo* catalog) {
+    long value = 0;
+    if (!parent || !catalog || FAILED(catalog->GetCatalogValue(&value))) return {};
+    wchar_t key[32];
+    swprintf(key, 32, L"%ld_%ld", GetMarkId(parent), value);
+    return key;
 }
 
 std::wstring CPlayListWnd::GetReverseFilePath() const { return CPlayListMarks::FilePath(kReverseMarksFile); }

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
-
 HRPTITEM FirstChild(CReportCtrl3* ctrl, HRPTITEM parent) noexcept {
     return ctrl && parent ? ctrl->Model().GetNextItem(parent, RPTGN_CHILD) : nullptr;
 }
@@ -115,7 +113,7 @@ HRPTITEM CPlayListWnd::FindChildByIds(HRPTITEM parent, long id, bool recurse) no
         channel->GetId(&channelId);
         channel->GetSubIdFlag(&subIdFlag);
         channel->GetSubId(&subId);
-        if (channelId == id && (!IsTrue(subIdFlag) || subId == 0)) return c;
+        if (channelId == id && (!IsHostTrue(subIdFlag) || subId == 0)) return c;
     }
     return nullptr;
 }
@@ -191,7 +189,7 @@ HRPTITEM CPlayListWnd::FindPlayableItemByPath(HRPTITEM parent, BSTR path) noexce
             CComPtr<IChannelInfo> channel;
             VARIANT_BOOL cloud = VARIANT_FALSE;
             if (FAILED(QueryRowNode(ctrl, c, &channel)) || !channel || FAILED(channel->GetIsCloudItem(&cloud)) ||
-                !IsTrue(cloud))
+                !IsHostTrue(cloud))
                 continue;
             if (children) {
                 if (HRPTITEM found = FindPlayableItemByPath(c, path)) return found;
@@ -415,7 +413,7 @@ bool CPlayListWnd::GetChannelList(long list, long key, INodeCollection** collect
 
 bool CPlayListWnd::IsChildListFlagSet(long id) noexcept {
     VARIANT_BOOL expired = VARIANT_FALSE;
-    return m_channelManager && SUCCEEDED(m_channelManager->IsListExpired(11, 0, id, &expired)) && IsTrue(expired);
+    return m_channelManager && SUCCEEDED(m_channelManager->IsListExpired(11, 0, id, &expired)) && IsHostTrue(expired);
 }
 
 // --- Playing and last-watched marks ---------------------------------------------------------

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
-
 // The node of a row of the control the callback sorts, borrowed.
 IDispatch* CompareNode(LPARAM context, int row) noexcept {
     auto* window = reinterpret_cast<CPlayListWnd*>(context);
@@ -33,7 +31,7 @@ CloudKey ReadCloudKey(IDispatch* node, bool withName) noexcept {
     CComQIPtr<ICloudTaskInfo> task(node);
     if (!task) return key;
     VARIANT_BOOL folder = VARIANT_FALSE;
-    if (SUCCEEDED(task->GetIsFolder(&folder))) key.folder = IsTrue(folder);
+    if (SUCCEEDED(task->GetIsFolder(&folder))) key.folder = IsHostTrue(folder);
     task->GetCreateTime(&key.time);
     if (withName) task->GetName(&key.name);
     return key;

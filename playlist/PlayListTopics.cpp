@@ -4,7 +4,8 @@
 #include "playlist/PlayListWnd.h"
 
 #include <cwchar>
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 #include "host/IChannelManagerFactory.h"
 #include "host/ILocalChannelManager.h"
@@ -268,23 +269,26 @@ void CPlayListWnd::OnRecentChanged() noexcept {
     if (FAILED(records->GetCount(&count)) || count <= 0) return;
     try {
         // One pass over the rows makes the programme rows findable by id, so the sweep costs
-        // rows + records rather than rows x records. The first row of an id wins, as a search
-        // in row order would find it.
-        std::unordered_map<long, HRPTITEM> programmes;
-        for (HRPTITEM top = FirstChildOf(ctrl, RPTI_ROOT); top; top = NextSiblingOf(ctrl, top)) {
-            for (HRPTITEM row = FirstChildOf(ctrl, top); row; row = NextSiblingOf(ctrl, row)) {
-                const long kind = GetNodeType(ctrl, row);
-                if (kind != NODE_CHANNEL && kind != NODE_VCHANNEL && kind != NODE_TVCHANNEL) continue;
-                RPTITEM item;
-                item.mask = RPTIF_KEY;
-                item.row = ctrl->Model().GetItemIndex(row);
-                item.subitem = 0;
-                if (item.row >= 0 && ctrl->Model().GetItem(&item) && item.key != 0) {
-                    programmes.emplace(static_cast<long>(item.key), row);
-                }
-            }
+        // rows + records rather than rows x records. The programme rows are the children of
+        // the top-level rows that have a row index, read once each (key and node) in row
+        // order; a row's kind is asked only when a record names it. The first row of an id
+        // wins, as the search in row order finds it.
+        struct Entry {
+            UINT key;
+            int row;          // row index; equal keys keep row order
+            IDispatch* node;  // borrowed from the row for the length of the sweep
+        };
+        CReportModel& model = ctrl->Model();
+        std::vector<Entry> programmes;
+        programmes.reserve(static_cast<size_t>(model.GetItemCount()));
+        for (int index = 0, rows = model.GetItemCount(); index < rows; ++index) {
+            if (model.GetItemLevel(index) != 2) continue;
+            if (const UINT key = model.GetItemKey(index))
+                programmes.push_back({key, index, reinterpret_cast<IDispatch*>(model.GetItemData(index))});
         }
-        int cleared = 0;
+        std::sort(programmes.begin(), programmes.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.row < b.row;
+        });
         for (long i = 0; i < count; ++i) {
             CComPtr<IDispatch> entry;
             CComPtr<IChannelInfo> record;
@@ -297,10 +301,25 @@ void CPlayListWnd::OnRecentChanged() noexcept {
             record->GetEpisodeId(&episodeId);
             if (episodeId == 0) episodeId = programmeId;
             if (programmeId < 1 || episodeId <= 0) continue;
-            const auto found = programmes.find(programmeId);
-            if (found != programmes.end() && ClearNewFlagUnder(ctrl, found->second, episodeId)) ++cleared;
+            const UINT key = static_cast<UINT>(programmeId);
+            auto it = std::lower_bound(programmes.begin(), programmes.end(), key,
+                                       [](const Entry& e, UINT k) { return e.key < k; });
+            if (it == programmes.end() || it->key != key) continue;
+            CComPtr<IChannelInfo> programme;
+            long kind = 0;
+            if (it->node &&
+                SUCCEEDED(it->node->QueryInterface(__uuidof(IChannelInfo), reinterpret_cast<void**>(&programme))) &&
+                programme && SUCCEEDED(programme->GetKind(&kind)) &&
+                (kind == NODE_CHANNEL || kind == NODE_VCHANNEL || kind == NODE_TVCHANNEL)) {
+                if (NewCountOf(programme) != 0)
+                    ClearEpisodeNewFlag(ctrl, model.GetItemHandle(it->row), programme, episodeId);
+            } else {
+                // The first row of that id is no channel row: the search in row order decides.
+                if (HRPTITEM row = FindRowById(programmeId, false)) ClearNewFlagUnder(ctrl, row, episodeId);
+            }
         }
-        VYRO_LOG(1, L"CPlayListWnd::RemoveNewFlag records=%d,cleared=%d", static_cast<int>(count), cleared);
+        // No log line per record, nor per sweep: the host's logger writes each line through, and
+        // one topic would cost more in lines than in rows.
     } catch (...) {
         VYRO_LOG(4, L"PlayList::recentchanged: out of memory");
     }
@@ -320,6 +339,11 @@ void CPlayListWnd::RemoveNewFlag(long programmeId, long episodeId, bool repaint)
 bool CPlayListWnd::ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept {
     CComPtr<IChannelInfo> parent;
     if (FAILED(QueryRowNode(ctrl, programme, &parent)) || !parent) return false;
+    return ClearEpisodeNewFlag(ctrl, programme, parent, episodeId);
+}
+
+bool CPlayListWnd::ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent,
+                                       long episodeId) noexcept {
     const long newCount = NewCountOf(parent);
     if (newCount == 0) return false;
     HRPTITEM episode = FindChannelItem(programme, episodeId, false, false, false);

@@ -8,6 +8,7 @@
 // lParam (one reference held by the row), the node id as key, the state word, and the sub-id
 // flag as the byte flag.
 #include <windows.h>
+#include <oaidl.h>
 
 #include "host/IPlayListNode.h"
 
@@ -24,6 +25,9 @@ constexpr long ROW_LOCALFOLDER = 0x7ffffffe;     // folder header of the local f
 
 // Extra height of the full-page message rows.
 constexpr int kPageRowExtraHeight = 406;
+
+// A host VARIANT_BOOL counts as true only as VARIANT_TRUE (read as an unsigned 16-bit value).
+constexpr bool IsHostTrue(VARIANT_BOOL value) noexcept { return static_cast<USHORT>(value) == 0xFFFF; }
 
 // Group rows, the live TV header rows included.
 constexpr bool IsGroupRowId(long value) noexcept { return value >= ROW_GROUPFIRST && value < ROW_EPGPLACEHOLDER; }

@@ -9,6 +9,7 @@
 
 #include "host/ContractId.h"
 #include "host/ICatalogInfo.h"
+#include "host/IChannelManager.h"
 #include "host/ILocalFileInfo.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostLog.h"
@@ -106,7 +107,7 @@ int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, lo
     switch (kind) {
     case kRecordKindRecommended: return EndRecommendUpdate(list);
     case kRecordKindLocal: return EndLocalUpdate(id, list);
-    case kRecordKindGuide: return EndGuideUpdate(status, id);
+    case kRecordKindGuide: return EndGuideUpdate(status, id, nodes);
     default: return EndEpisodeUpdate(status, id, list, listKey, noExpand);
     }
 }
@@ -157,7 +158,7 @@ int CPlayListWnd::EndLocalUpdate(long id, INodeCollection* list) noexcept {
     return 1;
 }
 
-int CPlayListWnd::EndGuideUpdate(long status, long id) noexcept {
+int CPlayListWnd::EndGuideUpdate(long status, long id, IUnknown* nodes) noexcept {
     CReportCtrl3* ctrl = GetReportCtrl();
     const bool shown = m_listType == LISTTYPE_LIVETV;
     if (!ctrl || !shown) return 0;
@@ -167,13 +168,21 @@ int CPlayListWnd::EndGuideUpdate(long status, long id) noexcept {
             FilterList(LISTTYPE_LIVETV, true);
             return 1;
         }
-        const HRPTITEM row = model.FindItemByKey(static_cast<UINT>(id));
+        const std::pair<HRPTITEM, long> pending = TakePendingGuide(id);
+        const HRPTITEM row = FindChannelRowById(ctrl, id);
         if (!row) {
             VYRO_LOG(1, L"PlayList::EndUpdate guide rsId=%ld has no row", id);
             return 0;
         }
         SetRowLoading(row, true);
-        // TODO: the guide rows are built from the list, with the programme guide.
+        // The answer carries the schedule, or the channel manager holds it from now on.
+        CComPtr<IDispatch> guide;
+        CComQIPtr<IEpgSchedule> schedule(nodes);
+        if (schedule) schedule->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&guide));
+        else if (m_channelManager) m_channelManager->GetGuide(id, &guide);
+        if (!guide || !FillProgrammeGuide(ctrl, guide, row)) return 1;
+        if (pending.first == row && pending.second) SelectProgrammeOnAir(ctrl, row);
+        else ExpandToday(row);
         return 1;
     }
     if (id < 1) {
@@ -181,7 +190,8 @@ int CPlayListWnd::EndGuideUpdate(long status, long id) noexcept {
         InsertSpecialRow(ctrl, RPTI_ROOT, RPTI_LAST, ROW_EMPTYPAGE, kPageRowExtraHeight);
         return 1;
     }
-    const HRPTITEM row = model.FindItemByKey(static_cast<UINT>(id));
+    TakePendingGuide(id);
+    const HRPTITEM row = FindChannelRowById(ctrl, id);
     if (!row) {
         VYRO_LOG(1, L"PlayList::EndUpdate guide rsId=%ld has no row", id);
         return 0;

@@ -65,7 +65,6 @@ LRESULT CPlayListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CPlayListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     handled = FALSE;
-    m_tearingDown = true;
     try {
         SaveMarks();
     } catch (...) {

@@ -341,6 +341,7 @@ private:
     void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
     // Clears the new mark of the programme row's episode; true when a count changed.
     bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
 
 public:
     // --- Cloud list (PlayListCloud.cpp): the local files list's local-to-cloud view ----------
@@ -458,7 +459,7 @@ private:
     static constexpr int kMinVisibleChildren = 3;
     int EndRecommendUpdate(INodeCollection* list) noexcept;
     int EndLocalUpdate(long id, INodeCollection* list) noexcept;
-    int EndGuideUpdate(long status, long id) noexcept;
+    int EndGuideUpdate(long status, long id, IUnknown* nodes) noexcept;
     int EndEpisodeUpdate(long status, long id, INodeCollection* list, long listKey, long noExpand) noexcept;
     int AddAnsweredProgramme(long status, long id, INodeCollection* list) noexcept;
     void ResyncProgrammeRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
@@ -496,7 +497,6 @@ private:
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
     std::unordered_set<std::wstring> m_dlnaShared;
-    bool m_tearingDown = false;       // the window is going: no host calls from row deletions
 
     // --- Marks, groups and local lists: helpers and state ----------------------------------
     struct WatchSources;

@@ -7,6 +7,7 @@
 #include "host/IChannelInfo.h"
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalFileInfo.h"
+#include "standins/host/HostStandins.h"
 #include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
@@ -184,6 +185,15 @@ void CChannelManagerStandin::AddWatchRecord(IDispatch* node) {
     }
     CComPtr<IDispatch> keep(node);
     Post([keep](IPlayRecordEventFilter* f) { f->OnRecordAdded(kRecordKindWatch, keep); });
+}
+
+void CChannelManagerStandin::WriteWatchRecord(IDispatch* node) {
+    if (!node) return;
+    AddWatchRecord(node);
+    if (m_recent) m_recent->AddNewest(node);
+    CComPtr<IDispatch> keep(node);
+    PostCall([keep]() { NotifyHostTopic(keep, "recentchanged-s", L""); });
+    PostCall([]() { NotifyHostTopic(nullptr, "recentchanged", L""); });
 }
 
 void CChannelManagerStandin::FireRecordRemoved(long kind, long id, IDispatch* node, long subId) {

@@ -141,6 +141,10 @@ public:
     }
     // Adds a watch record at the front of the history; the filters hear of it later (slot 7).
     void AddWatchRecord(IDispatch* node);
+    // What the host does when the player writes a watch record: AddWatchRecord, the record
+    // first in the recent records, then on later turns the topics "recentchanged-s" (the
+    // record as subject) and "recentchanged".
+    void WriteWatchRecord(IDispatch* node);
     // Tells every filter on a later turn of the loop, or runs call then.
     void PostRecordAdded(long kind, IDispatch* node);
     void PostRecordRemoved(long kind, long id, IDispatch* node, long subId);

@@ -48,6 +48,8 @@ public:
     void SetTopicSubject(IUnknown* factory) { m_topicSubject = factory; }
     // A record the test or the demo gives, appended (oldest last); nothing is told.
     void Add(IDispatch* record);
+    // A record put first, replacing one of the same key; nothing is told.
+    void AddNewest(IDispatch* record) { Insert(0, record); }
     void Clear();
     // RemoveItem and AddItem calls as "RemoveItem <collection> <id> <reserved> <notify>" and
     // "AddItem <collection> <id> <name> <record text>", in order.

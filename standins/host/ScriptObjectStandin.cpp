@@ -28,7 +28,7 @@ HRESULT STDMETHODCALLTYPE CScriptObjectStandin::GetIDsOfNames(REFIID, LPOLESTR* 
 
 HRESULT STDMETHODCALLTYPE CScriptObjectStandin::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                                        VARIANT* result, EXCEPINFO*, UINT*) {
-    if (id < 1 || static_cast<size_t>(id) > m_members.size() || !(flags & DISPATCH_METHOD))
+    if (id < 1 || static_cast<size_t>(id) > m_members.size() || !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
         return DISP_E_MEMBERNOTFOUND;
     if (result) VariantInit(result);
     const Member& member = m_members[static_cast<size_t>(id - 1)].second;

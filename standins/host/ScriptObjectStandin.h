@@ -16,7 +16,8 @@ namespace host_standins {
 
 class CScriptObjectStandin : public NoTypeInfoDispatch<RefCounted<IDispatch>> {
 public:
-    // Called for a method call of the member with its parameters (last argument first).
+    // Called for a method call or a property read of the member with its parameters (last
+    // argument first).
     using Member = std::function<HRESULT(DISPPARAMS* params, VARIANT* result)>;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;

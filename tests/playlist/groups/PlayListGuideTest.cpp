@@ -9,6 +9,7 @@
 
 #include "playlist/PlayListGuide.h"
 #include "standins/host/PlayListNodes.h"
+#include "standins/host/PlayerStandin.h"
 #include "tests/playlist/groups/TestClock.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/support/TestSupport.h"
@@ -165,6 +166,76 @@ TEST_F(PlayListGuideRows, AGuideWithoutProgrammesShowsThePlaceholderAndStaleGuid
         m_manager->SetServerTime(c.serverTime);
         EXPECT_EQ(c.stale, m_wnd->IsGuideStale(&Ctrl(), row)) << c.serverTime;
     }
+}
+
+TEST_F(PlayListGuideRows, TheProgrammeOnAirStartsAtThePlayingTimeAndPlaysFromTheGuide) {
+    TvChannelValues values;
+    values.id = 79;
+    values.name = L"Nine";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30}, L"Tue");
+    values.programmes.push_back(MakeGuideDay(Local(2013, 5, 8, 8, 0), {30}, L"Wed").front());
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    HRPTITEM today = RowAt(L"CCTV/Nine/今天");
+    ASSERT_NE(nullptr, today);
+    CComPtr<CPlayerStandin> player = InstallPlayer();
+    ASSERT_NE(nullptr, player.p);
+    player->entry().present = true;
+
+    // The server's time, while the player plays no programme of the guide.
+    const struct {
+        DATE at;
+        bool opens;
+    } cases[] = {{Local(2013, 5, 7, 8, 30), false}, {Local(2013, 5, 7, 7, 59), false}, {Local(2013, 5, 7, 8, 0), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Model().Expand(today, 0, FALSE);
+        m_manager->SetServerTime(c.at);
+        m_wnd->SelectProgrammeOnAir(&Ctrl(), row);
+        EXPECT_EQ(c.opens, Model().IsItemExpanded(Model().GetItemIndex(today)) != FALSE);
+    }
+    // A programme of the guide playing: its own position counts, not the server's time.
+    Model().Expand(today, 0, FALSE);
+    player->entry().guideProgramme = true;
+    SYSTEMTIME local{};
+    VariantTimeToSystemTime(Local(2013, 5, 7, 8, 10), &local);
+    LONGLONG seconds = 0;
+    ASSERT_TRUE(LocalTimeToUnixSeconds(m_wnd->GroupClock(), local, &seconds));
+    player->entry().position = seconds;
+    m_wnd->SelectProgrammeOnAir(&Ctrl(), row);
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(today)));
+
+    player->ClearCalls();
+    m_wnd->PlayProgramme(RowAt(L"CCTV/Nine/今天/Tue 1"));
+    const std::vector<std::wstring> programme = {L"info.BeginPlayItems", L"info.AddOnlineItem 0 79 0 0", L"item.SetStart",
+                                                 L"item.SetEnd", L"item.SetTitle Tue 1", L"item.SetGuideMark -1", L"Play 53 0"};
+    ASSERT_EQ(programme.size(), player->calls().size());
+    for (size_t i = 0; i < programme.size(); ++i) EXPECT_EQ(0u, player->calls()[i].find(programme[i])) << player->calls()[i];
+    long playing = 0, subId = 0;
+    m_wnd->GetPlayingIds(&playing, &subId);
+    EXPECT_EQ(79, playing);
+
+    player->ClearCalls();
+    m_wnd->PlayChannelRow(&Ctrl(), row);
+    ASSERT_LE(3u, player->calls().size());
+    EXPECT_EQ(L"info.BeginPlayItems", player->calls()[0]);
+    EXPECT_EQ(L"info.AddChannelItem 0 79 0 -2147483648 0 0 0", player->calls()[1]);
+    EXPECT_EQ(L"Play 53 0", player->calls()[2]);
+}
+
+TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
+    TvChannelValues values;
+    values.id = 80;
+    values.name = L"Ten";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    m_manager->SetGuideDays(80, 1, 0);
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
 }
 
 TEST_F(PlayListGuideRows, PendingGuidesAreTakenOnce) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/IPlayRecordEventFilter.h"
+#include "module/HostServices.h"
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/PlayListNodes.h"
@@ -114,6 +115,44 @@ TEST_F(PlayListRecordAdded, ListsWithoutSuchRowsTakeNone) {
     }
     m_wnd->OnRecordAdded(kRecordKindWatch, nullptr);
     EXPECT_EQ(L"", Tree());
+}
+
+// Told of a new local file, a host observer destroys the panel: the record event stops there.
+class DestroyingObserver : public IObserver {
+public:
+    explicit DestroyingObserver(HWND target) : m_target(target) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = (iid == __uuidof(IUnknown) || iid == __uuidof(IObserver)) ? static_cast<IObserver*>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Observe(IUnknown*, const char*, const wchar_t*) override {
+        ++calls;
+        DestroyWindow(m_target);
+        return S_OK;
+    }
+    int calls = 0;
+
+private:
+    HWND m_target;
+};
+
+TEST_F(PlayListRecordAdded, APanelDestroyedByAnObserverTakesNoRow) {
+    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    DestroyingObserver observer(m_wnd->m_hWnd);
+    ASSERT_EQ(S_OK, AddHostObserver("localfolder.change", &observer, 0));
+    LocalFileValues values;
+    values.id = 70;
+    values.name = L"file";
+    values.time = static_cast<LONGLONG>(m_now);
+    CComPtr<CLocalFileNodeStandin> file = NewLocalFileNode(values);
+    m_wnd->OnRecordAdded(kRecordKindLocal, file);
+    RemoveHostObserver("localfolder.change", &observer);
+    EXPECT_EQ(1, observer.calls);
+    EXPECT_EQ(nullptr, m_wnd->GetReportCtrl());
+    EXPECT_EQ(0u, RefCount(file)) << "no row holds the file";
 }
 
 }  // namespace

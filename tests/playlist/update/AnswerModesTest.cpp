@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ILiveTvFolder.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelManagerStandin.h"
@@ -205,6 +206,56 @@ TEST_F(AnswerModes, AFolderWhoseFilesNeverComeCanBeOpenedAgain) {
         m_wnd->ExpandItem(&Ctrl(), row, 1, false);
         ASSERT_TRUE(Settled());
         EXPECT_EQ(c.refreshes, m_manager->folderRefreshes() - refreshesBefore);
+    }
+}
+
+TEST_F(AnswerModes, AnOutdatedGuideIsFetchedAndAFailedOneLeavesThePlaceholder) {
+    m_wnd->FilterList(LISTTYPE_LIVETV, true);
+    struct Case {
+        const char* what;
+        AnswerMode mode;
+        bool placeholder;  // the fetch failed: the row shows only the placeholder
+    };
+    const Case cases[] = {{"fetched", AnswerMode::kNormal, false}, {"failed", AnswerMode::kFail, true}};
+    long id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TvChannelValues values;
+        values.id = ++id;
+        values.name = L"Channel" + std::to_wstring(id);
+        values.outdated = true;  // the guide the host holds must be fetched again
+        SYSTEMTIME today{};
+        GetLocalTime(&today);
+        values.date = today.wYear * 10000 + today.wMonth * 100 + today.wDay;
+        today.wHour = 8;
+        today.wMinute = today.wSecond = today.wMilliseconds = 0;
+        DATE morning = 0;
+        SystemTimeToVariantTime(&today, &morning);
+        values.programmes = MakeGuideDay(morning, {60, 60}, L"P");
+        m_manager->SetServerTime(morning + 0.5);
+        m_manager->SetGuideDays(id, 0, 0);
+        CComPtr<CTvChannelStandin> channel = NewTvChannel(values);
+        m_manager->SetTvFolders({CComPtr<IDispatch>(static_cast<ILiveTvFolder*>(
+            NewLiveTvFolder(L"CCTV", {CComPtr<IDispatch>(static_cast<ILiveTvEntry*>(channel.p))}).p))});
+        m_manager->RequestTvChannels();
+        ASSERT_TRUE(Settled());
+        m_wnd->BuildFolderView();
+        const HRPTITEM row = RowAt(L"CCTV/" + values.name);
+        ASSERT_NE(nullptr, row);
+        m_manager->SetAnswerMode(kRecordKindGuide, id, c.mode);
+
+        m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+        ASSERT_FALSE(m_manager->requestedGuides().empty());
+        EXPECT_EQ(id, m_manager->requestedGuides().back());
+        EXPECT_TRUE(Loading(row));
+        channel->values().outdated = false;  // what the fetch brings
+        ASSERT_TRUE(Settled());
+        EXPECT_FALSE(Loading(row));
+        const HRPTITEM first = Model().GetNextItem(row, RPTGN_CHILD);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(c.placeholder ? ROW_EPGPLACEHOLDER : ROW_EPGDAY, CPlayListUtils::GetNodeType(&Ctrl(), first));
+        EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+        EXPECT_EQ(nullptr, m_wnd->TakePendingGuide(id).first);
     }
 }
 

@@ -83,7 +83,9 @@ protected:
         InstalledChannelManager()->AddRecordEventFilter(static_cast<IPlayRecordEventFilter*>(m_filter.p));
         CComPtr<IHostObserverService> observers = Service<IHostObserverService>(HOST_CONTRACT(L"observer-service;1"));
         ASSERT_TRUE(observers);
-        observers->AddObserver("favoritechanged", static_cast<IObserver*>(m_filter.p), 0);
+        for (const char* topic : {"favoritechanged", "recentchanged-s", "recentchanged"}) {
+            observers->AddObserver(topic, static_cast<IObserver*>(m_filter.p), 0);
+        }
     }
     void TearDown() override {
         m_factory.Release();
@@ -164,4 +166,21 @@ TEST_F(RecordLists, TheLocalManagerFollowsTheWatchHistory) {
     EXPECT_EQ(0, time);
     EXPECT_EQ(0, last);
     Settle();
+}
+
+TEST_F(RecordLists, AWrittenWatchRecordIsToldAsARecordThenAsTheRecentTopics) {
+    ChannelNodeValues v;
+    v.id = 90;
+    CComPtr<IChannelInfo> node = MakeChannelNode(v);
+    InstalledChannelManager()->WriteWatchRecord(node);
+    EXPECT_TRUE(m_filter->lines.empty());
+    Settle();
+    EXPECT_EQ((std::vector<std::wstring>{L"added 1 90", L"topic ? recentchanged-s", L"topic ? recentchanged"}),
+              m_filter->lines);
+    CComPtr<IDispatch> object, first;
+    ASSERT_EQ(S_OK, m_factory->GetRecentList(&object));
+    CComQIPtr<ILocalChannelManager> recent(object);
+    ASSERT_TRUE(recent);
+    ASSERT_EQ(S_OK, recent->GetItem(0, &first));
+    EXPECT_EQ(static_cast<IDispatch*>(node.p), first.p);
 }
