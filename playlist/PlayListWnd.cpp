@@ -5,6 +5,7 @@
 #include "module/HostQueries.h"
 #include "module/HostServices.h"
 #include "platform/DebugTrace.h"
+#include "playlist/PlayListHost.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr int kPlayListColumn = 0;
 }  // namespace
 
 CPlayListWnd::CPlayListWnd(CPlayListHost* host) {
+    // The host and the window point at each other without references; each unlinks itself.
     m_pHost = host;
+    if (m_pHost) m_pHost->LinkWindow(this);
     if (m_factory) m_factory->GetChannelManager(&m_channelManager);
     GetLocalManager(&m_localManager);
     GetHostService(kDlnaServiceContract, &m_dlna);
@@ -33,6 +36,7 @@ CPlayListWnd::~CPlayListWnd() {
     // rows' nodes would never be released.
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
     ReleaseRemainingNodes();
+    if (m_pHost) m_pHost->UnlinkWindow(this);
 }
 
 HWND CPlayListWnd::CreatePanel(HWND parent, const RECT& rect, UINT id) noexcept {

@@ -44,9 +44,10 @@ using PlayListPredicate = bool (*)(long value, long key);
 
 class CPlayListWnd : public CPlayListUtils {
 public:
-    // Looks up the host's services once; links nothing to the host (the host component does).
+    // Looks up the host's services once and links itself to the host, when one is given.
     explicit CPlayListWnd(CPlayListHost* host = nullptr);
-    // Destroys the window first while the object is whole, so every row's node is released.
+    // Destroys the window first while the object is whole, so every row's node is released;
+    // then unlinks itself from the host.
     ~CPlayListWnd() override;
 
     // The child window over parent with its row control; null on failure.

@@ -337,4 +337,14 @@ TEST_F(PlayListHostTest, TheLibraryServesOneHostByItsContractAndTypeLibrary) {
     EXPECT_EQ(static_cast<int>(sizeof(slots) / sizeof(slots[0])), matched) << "every method is described";
 }
 
+TEST_F(PlayListHostTest, AWindowLinksItselfAndUnlinksWhenItGoesFirst) {
+    CComPtr<IPlayListHost> host;
+    ASSERT_EQ(S_OK, Create(&host));
+    auto* wnd = new CPlayListWnd(Object(host));
+    EXPECT_EQ(wnd, Object(host)->GetWindow());
+    delete wnd;
+    EXPECT_EQ(nullptr, Object(host)->GetWindow()) << "a host outliving its window keeps no pointer to it";
+    DropRegistration();
+}
+
 }  // namespace
