@@ -4,11 +4,14 @@
 #include "playlist/PlayListWnd.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "host/IEpgReminder.h"
 #include "host/IKyP.h"
 #include "module/HostLog.h"
+#include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "playlist/PlayListGuide.h"
 
@@ -362,15 +365,25 @@ void CPlayListWnd::BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
             reminders->RemoveReminder(key, title, &result);
             return;
         }
-        // TODO: the reminder's play link ("vyro://" and the utility DLL's Ky_URLXXX token of
-        // the channel) waits for that export; until then the booking carries no link.
-        CComBSTR link(L"");
+        CComBSTR link(MakePlayLink(id).c_str());
         CComBSTR from(GuideReminderTime(start).c_str());
         CComBSTR to(GuideReminderTime(end).c_str());
         reminders->AddReminder(key, title, link, from, to, 0, id, &result);
     } catch (...) {
         VYRO_LOG(2, L"PlayList::BookProgramme: out of memory");
     }
+}
+
+std::wstring CPlayListWnd::MakePlayLink(long channelId) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "a=%ld&b=0&j=0", channelId);
+    std::string token;
+    if (!zoralib::MakeUrlToken(text, &token)) return {};
+    const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, token.c_str(), static_cast<int>(token.size()), nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_THREAD_ACP, 0, token.c_str(), static_cast<int>(token.size()), &wide[0], length);
+    return L"vyro://" + wide;
 }
 
 void CPlayListWnd::SetPendingGuide(long channelId, HRPTITEM row, long automatic) {

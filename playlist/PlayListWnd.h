@@ -255,6 +255,8 @@ public:
     void PlayProgramme(HRPTITEM row) noexcept;
     // Books a reminder of the programme row, or removes the one booked.
     void BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // "vyro://" and the utility DLL's token of the channel's play text; empty without one.
+    std::wstring MakePlayLink(long channelId);
     // Guides asked for and not answered yet: channel id -> (row, automatic open).
     void SetPendingGuide(long channelId, HRPTITEM row, long automatic);
     // The entry of the channel, removed; (null, 0) when there is none.

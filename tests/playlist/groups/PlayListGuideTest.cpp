@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "playlist/PlayListGuide.h"
+#include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/PlayListNodes.h"
+#include "standins/host/ReminderStandin.h"
 #include "standins/host/PlayerStandin.h"
 #include "tests/playlist/groups/TestClock.h"
 #include "tests/playlist/support/PlayListFixture.h"
@@ -236,6 +238,41 @@ TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
     ASSERT_NE(nullptr, row);
     ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
     EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
+}
+
+TEST_F(PlayListGuideRows, PlayLinkIsTheUtilityTokenOfTheChannelsPlayText) {
+    // The utility stand-in's token is the text in URL-safe base64: "a=123&b=0&j=0".
+    EXPECT_EQ(L"vyro://YT0xMjMmYj0wJmo9MA", m_wnd->MakePlayLink(123));
+}
+
+TEST_F(PlayListGuideRows, BookingAProgrammeTogglesItsReminder) {
+    TvChannelValues values;
+    values.id = 123;
+    values.name = L"Booked";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 20, 5), {55}, L"Film");
+    values.programmes.push_back(MakeGuideDay(Local(2013, 5, 8, 8, 0), {30}, L"Wed").front());
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    HRPTITEM film = RowAt(L"CCTV/Booked/今天/Film 1");
+    ASSERT_NE(nullptr, film);
+    CReminderStandin* reminders = InstalledReminders();
+    ASSERT_NE(nullptr, reminders);
+
+    m_wnd->BookProgramme(&Ctrl(), film);
+    ASSERT_EQ(1u, reminders->bookings().size());
+    const auto& booking = *reminders->bookings().begin();
+    EXPECT_EQ(L"tvepg_123_201305072005", booking.first);
+    EXPECT_EQ(L"Film 1", booking.second.title);
+    EXPECT_EQ(L"201305072005", booking.second.start);
+    EXPECT_EQ(L"201305072100", booking.second.end);
+    EXPECT_EQ(123, booking.second.channelId);
+    EXPECT_EQ(m_wnd->MakePlayLink(123), booking.second.link);
+    m_wnd->BookProgramme(&Ctrl(), film);
+    EXPECT_TRUE(reminders->bookings().empty());
+    m_wnd->BookProgramme(&Ctrl(), film);
+    EXPECT_EQ(1u, reminders->bookings().size());
 }
 
 TEST_F(PlayListGuideRows, PendingGuidesAreTakenOnce) {
