@@ -188,6 +188,13 @@ bool RunPlayListDemo(const std::wstring& folder) {
         CReportCtrl3* ctrl = wnd->GetReportCtrl();
         // The live TV channels arrive later, as the host answers.
         demo::DemoHost::PumpUntil([&] { return ctrl && !HasLoadingRow(ctrl); }, 5000);
+        // The local folders open, so their files show.
+        if (ctrl && list.filterType == 2) {
+            CReportModel& model = ctrl->Model();
+            for (HRPTITEM top = model.GetNextItem(RPTI_ROOT, RPTGN_CHILD); top; top = model.GetNextItem(top, RPTGN_NEXT))
+                for (HRPTITEM row = model.GetNextItem(top, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT))
+                    if (model.ItemHasChildren(row)) model.Expand(row, 1, FALSE);
+        }
         demo::DemoHost::Pump(100);
         long rows = 0;
         host->GetItemCounts(&rows);

@@ -299,8 +299,12 @@ STDMETHODIMP CPlayListHost::OnReorder(long flag, long programmeId, long episodeI
 
 STDMETHODIMP CPlayListHost::OnNodeChanged(long flag, IUnknown* node) {
     if (!m_pWnd || flag != 0 || !node) return S_OK;
-    // TODO: the changed node's row is refreshed (node insertion, not built yet).
-    return S_OK;
+    return platform::ComBarrier([&] {
+        CComQIPtr<IPlayListNode> changed(node);
+        CComQIPtr<IDispatch> dispatch(changed);
+        if (dispatch) m_pWnd->OnNodeChanged(flag, dispatch);
+        return S_OK;
+    });
 }
 
 // --- IObserver -------------------------------------------------------------------------------

@@ -193,11 +193,13 @@ STDMETHODIMP CPlayListHost::SortListEx(long aFilterType, long aSortType) {
     });
 }
 
-STDMETHODIMP CPlayListHost::OpenFolder(long) {
-    // TODO: the window opens the download folder (the local lists, not on this branch yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::OpenFolder(long aListId) {
+    if (!m_pWnd || aListId != 2) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->OpenFolder();
+        return S_OK;
+    });
 }
-
 
 STDMETHODIMP CPlayListHost::PutLoopMode(long, long aLoopMode) {
     if (m_pWnd) m_pWnd->SetLoopMode(aLoopMode);
@@ -245,10 +247,13 @@ STDMETHODIMP CPlayListHost::playingChannelEx(long, long) {
 
 STDMETHODIMP CPlayListHost::GetFirstReportItemPath(long, BSTR* bstrPath) {
     if (!bstrPath) return E_POINTER;
-    // TODO: the path of the window's first row (the local lists, not on this branch yet).
-    return S_OK;
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        const std::wstring path = m_pWnd->GetNextLocalPath();
+        *bstrPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+        return *bstrPath ? S_OK : E_OUTOFMEMORY;
+    });
 }
-
 
 STDMETHODIMP CPlayListHost::get_QrcodePath(BSTR* pVal) {
     if (!pVal) return E_POINTER;

@@ -94,5 +94,38 @@ TEST_F(PlayListRecordRemoved, AFavouriteGoesByTheRulesOfTheListShown) {
     }
 }
 
+// The host's list and sort types reach the window through their maps; types outside them
+// change nothing.
+TEST_F(PlayListRecordRemoved, ListAndSortTypesReachTheWindowThroughTheirMaps) {
+    m_host->LinkWindow(m_wnd.get());
+    CComQIPtr<IPlayListHost> host(m_filter);
+    ASSERT_TRUE(host);
+    struct Step { void (*call)(IPlayListHost*); long listType, viewMode; };
+    const Step steps[] = {
+        {[](IPlayListHost* h) { h->ForceFilterList(1); }, LISTTYPE_FAVORITES, VIEWMODE_WATCHDATE},
+        {[](IPlayListHost* h) { h->FilterList(4); }, LISTTYPE_FAVORITES, VIEWMODE_WATCHDATE},
+        {[](IPlayListHost* h) { h->SortList(1); }, LISTTYPE_FAVORITES, VIEWMODE_TYPE},
+        {[](IPlayListHost* h) { h->SortListEx(4, 3); }, LISTTYPE_FAVORITES, VIEWMODE_TYPE},
+        {[](IPlayListHost* h) { h->SortList(9); }, LISTTYPE_FAVORITES, VIEWMODE_WATCHDATE},
+        {[](IPlayListHost* h) { h->SortListEx(0, 3); }, LISTTYPE_RECENT, VIEWMODE_FAVDATE},
+        {[](IPlayListHost* h) { h->FilterList(2); }, LISTTYPE_LOCALFILES, VIEWMODE_FAVDATE},
+    };
+    for (const Step& s : steps) {
+        s.call(host);
+        EXPECT_EQ(s.listType, m_wnd->GetListType());
+        EXPECT_EQ(s.viewMode, m_wnd->GetViewMode());
+    }
+    Model().DeleteAllItems();
+    HRPTITEM today = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    AddKindRow(RPTI_ROOT, WatchGroupEarlier, L"Earlier");
+    m_wnd->InsertChannelRow(&Ctrl(), Programme(5, L"five"), today, RPTI_LAST, 0);
+    long count = -1;
+    EXPECT_EQ(S_OK, host->GetItemCounts(&count));
+    EXPECT_EQ(2, count) << "top-level rows only";
+    EXPECT_EQ(S_OK, host->ClearRecord(2, 0));
+    EXPECT_EQ(1, RowsOf(5)) << "command 2 clears nothing";
+    m_host->UnlinkWindow(m_wnd.get());
+}
+
 }  // namespace
 }  // namespace playlist_tests
