@@ -21,7 +21,7 @@
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/PlayerStandin.h"
-#include "standins/host/ScriptObjectStandin.h"
+#include "standins/host/SidePanelPageStandin.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,29 +88,10 @@ protected:
 
     // The side panel's page: the mode flag and a log of its page calls.
     void InstallPage() {
-        m_page = MakeScriptObject();
-        m_page->AddMember(L"localToCloudList", [this](DISPPARAMS*, VARIANT* result) {
-            if (result) {
-                result->vt = VT_BOOL;
-                result->boolVal = m_cloudMode ? VARIANT_TRUE : VARIANT_FALSE;
-            }
-            return S_OK;
-        });
-        m_page->AddMember(L"SetLocalToCloudList", [this](DISPPARAMS* params, VARIANT*) {
-            if (!params || params->cArgs != 1 || params->rgvarg[0].vt != VT_I2) return E_INVALIDARG;
-            m_cloudMode = params->rgvarg[0].iVal == -1;
-            m_pageCalls.push_back(m_cloudMode ? L"SetLocalToCloudList -1" : L"SetLocalToCloudList 0");
-            return S_OK;
-        });
-        for (const wchar_t* name : {L"ShowCloudLoading", L"CheckShowEmptyPage", L"HideCloudVodTip"}) {
-            std::wstring text = name;
-            m_page->AddMember(name, [this, text](DISPPARAMS*, VARIANT*) {
-                m_pageCalls.push_back(text);
-                return S_OK;
-            });
-        }
-        ASSERT_EQ(S_OK, RegisterStandin(L"PlayListWnd_Vyro", static_cast<IDispatch*>(m_page.p)));
+        m_page = InstallSidePanelPage(&m_pageState);
+        ASSERT_NE(nullptr, m_page);
     }
+    bool& CloudMode() { return m_pageState->localToCloud; }
 
     static CComPtr<CCloudTaskNodeStandin> Task(long id, const std::wstring& name, bool folder,
                                                long status = kCloudStatusDone) {
@@ -135,7 +116,8 @@ protected:
         return static_cast<size_t>(std::count(calls.begin(), calls.end(), line));
     }
     size_t PageCount(const wchar_t* line) const {
-        return static_cast<size_t>(std::count(m_pageCalls.begin(), m_pageCalls.end(), std::wstring(line)));
+        const std::vector<std::wstring>& calls = m_pageState->calls;
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), std::wstring(line)));
     }
     std::wstring NameGroup() {
         std::wstring title;
@@ -149,7 +131,7 @@ protected:
         m_records->SetListing(kCloudRootId, nullptr, {Node(m_folder), Node(m_file)});
         m_records->SetListing(1, m_folder,
                               {Node(Task(13, L"c", false)), Node(Task(11, L"a", false)), Node(Task(12, L"b", false))});
-        m_cloudMode = true;
+        CloudMode() = true;
         m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
         ASSERT_TRUE(Settle());
         ASSERT_EQ(NameGroup() + L"{Films,clip}", Tree());
@@ -159,8 +141,7 @@ protected:
     CRecordServiceStandin* m_records = nullptr;
     CComPtr<CScriptObjectStandin> m_page;
     CComPtr<TopicForwarder> m_forwarder;
-    bool m_cloudMode = false;
-    std::vector<std::wstring> m_pageCalls;
+    std::shared_ptr<SidePanelPageState> m_pageState;
     CComPtr<CCloudTaskNodeStandin> m_folder, m_file;
 };
 
@@ -287,7 +268,7 @@ TEST_F(CloudList, ShowingTheViewListsTheRootOnce) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(NameGroup() + L"{Films,clip}", Tree());
     // Without the page the mode reads as off: the local files are shown, nothing is listed.
-    UnregisterHostService(L"PlayListWnd_Vyro");
+    UnregisterHostService(kSidePanelPageName);
     m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(2u, Count(kRootListing));
@@ -371,6 +352,30 @@ TEST_F(CloudList, FolderListingsAnsweredEveryWay) {
     EXPECT_EQ(tree, Tree());
 }
 
+// A folder listing that never comes lapses: the row stops loading, shows the retry row, and
+// opening it again asks anew.
+TEST_F(CloudList, FolderListingThatNeverComesShowsTheRetryRow) {
+    ShowRootWithFolder();
+    const std::wstring films = NameGroup() + L"/Films";
+    m_records->SetAnswerMode(1, AnswerMode::kNever);
+    m_wnd->ExpandItem(&Ctrl(), RowAt(films), 1, false);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(State(RowAt(films)) & ROWSTATE_LOADING);
+    g_now += CPendingListRequests::kDefaultTimeout;
+    m_wnd->ExpireOverdueRequests();
+    const HRPTITEM folder = RowAt(films);
+    EXPECT_FALSE(State(folder) & ROWSTATE_LOADING);
+    const HRPTITEM retry = Model().GetNextItem(folder, RPTGN_CHILD);
+    ASSERT_NE(nullptr, retry);
+    EXPECT_EQ(ROW_FETCHFAILED, CPlayListUtils::GetNodeType(&Ctrl(), retry));
+    m_records->SetAnswerMode(1, AnswerMode::kNormal);
+    m_wnd->ExpandItem(&Ctrl(), folder, 0, false);
+    m_wnd->ExpandItem(&Ctrl(), folder, 1, false);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(2u, Count(L"ListFolder p1 1"));
+    EXPECT_EQ(NameGroup() + L"{Films{a,b,c},clip}", Tree());
+}
+
 // Playing a folder row that has no listing yet lists it and plays its first file when the
 // listing comes; a file that exists on disk plays from disk.
 TEST_F(CloudList, PlayingAFolderWaitsForItsListing) {
@@ -415,7 +420,7 @@ TEST_F(CloudList, ImportsAndFailedUploads) {
     ASSERT_TRUE(Settle());
     NotifyHostTopic(nullptr, "CloudVod-EndImport-Succeed", kCloudRootPath);
     EXPECT_EQ(VIEWMODE_NAME, m_wnd->GetViewMode());
-    EXPECT_TRUE(m_cloudMode);
+    EXPECT_TRUE(CloudMode());
     EXPECT_EQ(1u, PageCount(L"SetLocalToCloudList -1"));
     EXPECT_NE(nullptr, RowAt(L"clip"));
     EXPECT_NE(nullptr, RowAt(L"Films"));
@@ -453,11 +458,11 @@ TEST_F(CloudList, ImportsAndFailedUploads) {
 TEST_F(CloudList, LogoutAndOtherLists) {
     ShowRootWithFolder();
     m_wnd->OnLoginChanged(false);
-    EXPECT_FALSE(m_cloudMode);
+    EXPECT_FALSE(CloudMode());
     EXPECT_EQ(1, m_records->cloud()->logouts());
     m_records->SetLocalToCloud(true, true);
     m_wnd->OnLoginChanged(true);
-    EXPECT_TRUE(m_cloudMode);
+    EXPECT_TRUE(CloudMode());
 
     m_wnd->FilterList(LISTTYPE_RECENT, true);
     ASSERT_TRUE(Settle());
