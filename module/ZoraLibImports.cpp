@@ -84,25 +84,6 @@ bool GetFullScreenWindow() noexcept {
     return f && f();
 }
 
-bool MakeUrlToken(const char* text, std::string* token) noexcept {
-    if (!token) return false;
-    token->clear();
-    auto make = Proc<Ky_URLXXXFunc>("Ky_URLXXX");
-    auto release = Proc<Ky_freeFunc>("Ky_free");
-    if (!text || !make || !release) return false;
-    char* made = nullptr;
-    int length = 0;
-    if (!make(text, &made, &length) || !made) return false;
-    bool ok = length > 0;
-    try {
-        if (ok) token->assign(made, static_cast<size_t>(length));
-    } catch (...) {
-        ok = false;
-    }
-    release(made);
-    return ok;
-}
-
 VyroLogOutWFunc VyroLogOutWProc() noexcept { return Proc<VyroLogOutWFunc>("VyroLogOutW"); }
 
 }  // namespace zoralib

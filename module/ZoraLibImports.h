@@ -3,7 +3,6 @@
 // from the ordinary search path and stays loaded; when it or an export is missing, each
 // wrapper answers its failure value.
 #include <windows.h>
-#include <string>
 
 #include "host/ZoraLib.h"
 
@@ -25,8 +24,6 @@ HRESULT GetComManager(IDispatch** manager) noexcept;
 // A new bitmap the caller deletes, or null.
 bool QrcodeToHBmp(const wchar_t* text, HBITMAP* bitmap) noexcept;
 bool GetFullScreenWindow() noexcept;
-// The utility DLL's link token for a narrow text; false and an empty token when it makes none.
-bool MakeUrlToken(const char* text, std::string* token) noexcept;
 // The host logger, or null when the DLL does not offer it.
 VyroLogOutWFunc VyroLogOutWProc() noexcept;
 

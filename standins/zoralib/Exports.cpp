@@ -3,8 +3,6 @@
 #include <oleauto.h>
 #include <shlwapi.h>
 #include <cstdarg>
-#include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -140,34 +138,6 @@ extern "C" BOOL __cdecl Ky_QrcodeToHBmp(const wchar_t* text, int, HBITMAP* bitma
     }
     return *bitmap != nullptr;
 }
-
-// The token is the text in unpadded URL-safe base64, so a test can read the text back.
-extern "C" BOOL __cdecl Ky_URLXXX(const char* text, char** token, int* length) {
-    if (!token || !length) return FALSE;
-    *token = nullptr;
-    *length = 0;
-    if (!text || !*text) return FALSE;
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    const size_t n = strlen(text);
-    char* out = static_cast<char*>(malloc((n + 2) / 3 * 4 + 1));
-    if (!out) return FALSE;
-    size_t k = 0;
-    for (size_t i = 0; i < n; i += 3) {
-        const unsigned b0 = static_cast<unsigned char>(text[i]);
-        const unsigned b1 = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        const unsigned b2 = i + 2 < n ? static_cast<unsigned char>(text[i + 2]) : 0;
-        out[k++] = kDigits[b0 >> 2];
-        out[k++] = kDigits[((b0 & 3) << 4) | (b1 >> 4)];
-        if (i + 1 < n) out[k++] = kDigits[((b1 & 15) << 2) | (b2 >> 6)];
-        if (i + 2 < n) out[k++] = kDigits[b2 & 63];
-    }
-    out[k] = '\0';
-    *token = out;
-    *length = static_cast<int>(k);
-    return TRUE;
-}
-
-extern "C" void __cdecl Ky_free(void* block) { free(block); }
 
 extern "C" BOOL __cdecl Ky_GetFullScreenWindow() {
     bool found = false;

@@ -26,7 +26,7 @@ TEST(ZoraLib, ExportsByNameAndOrdinal) {
     ASSERT_NE(nullptr, dll);
     for (const char* name : {"VyroLogOutW", "Ky_GetAllUserAppData", "Ky_GetZoralibPath", "Ky_GetUsableFolder",
                              "Ky_GetMaxUsableDisk", "Ky_ElapsedTickSince", "CreateReportRecord", "Ky_GetDiskId",
-                             "Ky_GetComManager", "Ky_QrcodeToHBmp", "Ky_GetFullScreenWindow", "Ky_URLXXX", "Ky_free", "sqlite3_open",
+                             "Ky_GetComManager", "Ky_QrcodeToHBmp", "Ky_GetFullScreenWindow", "sqlite3_open",
                              "sqlite3_vmprintf", "sqlite3_next_stmt"}) {
         EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(dll, name))) << name;
     }
@@ -153,17 +153,6 @@ TEST_F(ComManager, PostsReportsFromAWorkerThreadAndFindsServices) {
     CComPtr<IDispatch> none;
     EXPECT_TRUE(FAILED(lookup->GetService(missing, IID_IDispatch, reinterpret_cast<void**>(&none))));
     EXPECT_FALSE(none);
-}
-
-TEST(ZoraLib, UrlTokensComeWholeAndAreFreedByTheDll) {
-    std::string token;
-    ASSERT_TRUE(zoralib::MakeUrlToken("a=5&b=0&j=0", &token));
-    EXPECT_EQ("YT01JmI9MCZqPTA", token);  // the stand-in's token: the text in URL-safe base64
-    EXPECT_TRUE(zoralib::MakeUrlToken("\xff\xfe?", &token));
-    EXPECT_EQ("__4_", token);
-    EXPECT_FALSE(zoralib::MakeUrlToken("", &token));
-    EXPECT_TRUE(token.empty());
-    EXPECT_FALSE(zoralib::MakeUrlToken(nullptr, &token));
 }
 
 TEST(ZoraLib, QrcodeBitmap) {
