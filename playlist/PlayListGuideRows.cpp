@@ -378,7 +378,7 @@ std::wstring CPlayListWnd::MakePlayLink(long channelId) {
     char text[64];
     std::snprintf(text, sizeof(text), "a=%ld&b=0&j=0", channelId);
     std::string token;
-    if (!zoralib::MakeUrlToken(text, &token)) return {};
+    if (!zoralib::UrlToken(text, &token)) return {};
     const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, token.c_str(), static_cast<int>(token.size()), nullptr, 0);
     if (length <= 0) return {};
     std::wstring wide(static_cast<size_t>(length), L'\0');

@@ -411,8 +411,11 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
             point = FindLocalFileById(point, folderId, true);
         }
     } else if (watchRecord && listType == LISTTYPE_RECENT && id != 0) {
-        // TODO: the playing item leaves the "to watch" and "recommended" groups first (with
-        // the playing items).
+        RemovePlayingFromGroup(recordKind, WatchGroupUnWatch);
+        RemovePlayingFromGroup(recordKind, WatchGroupRecommend);
+        if (!(ctrl = GetReportCtrl())) return;
+        point = FindGroupRow(group, true);
+        if (!point) return;
         VARIANT_BOOL subIdFlag = VARIANT_FALSE;
         channel->GetSubIdFlag(&subIdFlag);
         // The recursive search compares only rows without children; a programme shown with
@@ -427,10 +430,11 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
     if (!point) return;
 
     if (recordKind == kRecordKindLocal) {
-        // TODO: the file's last-watched mark and the host's OnAddRecord event (with the
-        // playing items and the host component).
-        InsertNodes(node, point, RPTI_FIRST);
+        // TODO: the host's OnAddRecord event, once the window is the component that fires it.
+        if (HRPTITEM row = InsertNodes(node, point, RPTI_FIRST)) UpdateLocalFileItem(ctrl, row);
     } else if (recordKind == kRecordKindFavorite) {
+        RemoveNodeFromGroup(node, WatchGroupRecommend);
+        if (!(ctrl = GetReportCtrl())) return;
         if (listType == LISTTYPE_FAVORITES) {
             RemoveGroupRow(EmptyFavorGroup);
             if (!(ctrl = GetReportCtrl())) return;
@@ -443,8 +447,8 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
         VARIANT_BOOL subIdFlag = VARIANT_FALSE;
         if (row && channel && SUCCEEDED(channel->GetSubIdFlag(&subIdFlag)) && subIdFlag != VARIANT_FALSE)
             ExpandItem(ctrl, row, 1, true);
-        // TODO: otherwise the playing mark is derived again (RefreshPlayingMark, with the
-        // playing items).
+        else if (row)
+            RefreshPlayingMark();
     }
 }
 

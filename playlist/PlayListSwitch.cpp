@@ -102,9 +102,8 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
     if (!(ctrl = GetReportCtrl())) return;
     ctrl->Model().EndUpdate(FALSE);
     SetPlayingIds(0, 0);
-    // TODO: the playing mark is the player's first (RefreshPlayingMark, with the playing items);
-    // until then nothing is known to play and the newest record or file is marked.
-    MarkNewestAsPlaying();
+    if (!RefreshPlayingMark()) MarkNewestAsPlaying();
+    if (!(ctrl = GetReportCtrl())) return;
     if (listType == LISTTYPE_RECENT) RequestRecommendList(nullptr);
 }
 

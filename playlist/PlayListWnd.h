@@ -415,6 +415,23 @@ private:
 
 public:
 
+    // --- Playing marks (PlayListPlaying.cpp) ----------------------------------------------
+    // The player's channel and programme ids and its state; 1 when the player exists.
+    int QueryPlayingIds(long* channelId, long* programmeId, long* state) noexcept;
+    // True, with the path, while the player plays a local file.
+    bool GetPlayingLocalPath(BSTR* path) noexcept;
+    int SetPlaying(long channelId, long programmeId, bool centre, bool remember, bool load) noexcept;
+    int SetVirtualPlaying(long episodeId, long programmeId, bool scroll) noexcept;
+    int RestoreVirtualPlaying() noexcept;
+    int SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember) noexcept;
+    // The marks derived again from what the player plays.
+    int RefreshPlayingMark() noexcept;
+    // The last-watched mark inside a local folder row: its record's last file.
+    void UpdateLocalFileItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The rows of what plays, or of a node, taken out of a group (an emptied group goes too).
+    void RemovePlayingFromGroup(long recordKind, long groupId) noexcept;
+    void RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept;
+
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
 
@@ -450,7 +467,7 @@ private:
     // The watched marks of rows that are made and that go.
     void AddWatchedKeyOf(const std::wstring& key) noexcept;
     void ClearWatchedMark(HRPTITEM row) noexcept;
-    // Without a known playing item: the newest watch record's or local file's row is marked.
+    // Without a playing item: the newest watch record's or local file's row is marked.
     void MarkNewestAsPlaying() noexcept;
 
     // --- Update cycle, expansion, merge: helpers and state --------------------------------------
@@ -493,6 +510,9 @@ private:
     bool m_recordServiceAsked = false;             // the factory was asked for it already
     long m_playingChannelId = 0;      // remembered playing pair, (0, 0) none
     long m_playingSubId = 0;
+    long m_virtualEpisodeId = 0;      // virtual playing pair, 0 none
+    long m_virtualProgrammeId = 0;
+    bool m_virtualScroll = false;     // the virtual mark's episode is scrolled into view once found
     BYTE m_followPlaying = 1;         // the list follows what the player plays
     long m_liveReload = 0;            // 1: the live TV list fetches its channels at the next switch
     HRPTITEM m_lastToggledRow = nullptr;  // the cloud list's last toggled row, null none

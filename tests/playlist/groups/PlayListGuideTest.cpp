@@ -241,8 +241,8 @@ TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
 }
 
 TEST_F(PlayListGuideRows, PlayLinkIsTheUtilityTokenOfTheChannelsPlayText) {
-    // The utility stand-in's token is the text in URL-safe base64: "a=123&b=0&j=0".
-    EXPECT_EQ(L"vyro://YT0xMjMmYj0wJmo9MA", m_wnd->MakePlayLink(123));
+    // The utility stand-in's token is the text in hexadecimal: "a=123&b=0&j=0".
+    EXPECT_EQ(L"vyro://613d31323326623d30266a3d30", m_wnd->MakePlayLink(123));
 }
 
 TEST_F(PlayListGuideRows, BookingAProgrammeTogglesItsReminder) {
