@@ -159,6 +159,7 @@ TEST_F(CloudList, EveryStatusGivesOneExclusiveMark) {
             SCOPED_TRACE(testing::Message() << "status " << first.status << " then " << next.status);
             Model().DeleteAllItems();
             CComPtr<CCloudTaskNodeStandin> task = Task(7, L"t", false, first.status);
+            const ULONG unlisted = RefCount(static_cast<ICloudTaskInfo*>(task.p));
             const HRPTITEM row = m_wnd->InsertNodes(Node(task), RPTI_ROOT, RPTI_LAST);
             ASSERT_NE(nullptr, row);
             EXPECT_EQ(first.bit, CloudBits(row));
@@ -168,6 +169,9 @@ TEST_F(CloudList, EveryStatusGivesOneExclusiveMark) {
             EXPECT_EQ(next.bit != 0, m_wnd->SetCloudRowStatus(row, next.status));
             EXPECT_EQ(next.bit ? next.bit : first.bit, CloudBits(row));
             EXPECT_TRUE(State(row) & ROWSTATE_PLAYING);
+            EXPECT_EQ(unlisted + 1, RefCount(static_cast<ICloudTaskInfo*>(task.p)));  // the row's one
+            Model().DeleteItem(row, FALSE);
+            EXPECT_EQ(unlisted, RefCount(static_cast<ICloudTaskInfo*>(task.p)));
         }
     }
 }
