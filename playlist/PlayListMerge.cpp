@@ -144,7 +144,7 @@ bool CPlayListWnd::RefreshItem(CReportCtrl3* ctrl, INodeCollection* collection, 
     case NODE_LOCALFILE:
         model.BeginUpdate();
         UpdateLocalSubtree(ctrl, row, owner);
-        // TODO: the row's last-watched mark is refreshed (UpdateLocalFileItem), with the playing items.
+        UpdateLocalFileItem(ctrl, row);
         model.EndUpdate(FALSE);
         return false;
     case NODE_CHANNEL:

@@ -260,3 +260,50 @@ void CPlayListWnd::RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept {
         }
     }
 }
+
+HRPTITEM CPlayListWnd::GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept {
+    CComBSTR owned;
+    owned.Attach(path);  // the caller's path goes with this call
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || loopMode == 0 || loopMode == 3) return nullptr;
+    CReportModel& model = ctrl->Model();
+    HRPTITEM current = nullptr;
+    if (owned.Length()) {
+        if (HRPTITEM playable = FindPlayableItemByPath(RPTI_ROOT, owned)) current = GetTopLevelItem(ctrl, playable);
+    } else {
+        current = FindRowById(channelId, false);
+    }
+    if (!current) return nullptr;
+    // A row of kind 5 or without a kind ends the walk; the first row not addressed by a sub
+    // id is the answer.
+    auto walk = [&](HRPTITEM from, HRPTITEM stopAt, bool skipLocalFolders, bool* stopped) -> HRPTITEM {
+        for (HRPTITEM r = from; r && r != stopAt; r = model.GetNextItem(r, RPTGN_NEXT)) {
+            const long kind = GetNodeType(ctrl, r);
+            if (kind == NODE_RECOMMENDED || kind == 0) {
+                *stopped = true;
+                return nullptr;
+            }
+            if (skipLocalFolders && kind == NODE_LOCALFILE && GetItemLevel(ctrl, r) == ROWLEVEL_PARENT &&
+                !model.ItemHasChildren(r))
+                continue;
+            RPTITEM item;
+            item.mask = RPTIF_FLAG;
+            item.row = model.GetItemIndex(r);
+            item.subitem = 0;
+            if (item.row >= 0 && model.GetItem(&item) && item.flag == 0) return r;
+        }
+        return nullptr;
+    };
+    bool stopped = false;
+    HRPTITEM from = model.GetNextItem(current, RPTGN_NEXT);
+    if (!from) {
+        HRPTITEM root = GetRootAncestor(ctrl, current);
+        HRPTITEM nextTop = root ? model.GetNextItem(root, RPTGN_NEXT) : nullptr;
+        from = nextTop ? model.GetNextItem(nextTop, RPTGN_CHILD) : nullptr;
+    }
+    if (HRPTITEM next = walk(from, nullptr, true, &stopped)) return next;
+    if (loopMode != 2) return nullptr;
+    HRPTITEM firstTop = model.GetNextItem(RPTI_ROOT, RPTGN_CHILD);
+    stopped = false;
+    return walk(firstTop ? model.GetNextItem(firstTop, RPTGN_CHILD) : nullptr, current, false, &stopped);
+}

@@ -283,8 +283,17 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
         // TODO: the row is played with the pending reason (PlayItem), with the playing items.
         m_pendingPlayId = 0;
     }
-    // TODO: the virtual playing marks are put back (RestoreVirtualPlaying) and a list of the
-    // playing programme follows it (SetPlaying), with the playing items.
+    long playingChannel = 0, playingProgramme = 0;
+    GetPlayingIds(&playingChannel, &playingProgramme);
+    RestoreVirtualPlaying();
+    if (id == playingProgramme && (row = FindRowById(id, false)) != nullptr) {
+        if (GetFollowPlaying()) {
+            VYRO_LOG(1, L"PlayList::EndUpdate 下载完成的是当前播放的，而且用户没有操作过");
+            if (model.ItemHasChildren(row)) SetPlaying(playingChannel, playingProgramme, expandAfter, false, false);
+        } else {
+            SetPlaying(playingChannel, playingProgramme, false, false, false);
+        }
+    }
     return result;
 }
 
@@ -312,7 +321,13 @@ int CPlayListWnd::AddAnsweredProgramme(long status, long id, INodeCollection* li
         return 0;
     }
     if (!IsSingleSubIdList(list)) RefreshItem(ctrl, list, row);
-    // TODO: the playing programme's row takes the playing mark (SetPlaying), with the playing items.
+    long playingChannel = 0, playingProgramme = 0;
+    GetPlayingIds(&playingChannel, &playingProgramme);
+    RestoreVirtualPlaying();
+    if (status == kUpdateSucceeded && id == playingProgramme && ctrl->Model().ItemHasChildren(row)) {
+        VYRO_LOG(1, L"PlayList::EndUpdate 下载完成的是当前播放的，而且用户没有操作过");
+        SetPlaying(playingChannel, playingProgramme, true, false, false);
+    }
     return 0;
 }
 

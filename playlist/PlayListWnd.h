@@ -431,6 +431,9 @@ public:
     // The rows of what plays, or of a node, taken out of a group (an emptied group goes too).
     void RemovePlayingFromGroup(long recordKind, long groupId) noexcept;
     void RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept;
+    // The row that plays after the channel (or the file of path) in a loop mode, null for none;
+    // takes the path and frees it.
+    HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
 
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;

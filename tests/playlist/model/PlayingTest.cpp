@@ -106,5 +106,32 @@ TEST_F(PlayListPlaying, ANodeLeavesTheRecommendedGroup) {
     EXPECT_EQ(L"Recommend{c40}", Tree());
 }
 
+// Today{1, 2, 3}, Week{4, recommended 5, 6}: what plays after a row in each loop mode.
+TEST_F(PlayListPlaying, TheNextRowFollowsTheLoopMode) {
+    HRPTITEM today = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    for (long id : {1L, 2L, 3L}) AddChannel(today, id);
+    HRPTITEM week = AddKindRow(RPTI_ROOT, WatchGroupWeek, L"Week");
+    AddChannel(week, 4);
+    ChannelNodeValues values;
+    values.id = 5;
+    values.kind = NODE_RECOMMENDED;
+    values.name = L"c5";
+    m_wnd->InsertChannelRow(&Ctrl(), NewChannelNode(values), week, RPTI_LAST, 0);
+    AddChannel(week, 6);
+    const struct {
+        long loop, after;
+        const wchar_t* next;  // null: no row
+    } cases[] = {
+        {1, 1, L"c2"}, {1, 3, L"c4"}, {1, 4, nullptr}, {1, 6, nullptr},
+        {2, 4, L"c1"}, {2, 6, L"c1"}, {2, 1, L"c2"},
+        {0, 1, nullptr}, {3, 1, nullptr}, {1, 99, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop " << c.loop << " after " << c.after);
+        HRPTITEM next = m_wnd->GetNextPlayItem(c.loop, c.after, nullptr);
+        EXPECT_EQ(c.next ? c.next : L"<none>", next ? Title(next) : L"<none>");
+    }
+}
+
 }  // namespace
 }  // namespace playlist_tests
