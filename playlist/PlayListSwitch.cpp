@@ -79,7 +79,16 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
         return;
     }
 
-    // TODO: the local list's cloud mode is the cloud list's (with the cloud list).
+    if (listType == LISTTYPE_LOCALFILES) {
+        AliveGuard alive(*this);
+        const bool cloudView = IsLocalToCloudList();
+        if (!alive || !(ctrl = GetReportCtrl())) return;
+        if (cloudView) {
+            ctrl->Model().DeleteAllItems();
+            ShowCloudList(m_cloudRefreshPending);
+            return;
+        }
+    }
     ctrl->Model().DeleteAllItems();
     // The new list starts at its top: its rows are laid out once, when all are in.
     ctrl->Model().BeginUpdate();
