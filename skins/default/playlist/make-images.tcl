@@ -22,10 +22,11 @@ proc icon {n shape c x y} {
         }
         play {
             # A triangle pointing right.
-            if {$x >= 2 && $x < $n - 2 && $dy <= ($x - 2) / 2.0} { return $fg }
+            if {$x >= 2 && $x < $n - 2 && $dy <= ($n - 3 - $x) / 2.0 + 0.5} { return $fg }
         }
         play_outline {
-            if {$x >= 2 && $x < $n - 2 && $dy <= ($x - 2) / 2.0 && ($x == 2 || $dy > ($x - 2) / 2.0 - 1.5 || $x == $n - 3)} {
+            set w [expr {($n - 3 - $x) / 2.0 + 0.5}]
+            if {$x >= 2 && $x < $n - 2 && $dy <= $w && ($x == 2 || $dy > $w - 1.5)} {
                 return $fg
             }
         }
