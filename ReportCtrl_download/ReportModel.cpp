@@ -333,6 +333,10 @@ LPARAM CReportModel::GetItemData(int row) const noexcept {
     return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].lParam : 0;
 }
 
+UINT CReportModel::GetItemKey(int row) const noexcept {
+    return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].key : 0;
+}
+
 BOOL CReportModel::SetItemExtraHeight(int row, int height) noexcept {
     RPTITEM item;
     item.mask = RPTIF_EXTRAHEIGHT;

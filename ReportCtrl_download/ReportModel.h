@@ -165,6 +165,8 @@ public:
     int GetItemCheck(int row, int subitem) const noexcept;
     BOOL SetItemCheck(int row, int subitem, int check) noexcept;
     LPARAM GetItemData(int row) const noexcept;
+    // The row's owner key (RPTIF_KEY); 0 when the row is missing.
+    UINT GetItemKey(int row) const noexcept;
     int GetItemHeight() const noexcept { return m_props.itemHeight; }
     void SetItemHeight(int height) noexcept;
     BOOL SetItemExtraHeight(int row, int height) noexcept;
@@ -213,6 +215,9 @@ public:
     int CompareItems(int row1, int subitem1, int row2, int subitem2) const noexcept;
     int CompareItemData(const RPTITEM* item1, const RPTITEM* item2) const noexcept;
     BOOL SortItems(int column, HRPTITEM parent, BOOL ascending, BOOL recursive) noexcept;
+    // Puts the children of `parent` in the opposite order, and with recursive the children of
+    // every descendant too; shows no sort mark and asks no compare callback.
+    BOOL ReverseChildren(HRPTITEM parent, BOOL recursive) noexcept;
     BOOL SortAllByColumn(int column, BOOL ascending) noexcept;
     HRPTITEM SortChildren(int column, HRPTITEM parent, BOOL ascending, BOOL recursive) noexcept;
     void SortPositions(int column, int low, int high, BOOL ascending) noexcept;

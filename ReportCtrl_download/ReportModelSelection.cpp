@@ -264,6 +264,30 @@ BOOL CReportModel::SortItems(int column, HRPTITEM parent, BOOL ascending, BOOL r
     return TRUE;
 }
 
+BOOL CReportModel::ReverseChildren(HRPTITEM parent, BOOL recursive) noexcept {
+    const int top = m_tree.Resolve(parent, true);
+    if (top < 0) return FALSE;
+    try {
+        std::vector<int> parents{top};
+        if (recursive) {
+            m_tree.WalkPreOrder(top, [&](int slot) {
+                if (m_tree[slot].firstChild != -1) parents.push_back(slot);
+                return true;
+            });
+        }
+        for (int slot : parents) {
+            std::vector<int> children = m_tree.Children(slot);
+            std::reverse(children.begin(), children.end());
+            m_tree.Relink(slot, children);
+        }
+    } catch (...) {
+        DebugTrace(L"[ReportCtrl] children not reversed: out of memory");
+        return FALSE;
+    }
+    RebuildRows(false);
+    return TRUE;
+}
+
 BOOL CReportModel::SortAllByColumn(int column, BOOL ascending) noexcept {
     BOOL sorted = FALSE;
     if (IsTree()) {

@@ -17,6 +17,7 @@
 #include "demo/ListCtrlDemo.h"
 #include "demo/RenderDemo.h"
 #include "demo/ReportDemo.h"
+#include "demo/PlayListDemo.h"
 #include "demo/SearchListDemo.h"
 #include "demo/DemoPictures.h"
 #include "download/DownloadApi.h"
@@ -254,6 +255,7 @@ int Orchestrate() {
             std::printf("search list saved as %ls\n", demo::ShownPath(searchList).c_str());
         if (SUCCEEDED(DrawListControlPicture(skin.c_str(), listControl.c_str())))
             std::printf("list control saved as %ls\n", demo::ShownPath(listControl).c_str());
+        if (!RunPlayListDemo(folder)) std::printf("the playlist demo FAILED\n");
         UbexShutdown();
     }
     return allSame ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "downloadui/BatchDownloadWnd.h"
 #include "downloadui/DownloadHost.h"
 #include "platform/ComObject.h"
+#include "playlist/PlayListHost.h"
 #include "search/QelSearchList.h"
 
 BEGIN_OBJECT_MAP(ObjectMap)
@@ -13,6 +14,7 @@ OBJECT_ENTRY(CLSID_DownloadHost, CDownloadHost)
 OBJECT_ENTRY(CLSID_BatchDownloadWnd, CBatchDownloadWnd)
 OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
+OBJECT_ENTRY(CLSID_PlayListHost, CPlayListHost)
 END_OBJECT_MAP()
 
 _ATL_OBJMAP_ENTRY* GetTamrelObjectMap() noexcept { return ObjectMap; }

@@ -36,4 +36,7 @@ typedef BOOL(__cdecl* Ky_GetDiskIdFunc)(wchar_t* buffer, int length);
 typedef HRESULT(__cdecl* Ky_GetComManagerFunc)(IDispatch** manager);
 typedef BOOL(__cdecl* Ky_QrcodeToHBmpFunc)(const wchar_t* text, int reserved, HBITMAP* bitmap);
 typedef BOOL(__cdecl* Ky_GetFullScreenWindowFunc)();
+// A play link's token of a narrow text: a new text the caller frees with Ky_free, and its length.
+typedef BOOL(__cdecl* Ky_URLXXXFunc)(const char* text, char** token, int* length);
+typedef void(__cdecl* Ky_freeFunc)(void* block);
 }

@@ -84,6 +84,23 @@ bool GetFullScreenWindow() noexcept {
     return f && f();
 }
 
+bool UrlToken(const char* text, std::string* token) {
+    token->clear();
+    auto make = Proc<Ky_URLXXXFunc>("Ky_URLXXX");
+    auto release = Proc<Ky_freeFunc>("Ky_free");
+    char* made = nullptr;
+    int length = 0;
+    if (!text || !make || !release || !make(text, &made, &length) || !made) return false;
+    try {
+        token->assign(made, length > 0 ? static_cast<size_t>(length) : 0);
+    } catch (...) {
+        release(made);
+        throw;
+    }
+    release(made);
+    return !token->empty();
+}
+
 VyroLogOutWFunc VyroLogOutWProc() noexcept { return Proc<VyroLogOutWFunc>("VyroLogOutW"); }
 
 }  // namespace zoralib

@@ -3,6 +3,7 @@
 // from the ordinary search path and stays loaded; when it or an export is missing, each
 // wrapper answers its failure value.
 #include <windows.h>
+#include <string>
 
 #include "host/ZoraLib.h"
 
@@ -24,6 +25,8 @@ HRESULT GetComManager(IDispatch** manager) noexcept;
 // A new bitmap the caller deletes, or null.
 bool QrcodeToHBmp(const wchar_t* text, HBITMAP* bitmap) noexcept;
 bool GetFullScreenWindow() noexcept;
+// The play-link token of a narrow text; false (and an empty token) when the DLL gives none.
+bool UrlToken(const char* text, std::string* token);
 // The host logger, or null when the DLL does not offer it.
 VyroLogOutWFunc VyroLogOutWProc() noexcept;
 

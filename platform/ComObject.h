@@ -176,22 +176,39 @@ public:
     virtual ~CComObjectCached() noexcept {
         this->m_dwRef = -(LONG_MAX / 2);
         this->FinalRelease();
+        HoldModule(false);
     }
     ULONG STDMETHODCALLTYPE AddRef() override {
         ULONG l = this->InternalAddRef();
-        if (l == 2) AtlModuleLock();
+        if (l >= 2) HoldModule(true);
         return l;
     }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG l = this->InternalRelease();
         if (l == 0) delete this;
-        else if (l == 1) AtlModuleUnlock();
+        else if (l == 1) HoldModule(false);
         return l;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
         return this->_InternalQueryInterface(iid, ppv);
     }
-    static HRESULT CreateInstance(CComObjectCached<Base>** pp) noexcept { return platform::CreateConstructed(pp); }
+    // An object that hands itself out during FinalConstruct (registers itself as a service)
+    // counted the construction's own reference as a client's: the lock follows what is left.
+    static HRESULT CreateInstance(CComObjectCached<Base>** pp) noexcept {
+        const HRESULT hr = platform::CreateConstructed(pp);
+        if (SUCCEEDED(hr)) (*pp)->HoldModule((*pp)->m_dwRef >= 2);
+        return hr;
+    }
+
+private:
+    // Locks or unlocks the module once per change of state, whatever the order of calls.
+    void HoldModule(bool hold) noexcept {
+        if (InterlockedExchange(&m_lModuleHeld, hold ? 1 : 0) == (hold ? 1 : 0)) return;
+        if (hold) AtlModuleLock();
+        else AtlModuleUnlock();
+    }
+
+    LONG m_lModuleHeld = 0;  // 1 while this object holds a lock on the module
 };
 
 // The aggregated object's inner part: IUnknown goes to the controlling unknown.

@@ -1,5 +1,7 @@
 // Exports of the utility DLL stand-in (C calling convention, names through zoralib.def).
 #include <windows.h>
+#include <cstdlib>
+#include <cstring>
 #include <oleauto.h>
 #include <shlwapi.h>
 #include <cstdarg>
@@ -138,6 +140,26 @@ extern "C" BOOL __cdecl Ky_QrcodeToHBmp(const wchar_t* text, int, HBITMAP* bitma
     }
     return *bitmap != nullptr;
 }
+
+// The host's token is its own; the stand-in's is the text's bytes in hexadecimal, which a
+// test can read back.
+extern "C" BOOL __cdecl Ky_URLXXX(const char* text, char** token, int* length) {
+    if (!text || !token || !length) return FALSE;
+    static const char kHex[] = "0123456789abcdef";
+    const size_t size = std::strlen(text);
+    char* out = static_cast<char*>(std::malloc(size * 2 + 1));
+    if (!out) return FALSE;
+    for (size_t i = 0; i < size; ++i) {
+        out[2 * i] = kHex[static_cast<unsigned char>(text[i]) >> 4];
+        out[2 * i + 1] = kHex[static_cast<unsigned char>(text[i]) & 15];
+    }
+    out[size * 2] = '\0';
+    *token = out;
+    *length = static_cast<int>(size * 2);
+    return TRUE;
+}
+
+extern "C" void __cdecl Ky_free(void* block) { std::free(block); }
 
 extern "C" BOOL __cdecl Ky_GetFullScreenWindow() {
     bool found = false;

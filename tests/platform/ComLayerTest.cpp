@@ -172,6 +172,34 @@ TEST_F(ComLayer, SingletonIsOneObjectWhoeverAsks) {
     EXPECT_EQ(0, _Module.GetLockCount()) << "the factory's own reference does not hold the module";
 }
 
+// A cached object that registers itself while it is constructed, as the playlist host does
+// with the host's service manager: the registration is one reference like any other.
+class CSelfRegistering : public CComObjectRootEx<CComMultiThreadModel>, public IUnknown {
+public:
+    BEGIN_COM_MAP(CSelfRegistering)
+        COM_INTERFACE_ENTRY(IUnknown)
+    END_COM_MAP()
+    HRESULT FinalConstruct() {
+        registration = GetUnknown();
+        return S_OK;
+    }
+    static CComPtr<IUnknown> registration;  // what a service manager would hold
+};
+CComPtr<IUnknown> CSelfRegistering::registration;
+
+TEST_F(ComLayer, ACachedObjectThatRegistersItselfHoldsTheModuleOnlyForClients) {
+    CComObjectCached<CSelfRegistering>* object = nullptr;
+    ASSERT_EQ(S_OK, CComObjectCached<CSelfRegistering>::CreateInstance(&object));
+    EXPECT_EQ(0, _Module.GetLockCount()) << "its own registration is no client";
+    CComPtr<IUnknown> client;
+    ASSERT_EQ(S_OK, object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&client)));
+    EXPECT_GT(_Module.GetLockCount(), 0);
+    client.Release();
+    EXPECT_EQ(0, _Module.GetLockCount());
+    CSelfRegistering::registration.Release();
+    EXPECT_EQ(0, _Module.GetLockCount());
+}
+
 // At process exit the module lets everything go with the process: the singleton and the
 // factory that holds it stay, and a Term that follows (the module object's destructor) keeps
 // them too.

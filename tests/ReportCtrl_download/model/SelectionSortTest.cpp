@@ -70,6 +70,38 @@ TEST_F(ReportSort, EqualRowsKeepTheirOrderOnEverySort) {
     EXPECT_EQ(reinterpret_cast<LPARAM>(&keys), model.GetSortCallbackData());
 }
 
+TEST_F(ReportSort, ReversingChildrenTurnsTheirOrderWithoutAskingTheCallback) {
+    // Rows 0..2 at the top, 3 and 4 under row 0, 5 and 6 under row 3.
+    const HRPTITEM a = AddRow(model, RPTI_ROOT, L"a", 0);
+    AddRow(model, RPTI_ROOT, L"b", 1);
+    AddRow(model, RPTI_ROOT, L"c", 2);
+    const HRPTITEM a1 = AddRow(model, a, L"a1", 3);
+    AddRow(model, a, L"a2", 4);
+    AddRow(model, a1, L"x", 5);
+    AddRow(model, a1, L"y", 6);
+    model.Expand(a, 1, FALSE);
+    model.Expand(a1, 1, FALSE);
+    model.SetSortCallback(AlwaysOne, 0);
+    struct Case {
+        const char* what;
+        HRPTITEM parent;
+        BOOL recursive;
+        std::vector<LPARAM> shown;
+    };
+    const Case cases[] = {
+        {"one level", a, FALSE, {0, 4, 3, 5, 6, 1, 2}},
+        {"back again, with the grandchildren", a, TRUE, {0, 3, 6, 5, 4, 1, 2}},
+        {"the top level alone", RPTI_ROOT, FALSE, {2, 1, 0, 3, 6, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(model.ReverseChildren(c.parent, c.recursive));
+        EXPECT_EQ(c.shown, ShownParams(model));
+    }
+    EXPECT_TRUE(sink.sortMarks.empty());
+    EXPECT_FALSE(model.ReverseChildren(reinterpret_cast<HRPTITEM>(0x12345), FALSE));
+}
+
 TEST_F(ReportSort, ComparatorsThatContradictThemselvesStillKeepEveryRowOnce) {
     for (int i = 0; i < 40; ++i) AddRow(model, RPTI_ROOT, L"r", i);
     for (PFNRPTCOMPARE compare : {AlwaysOne, AlwaysMinusOne, Erratic}) {

@@ -154,6 +154,35 @@ public:
         *value = enabled ? 1 : 0;
         return S_OK;
     }
+    // The popup asks nothing else.
+    HRESULT STDMETHODCALLTYPE OnSyncEvent(VARIANT, VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE playingChannel(long, long, long, long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetItemCounts(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UploadDAC(BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE HandleMenuCmd(long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE playingLocalChannel(BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_PlayLoopMode(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_PlayLoopMode(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PlayNextChannel(long, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_CurrentListType(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_CurrentListType(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ClearRecord(long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSelectItemCount(long, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FilterList(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OpenFolder(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PutLoopMode(long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetLoopMode(long, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnableDLNA(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddLocalistToDMS() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SortList(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetLookAroundUpdateNum(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE playingChannelEx(long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFirstReportItemPath(long, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_QrcodePath(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SortListEx(long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ForceFilterList(long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_CloudvodRootName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE playingCloudChannel(BSTR) override { return E_NOTIMPL; }
     bool enabled = true;
 };
 

@@ -1,0 +1,205 @@
+// Switching between the lists, the view modes, the compare callbacks that order rows inside a
+// group, and the sorted insertion of one new episode into an expanded programme.
+#include "playlist/PlayListWnd.h"
+
+#include "host/ICatalogInfo.h"
+#include "host/ICloudTaskInfo.h"
+#include "host/ILocalFileInfo.h"
+#include "module/HostLog.h"
+#include "module/NaturalCompare.h"
+#include "platform/ComBSTR.h"
+#include "platform/DebugTrace.h"
+
+namespace {
+
+// The node of a row of the control the callback sorts, borrowed.
+IDispatch* CompareNode(LPARAM context, int row) noexcept {
+    auto* window = reinterpret_cast<CPlayListWnd*>(context);
+    CReportCtrl3* ctrl = window ? window->GetReportCtrl() : nullptr;
+    return ctrl ? reinterpret_cast<IDispatch*>(ctrl->Model().GetItemData(row)) : nullptr;
+}
+
+// What the cloud callbacks read of a row; a row without a cloud task reads as zeros.
+struct CloudKey {
+    bool folder = false;
+    LONGLONG time = 0;
+    CComBSTR name;
+};
+
+CloudKey ReadCloudKey(IDispatch* node, bool withName) noexcept {
+    CloudKey key;
+    CComQIPtr<ICloudTaskInfo> task(node);
+    if (!task) return key;
+    VARIANT_BOOL folder = VARIANT_FALSE;
+    if (SUCCEEDED(task->GetIsFolder(&folder))) key.folder = IsHostTrue(folder);
+    task->GetCreateTime(&key.time);
+    if (withName) task->GetName(&key.name);
+    return key;
+}
+
+// The later time first; rows of equal times compare equal, so the control's stable sort keeps
+// them in the order they were inserted.
+int LaterFirst(LONGLONG a, LONGLONG b) noexcept { return a > b ? -1 : (a < b ? 1 : 0); }
+
+LONGLONG RowTime(IDispatch* node) noexcept {
+    LONGLONG time = 0;
+    if (CComQIPtr<IChannelInfo> channel{node}) channel->GetTime(&time);
+    else if (CComQIPtr<ILocalFileInfo> file{node}) file->GetTime(&time);
+    return time;
+}
+
+}  // namespace
+
+void CPlayListWnd::FilterList(long listType, bool force) noexcept {
+    VYRO_LOG(1, L"Filter list type=%d", listType);
+    if (!force && listType == m_listType) return;
+    m_listType = listType;
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return;
+
+    if (listType == LISTTYPE_LIVETV) {
+        m_lastToggledRow = nullptr;
+        m_accordionRow = nullptr;
+        if (!m_channelManager) return;
+        VARIANT_BOOL mustFetch = VARIANT_FALSE;
+        m_channelManager->GetTvChannelsExpired(&mustFetch);
+        if (m_liveReload == 1) {
+            m_liveReload = 0;
+            mustFetch = VARIANT_TRUE;
+        }
+        if (mustFetch == VARIANT_TRUE) {
+            // The rows already there stay; the loading row covers them until the channels come.
+            InsertSpecialRow(ctrl, RPTI_ROOT, RPTI_LAST, ROW_LIVELOADING, kPageRowExtraHeight);
+            m_channelManager->RequestTvChannels();
+            return;
+        }
+        // Other view modes keep the rows; in mode 0 the playing channel is shown (TODO: with
+        // the live programme guide).
+        if (m_viewMode == VIEWMODE_FOLDER) BuildFolderView();
+        return;
+    }
+
+    // TODO: the local list's cloud mode is the cloud list's (with the cloud list).
+    ctrl->Model().DeleteAllItems();
+    // The new list starts at its top: its rows are laid out once, when all are in.
+    ctrl->Model().BeginUpdate();
+    try {
+        GroupMap groups;
+        BuildGroups(groups);
+        InsertGroups(groups);
+    } catch (...) {
+        DebugTrace(L"PlayList::FilterList: list %ld not built: out of memory", listType);
+    }
+    if (!(ctrl = GetReportCtrl())) return;
+    ctrl->Model().EndUpdate(FALSE);
+    SetPlayingIds(0, 0);
+    if (!RefreshPlayingMark()) MarkNewestAsPlaying();
+    if (!(ctrl = GetReportCtrl())) return;
+    if (listType == LISTTYPE_RECENT) RequestRecommendList(nullptr);
+}
+
+void CPlayListWnd::MarkNewestAsPlaying() noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return;
+    CComPtr<IChannelInfo> record;
+    CComPtr<ILocalFileInfo> file;
+    const bool haveRecord = GetLastRecord(&record);
+    const bool haveFile = GetLastLocalFile(&file);
+    if (!haveRecord && !haveFile) return;
+    bool useFile = haveFile;
+    if (haveRecord && haveFile) {
+        LONGLONG recordTime = 0, fileTime = 0;
+        record->GetTime(&recordTime);
+        file->GetTime(&fileTime);
+        useFile = recordTime < fileTime;
+    }
+    long id = 0;
+    if (useFile) file->GetId(&id);
+    else record->GetId(&id);
+    if (HRPTITEM row = FindRowById(id, useFile)) SetPlayingFlag(ctrl, row, true, false);
+}
+
+void CPlayListWnd::SortList(long mode) noexcept {
+    if (mode == m_viewMode) return;
+    m_viewMode = mode;
+    FilterList(m_listType, true);
+}
+
+void CPlayListWnd::SortListEx(long listType, long mode) noexcept {
+    if (listType == m_listType && mode == m_viewMode) return;
+    m_viewMode = mode;
+    FilterList(listType, true);
+}
+
+int CALLBACK CPlayListWnd::CompareCloudByTime(int row1, int, int row2, int, LPARAM context) {
+    const CloudKey a = ReadCloudKey(CompareNode(context, row1), false);
+    const CloudKey b = ReadCloudKey(CompareNode(context, row2), false);
+    if (a.folder != b.folder) return a.folder ? -1 : 1;
+    return LaterFirst(a.time, b.time);
+}
+
+int CALLBACK CPlayListWnd::CompareCloudByName(int row1, int, int row2, int, LPARAM context) {
+    const CloudKey a = ReadCloudKey(CompareNode(context, row1), true);
+    const CloudKey b = ReadCloudKey(CompareNode(context, row2), true);
+    if (a.folder != b.folder) return a.folder ? -1 : 1;
+    return NaturalCompare(a.name.m_str ? a.name.m_str : L"", b.name.m_str ? b.name.m_str : L"");
+}
+
+int CALLBACK CPlayListWnd::CompareByTime(int row1, int, int row2, int, LPARAM context) {
+    return LaterFirst(RowTime(CompareNode(context, row1)), RowTime(CompareNode(context, row2)));
+}
+
+void CPlayListWnd::InsertNewEpisode(long flag, long programmeId, long episodeId, IDispatch* node) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || flag != 0) return;
+    HRPTITEM programme = FindRowById(programmeId, false);
+    if (!programme || FindChannelItem(programme, episodeId, true, false, false)) return;
+    if (!ctrl->Model().ItemHasChildren(programme)) return;
+    CComQIPtr<IChannelInfo> channel(node);
+    if (!channel) return;
+    long order = 0, catalogId = 0, collectionId = 0;
+    channel->GetOrderNumber(&order);
+    channel->GetEpisodeCatalogId(&catalogId);
+    channel->GetCollectionId(&collectionId);
+
+    CReportModel& model = ctrl->Model();
+    HRPTITEM parent = FindCatalogRowBy(programme, catalogId, IsEqual);
+    if (!parent) {
+        parent = programme;
+        CComPtr<IDispatch> catalogNode;
+        if (FindListNode(NODE_CATALOG, collectionId, catalogId, &catalogNode)) {
+            CComQIPtr<ICatalogInfo> catalog(catalogNode);
+            HRPTITEM greater = FindCatalogRowBy(programme, catalogId, IsGreater);
+            HRPTITEM after = RPTI_LAST;
+            if (greater) {
+                HRPTITEM previous = model.GetNextItem(greater, RPTGN_PREVIOUS);
+                after = previous ? previous : RPTI_FIRST;
+            }
+            if (HRPTITEM row = InsertCatalogRow(ctrl, catalog, programme, after, true)) parent = row;
+        }
+    }
+
+    const bool reversed = (GetRowState(ctrl, GetTopLevelItem(ctrl, parent)) & ROWSTATE_REVERSED) != 0;
+    HRPTITEM before = nullptr;
+    for (HRPTITEM c = model.GetNextItem(parent, RPTGN_CHILD); c; c = model.GetNextItem(c, RPTGN_NEXT)) {
+        const long kind = GetNodeType(ctrl, c);
+        if (kind != NODE_CHANNEL && kind != NODE_VCHANNEL) continue;
+        CComPtr<IChannelInfo> sibling;
+        long siblingOrder = 0;
+        if (SUCCEEDED(QueryRowNode(ctrl, c, &sibling)) && sibling) sibling->GetOrderNumber(&siblingOrder);
+        if (reversed ? siblingOrder < order : siblingOrder > order) {
+            before = c;
+            break;
+        }
+    }
+    HRPTITEM under = parent;
+    HRPTITEM after = RPTI_LAST;
+    if (before) {
+        HRPTITEM previous = model.GetNextItem(before, RPTGN_PREVIOUS);
+        after = previous ? previous : RPTI_FIRST;
+    } else if (HRPTITEM last = FindLastDescendant(parent)) {
+        HRPTITEM lastParent = model.GetNextItem(last, RPTGN_PARENT);
+        under = lastParent ? lastParent : RPTI_ROOT;
+    }
+    InsertChannelRow(ctrl, channel, under, after, 0);
+}

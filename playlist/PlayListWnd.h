@@ -1,0 +1,483 @@
+#pragma once
+// The playlist side panel: one tree of rows in a report control, built from the host's record
+// and channel nodes and kept in step with the host's record events. A row that stands for a
+// node holds one reference on it, released when the control reports the row's deletion; the
+// window deletes its rows while it still hears of them, also when its object goes first.
+//
+// Files: PlayListWnd.cpp (construction, window, row deletion), PlayListRows.cpp (the row
+// model's own helpers), PlayListInsert.cpp (rows from nodes, record events),
+// PlayListSwitch.cpp (list switching, sorting, sorted episode insertion), PlayListSearch.cpp
+// (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
+#include <windows.h>
+#include <oaidl.h>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "host/IChannelInfo.h"
+#include "host/IChannelManager.h"
+#include "host/IDlnaService.h"
+#include "host/INodeCollection.h"
+#include "host/IPlayListNode.h"
+#include "playlist/PlayListGroups.h"
+#include "playlist/PlayListLocal.h"
+#include "playlist/PlayListMarks.h"
+#include "playlist/PlayListPendingRequests.h"
+#include "playlist/PlayListUtils.h"
+
+struct ICatalogInfo;
+struct ILiveTvEntry;
+struct ILocalFileInfo;
+struct ICloudTaskInfo;
+struct ICloudService;
+struct ILocalChannelManager;
+struct IRecordService;
+struct IDownloadMgr;
+
+// A comparison of two 32-bit values the order and catalogue searches are given.
+using PlayListPredicate = bool (*)(long value, long key);
+
+class CPlayListWnd : public CPlayListUtils {
+public:
+    // Looks up the host's services once and links itself to the host, when one is given.
+    explicit CPlayListWnd(CPlayListHost* host = nullptr);
+    // Destroys the window first while the object is whole, so every row's node is released;
+    // then unlinks itself from the host.
+    ~CPlayListWnd() override;
+
+    // The child window over parent with its row control; null on failure.
+    HWND CreatePanel(HWND parent, const RECT& rect, UINT id = 5015) noexcept;
+
+    // --- Row model -------------------------------------------------------------------------
+    long GetListType() const noexcept { return m_listType; }
+    long GetViewMode() const noexcept { return m_viewMode; }
+    CPlayListHost* GetHost() const noexcept { return m_pHost; }
+    IChannelManager* GetChannelManager() const noexcept { return m_channelManager; }
+    IDlnaService* GetDlnaService() const noexcept { return m_dlna; }
+    // The user's reverse-order and watched marks.
+    CPlayListMarks& Marks() noexcept { return m_marks; }
+
+    // --- Node insertion and record events ----------------------------------------------------
+    // A node or a whole INodeCollection as rows under parent at after (a sibling, RPTI_FIRST
+    // or RPTI_LAST). The row made for a single node; null for a collection or no row.
+    // *outRow receives the first row whose id equals *lastWatchedId.
+    HRPTITEM InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM after, const long* lastWatchedId = nullptr,
+                         HRPTITEM* outRow = nullptr) noexcept;
+    HRPTITEM InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channel, HRPTITEM parent, HRPTITEM after,
+                              UINT extraState) noexcept;
+    HRPTITEM InsertCatalogRow(CReportCtrl3* ctrl, ICatalogInfo* catalog, HRPTITEM parent, HRPTITEM after,
+                              bool keepEmpty) noexcept;
+    HRPTITEM InsertLocalFileRow(CReportCtrl3* ctrl, ILocalFileInfo* file, HRPTITEM parent, HRPTITEM after,
+                                UINT extraState) noexcept;
+    HRPTITEM InsertSpecialRow(CReportCtrl3* ctrl, HRPTITEM parent, HRPTITEM after, long kind,
+                              int extraHeight) noexcept;
+    // The host's record events (playlist host slots 7, 8 and 13).
+    void OnRecordAdded(long recordKind, IDispatch* node) noexcept;
+    int RemoveRecordRows(long recordKind, long id, IDispatch* node, long subId) noexcept;
+    int RemoveFromUnwatchedGroup(long recordKind, HRPTITEM group, long id) noexcept;
+    void OnNodeChanged(long recordKind, IDispatch* node) noexcept;
+    int SetFavoriteMark(long id, IDispatch* node, bool favourite) noexcept;
+    int RestartPendingDownload(long id) noexcept;
+    // Programmes whose episodes wait for their list before they are downloaded.
+    std::set<long>& PendingDownloads() noexcept { return m_pendingDownloads; }
+    // Forgets which files were handed to the DLNA service, so they are shared again (DLNA
+    // switched back on).
+    void ForgetDlnaShares() noexcept { m_dlnaShared.clear(); }
+
+    // --- List switching and sorting ----------------------------------------------------------
+    void FilterList(long listType, bool force) noexcept;
+    void SortList(long mode) noexcept;
+    void SortListEx(long listType, long mode) noexcept;
+    void InsertNewEpisode(long flag, long programmeId, long episodeId, IDispatch* node) noexcept;
+    // Row compare callbacks of the control; context is the window.
+    static int CALLBACK CompareCloudByTime(int row1, int subitem1, int row2, int subitem2, LPARAM context);
+    static int CALLBACK CompareCloudByName(int row1, int subitem1, int row2, int subitem2, LPARAM context);
+    static int CALLBACK CompareByTime(int row1, int subitem1, int row2, int subitem2, LPARAM context);
+    static bool IsGreater(long value, long key) noexcept { return value > key; }
+    static bool IsEqual(long value, long key) noexcept { return value == key; }
+    static bool IsLess(long value, long key) noexcept { return value < key; }
+
+    // --- Row searches (PlayListSearch.cpp). Every search answers a row, null when none -------
+    HRPTITEM FindRowById(long id, bool local) noexcept;
+    HRPTITEM FindChannelItem(HRPTITEM parent, long id, bool recurse, bool bySubId, bool local) noexcept;
+    HRPTITEM FindChildByIds(HRPTITEM parent, long id, bool recurse) noexcept;
+    HRPTITEM FindLocalItemById(HRPTITEM parent, long id, bool local) noexcept;
+    HRPTITEM FindLocalFileById(HRPTITEM parent, long id, bool recurse) noexcept;
+    HRPTITEM FindLocalFileItem(HRPTITEM parent, BSTR location, bool recurse) noexcept;
+    HRPTITEM FindPlayableItemByPath(HRPTITEM parent, BSTR path) noexcept;
+    HRPTITEM FindPlayingRow(HRPTITEM parent, bool virtualMark) noexcept;
+    HRPTITEM FindLastWatchedItem(HRPTITEM parent, bool recurse) noexcept;
+    HRPTITEM FindLastWatchedChild(HRPTITEM parent, bool* allStarted) noexcept;
+    HRPTITEM FindChannelRowByOrder(HRPTITEM parent, long key, PlayListPredicate predicate) noexcept;
+    HRPTITEM FindCatalogRowBy(HRPTITEM parent, long key, PlayListPredicate predicate) noexcept;
+    HRPTITEM FindLastDescendant(HRPTITEM parent) noexcept;
+    bool FindListNode(long kind, long key, long id, IDispatch** node) noexcept;
+    static bool BstrEquals(BSTR a, BSTR b) noexcept;
+
+    // Newest items, programme classification.
+    bool GetLastRecord(IChannelInfo** channel) noexcept;
+    bool GetLastLocalFile(ILocalFileInfo** file) noexcept;
+    bool GetFirstRowIds(long* episodeId, long* programmeId) noexcept;
+    static bool IsStandaloneChannelType(long type) noexcept { return type == 2 || type == 98; }
+    long GetTopChannelType(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    long GetParentCatalogKind(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    static long MapCatalogKind(long value) noexcept { return value >= 0 && value <= 3 ? value : -1; }
+
+    // Host lists and services.
+    bool GetChannelList(long list, long key, INodeCollection** collection) noexcept;
+    bool GetFavoriteList(ILocalChannelManager** store) noexcept;
+    bool GetCloudService(ICloudService** service) noexcept;
+    bool GetRecordService(IRecordService** service) noexcept;
+    bool IsChildListFlagSet(long id) noexcept;
+
+    // Playing and last-watched marks.
+    void GetPlayingIds(long* channelId, long* subId) const noexcept;
+    void SetPlayingIds(long channelId, long subId) noexcept;
+    bool GetFollowPlaying() const noexcept { return m_followPlaying != 0; }
+    bool SetFollowPlaying(bool follow) noexcept;
+    bool SetPlayingFlag(CReportCtrl3* ctrl, HRPTITEM row, bool set, bool virtualMark) noexcept;
+    HRPTITEM ClearPlayingFlag(CReportCtrl3* ctrl, HRPTITEM parent, bool virtualMark) noexcept;
+    HRPTITEM MovePlayingFlag(CReportCtrl3* ctrl, HRPTITEM parent, long episodeId, long programmeId) noexcept;
+    bool UpdateLastWatchedMark(CReportCtrl3* ctrl, HRPTITEM row, bool oneLevel) noexcept;
+
+    // Deletion: rows with the records behind them.
+    void DeleteItem(HRPTITEM row, long notify) noexcept;
+    void RemoveEmptyCloudRows(HRPTITEM row) noexcept;
+    void RemoveGroupRow(long groupKind) noexcept;
+    int RemoveRecommendRows(CReportCtrl3* ctrl, bool kind5Only) noexcept;
+    int RemoveLocalFileRows(CReportCtrl3* ctrl) noexcept;
+
+
+    // --- Marks (PlayListMarkRows.cpp; the sets and their files are CPlayListMarks) ---------
+    std::wstring GetReverseFilePath() const;
+    std::wstring GetWatchedFilePath() const;
+    void LoadReverseSets();
+    void LoadWatchedSets();
+    void SaveReverseSets();
+    void SaveWatchedSets();
+    // The user's marks read from both files (construction, list reload), and both saved
+    // (window destruction), watched first.
+    void LoadMarks(const std::wstring& userName);
+    void SaveMarks();
+    // Another user logged in or out (empty: nobody): the marks so far are saved under the old
+    // user's section, then both files are read again for the new one.
+    void SwitchMarksUser(const std::wstring& userName);
+    // Reverse marks by the row's key; false and nothing for a null row.
+    bool IsReversed(HRPTITEM row, bool common) noexcept;
+    void SetReversed(HRPTITEM row, bool common, bool on);
+    // The row or an ancestor below the group row carries a watched mark.
+    bool IsMarkedWatched(HRPTITEM row);
+    // Sets or clears the mark of a row, of its ancestors as far as they follow, and of its
+    // subtree; a programme's new-episode count goes down once per episode that becomes watched.
+    void MarkWatched(HRPTITEM row, bool mark);
+    // Every selected row below the top level; recommended programmes keep no marks.
+    void MarkSelectedWatched(bool mark);
+    void MarkSelectedWatchedBelow(HRPTITEM parent, bool mark);
+    // The id a channel's marks use: its sub id when it is addressed by one, else its id.
+    static long GetMarkId(IChannelInfo* channel) noexcept;
+    // "%d_%d" of the programme's mark id and the catalogue value; empty when either fails.
+    static std::wstring MakeCatalogMarkKey(IChannelInfo* parent, ICatalogInfo* catalog);
+
+    // --- Groups (PlayListGroupRows.cpp; the table and the date rules are PlayListGroups.h) ---
+    bool GetGroupTitle(long id, std::wstring* title) const;
+    void GetGroupOrder(std::vector<long>* order) const;
+    std::wstring MakeGroupStateKey(long id, bool open, bool automatic) const;
+    bool IsGroupRow(HRPTITEM row) noexcept;
+    // A group row under the root after `after` (a top-level row, RPTI_FIRST or RPTI_LAST).
+    HRPTITEM InsertGroupRow(long id, HRPTITEM after) noexcept;
+    // The top-level row of the group; with create a missing one is inserted where descending
+    // id order puts it. Null without a control or row.
+    HRPTITEM FindGroupRow(long id, bool create) noexcept;
+    // The group a single new node goes to in the current view mode; -1 for none.
+    long GetNodeGroup(IDispatch* node, bool byHistory) noexcept;
+    // The entries of the current list type by group, then their rows (a list switch).
+    void BuildGroups(GroupMap& map);
+    void InsertGroups(const GroupMap& map);
+    // The cloud tasks by group, for the local-to-cloud view.
+    void CollectCloudTasks(GroupMap& map);
+    // 1 when every child's node shows a watch progress; 0 for the root, groups, leaves.
+    int AllChildrenHaveProgress(HRPTITEM row) noexcept;
+    HRPTITEM FindItemInList(long id, bool recurse, bool bySubId, bool local) noexcept;
+    void SetLoopMode(long mode) noexcept { m_loopMode = mode; }
+    long GetLoopMode() const noexcept { return m_loopMode; }
+    // "Now" and the time zone the date groups use; tests fix them.
+    CPlayListClock& GroupClock() noexcept { return m_groupClock; }
+
+    // --- Local lists and DLNA (PlayListLocalRows.cpp) --------------------------------------
+    // Sharing is on unless the setting "DisableDMR" is 1; needs no window.
+    static bool IsDLNAEnabled() noexcept;
+    // Writes the setting and switches the DLNA service's sharing.
+    void EnableDlna(bool on) noexcept;
+    // Shares every existing file of the local file list (each path once).
+    void AddLocalListToDms() noexcept;
+    // The existing files below a node or collection, in walking order; folders are walked,
+    // not kept, and a missing folder is not walked.
+    void CollectFilePaths(IUnknown* nodes, std::vector<std::wstring>* paths);
+    static std::wstring GetKyDownloadPath();
+    static std::wstring GetThunderDownloadPath();
+    static void SetEnableKyDownload(long value) noexcept;
+    static void SetEnableTDDownload(long value) noexcept;
+    // A local folder row directly under a group row from this client's (other client's)
+    // download folder.
+    bool IsKyDownloadFolderRow(HRPTITEM row) noexcept;
+    bool IsTDDownloadFolderRow(HRPTITEM row) noexcept;
+    // The host's folder picker; a chosen folder joins the host's local folders.
+    void OpenFolder() noexcept;
+    // The path of the local file row after the one the "OpenFolderDialog" object names (or
+    // after `path`); empty at the end.
+    std::wstring GetNextLocalPath();
+    std::wstring GetLocalPathAfter(const wchar_t* path);
+    void SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept;
+    // A PNG of the DLNA service's QR text while sharing is on and the server runs; empty
+    // otherwise. The file goes with the window (or with the next one made).
+    std::wstring MakeQrcodeFile();
+    // The live TV list by channel folders (view mode 4).
+    void BuildFolderView();
+
+    // --- Live programme guide (PlayListGuideRows.cpp; its days are PlayListGuide.h) --------
+    // The channel row's guide: a day header per day, today's titled "今天", the programmes
+    // under it; 1 when built, 0 when something needed is missing.
+    int FillProgrammeGuide(CReportCtrl3* ctrl, IDispatch* node, HRPTITEM row) noexcept;
+    // The last second (OLE date) of each day a guide shows, oldest first.
+    void GetDayTimes(long pastDays, const LocalDate& base, std::vector<DATE>* days) const;
+    void ExpandToday(HRPTITEM row) noexcept;
+    void SelectProgrammeOnAir(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // 1 when the live list's channel row holds a guide of a day before the server's today.
+    int IsGuideStale(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    HRPTITEM FindChannelRowById(CReportCtrl3* ctrl, long id) noexcept;
+    void ShowPlayingChannel() noexcept;
+    void PlayChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void PlayProgramme(HRPTITEM row) noexcept;
+    // Books a reminder of the programme row, or removes the one booked.
+    void BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // "vyro://" and the utility DLL's token of the channel's play text; empty without one.
+    std::wstring MakePlayLink(long channelId);
+    // Guides asked for and not answered yet: channel id -> (row, automatic open).
+    void SetPendingGuide(long channelId, HRPTITEM row, long automatic);
+    // The entry of the channel, removed; (null, 0) when there is none.
+    std::pair<HRPTITEM, long> TakePendingGuide(long channelId);
+
+    // --- List update cycle (PlayListUpdate.cpp) ----------------------------------------------
+    // The host's start and end of a list fetch (record kinds: 2 a local folder, 4 the
+    // recommendations, 5 a programme guide, any other a programme's episodes). An answer looks
+    // its row up afresh; one for a row that is gone changes nothing and says so in the log.
+    int BeginUpdate(long kind, IUnknown* node, long id) noexcept;
+    int EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept;
+    int DownloadProgrammeEpisodes(INodeCollection* list, HRPTITEM row) noexcept;
+    void QueueEpisodeDownloads(IDownloadMgr* manager, IUnknown* nodes, BSTR collectionName) noexcept;
+    void StartReloadTimer() noexcept;
+    int Reload() noexcept;
+    // Asks for the recommendations unless a request with an out-pointer is still unanswered.
+    int RequestRecommendList(long* request) noexcept;
+    int OnCityCodeChanged() noexcept;
+    int ResyncExpandedRows() noexcept;
+    void DeleteSelectedItems(HRPTITEM parent) noexcept;
+    // The timers of the update cycle and of the pending requests; false for another timer.
+    bool OnUpdateTimer(UINT_PTR id) noexcept;
+
+    // --- Expansion and episode loading (PlayListExpand.cpp) ----------------------------------
+    // code: 0 collapse, 1 expand, 2 toggle; automatic: not asked by a click.
+    void ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool automatic) noexcept;
+    // The request's number (0 when none went out); the row shows the loading mark meanwhile.
+    long StartItemDownload(CReportCtrl3* ctrl, HRPTITEM row, long id, long subList, bool local, bool cloud) noexcept;
+    // Starts (done false) or ends the row's loading mark; false when the row is gone.
+    bool SetRowLoading(HRPTITEM row, bool done) noexcept;
+    void DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept;
+    bool ReverseChildren(CReportCtrl3* ctrl, HRPTITEM row, bool grandchildren) noexcept;
+    // True when the row had to be scrolled into view.
+    bool EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The programme id and sub-list id (a local folder's id and parent id) of the row's top row.
+    bool GetListKeys(CReportCtrl3* ctrl, HRPTITEM row, long* id, long* subList) noexcept;
+    HRPTITEM GetExpandingItem() const noexcept { return m_expandingRow; }
+    HRPTITEM SetExpandingItem(HRPTITEM row) noexcept;
+    // List requests in flight, by (id, sub-list, local, cloud); kAnySubList forgets the oldest
+    // of the id whatever its sub-list. An entry lapses after CPendingListRequests' timeout.
+    static constexpr long kAnySubList = LONG_MIN;
+    void AddPendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    bool IsRequestPending(long id, long subList, bool local, bool cloud) const noexcept;
+    bool RemovePendingRequest(long id, long subList, bool local, bool cloud) noexcept;
+    // The requests whose answer is overdue: their rows stop loading and show the failure row.
+    void ExpireOverdueRequests() noexcept;
+    // The clock the pending requests are timed by (GetTickCount; tests give their own).
+    void SetRequestClock(DWORD(WINAPI* clock)()) noexcept { m_requestClock = clock ? clock : &GetTickCount; }
+
+    // --- Row refresh and subtree merge (PlayListMerge.cpp) -----------------------------------
+    bool UpdateRowFromNode(CReportCtrl3* ctrl, HRPTITEM row, IPlayListNode* node) noexcept;
+    // True after a programme row's children were replaced by the collection.
+    bool RefreshItem(CReportCtrl3* ctrl, INodeCollection* collection, HRPTITEM row) noexcept;
+    void UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeCollection* collection) noexcept;
+    // object: a local file node or an ILocalFileList.
+    bool UpdateLocalSubtree(CReportCtrl3* ctrl, HRPTITEM row, IUnknown* object) noexcept;
+    // --- Host link, observer topics and login (PlayListTopics.cpp) ---------------------------
+    // The host goes before the window: the window stays whole for its holder, without a host.
+    void DetachHost() noexcept { m_pHost = nullptr; }
+    // The host's observer topics, handed on unchanged; unknown and null topics change nothing.
+    void OnHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept;
+    // After a login (true) or logout (false): the marks follow the user, the list reloads.
+    void OnLoginChanged(bool loggedIn) noexcept;
+    void RemoveNewFlag(long programmeId, long episodeId, bool repaint) noexcept;
+    // True when a row's watch progress was updated.
+    bool UpdateRecentProgress(long programmeId, long episodeId, long position, long length, bool bySubId) noexcept;
+    // Every row below parent (at any depth) that shows the file at path gets its progress.
+    void UpdateLocalProgress(HRPTITEM parent, BSTR path, long position, long length) noexcept;
+    void OnRecentChanged() noexcept;
+    void OnFavoriteChanged(IUnknown* subject, const wchar_t* data);
+    void OnSyncTime() noexcept;
+    // Watch progress texts: a clock, "end" near the end, empty without a position.
+    static std::wstring FormatClock(long seconds);
+    static std::wstring FormatWatchProgress(long depth, long position, long length);
+
+private:
+    void OnRecentRecordTopic(IUnknown* subject, const wchar_t* data);
+    void OnLocalTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnSyncTimeTopic(IUnknown* subject, const wchar_t* data);
+    void OnRecentChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnNewStateTopic(IUnknown* subject, const wchar_t* data);
+    void OnGuideChangedTopic(IUnknown* subject, const wchar_t* data);
+    void OnImportStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnUploadStatusTopic(IUnknown* subject, const wchar_t* data);
+    void OnCreateFolderTopic(IUnknown* subject, const wchar_t* data);
+    // Clears the new mark of the programme row's episode; true when a count changed.
+    bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
+    bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
+
+public:
+
+    // --- Playing marks (PlayListPlaying.cpp) ----------------------------------------------
+    // The player's channel and programme ids and its state; 1 when the player exists.
+    int QueryPlayingIds(long* channelId, long* programmeId, long* state) noexcept;
+    // True, with the path, while the player plays a local file.
+    bool GetPlayingLocalPath(BSTR* path) noexcept;
+    int SetPlaying(long channelId, long programmeId, bool centre, bool remember, bool load) noexcept;
+    int SetVirtualPlaying(long episodeId, long programmeId, bool scroll) noexcept;
+    int RestoreVirtualPlaying() noexcept;
+    int SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember) noexcept;
+    // The marks derived again from what the player plays.
+    int RefreshPlayingMark() noexcept;
+    // The last-watched mark inside a local folder row: its record's last file.
+    void UpdateLocalFileItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The rows of what plays, or of a node, taken out of a group (an emptied group goes too).
+    void RemovePlayingFromGroup(long recordKind, long groupId) noexcept;
+    void RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept;
+    // The row that plays after the channel (or the file of path) in a loop mode, null for none;
+    // takes the path and frees it.
+    HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
+
+protected:
+    bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;
+
+    BEGIN_MSG_MAP(CPlayListWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        NOTIFY_CODE_HANDLER(RPTN_DELETEITEM, OnDeleteItem)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    // The window's timers; each feature takes its own ids (OnUpdateTimer: the update cycle's).
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDeleteItem(int, NMHDR* header, BOOL&);
+
+    // Inserts a prepared row; on success the row takes one reference on node.
+    HRPTITEM InsertRow(CReportCtrl3* ctrl, RPTITEM& item, IDispatch* node, HRPTITEM parent, HRPTITEM after) noexcept;
+    // Releases the nodes of rows the control still holds without having reported them.
+    void ReleaseRemainingNodes() noexcept;
+    // Hands a file to the DLNA service once per path, and takes it back.
+    void ShareWithDlna(BSTR path) noexcept;
+    void UnshareWithDlna(BSTR path) noexcept;
+    // The record service's deletion of a cloud task or folder.
+    void DeleteCloudRecord(IDispatch* node) noexcept;
+    // A download folder's row or path deleted: the folder is switched off and the usage key sent.
+    void NoteDownloadFolderDeletion(HRPTITEM row, BSTR path) noexcept;
+    // Deletes the row with its subtree and the highest ancestor left empty by it.
+    void DeleteRowAndEmptyAncestors(CReportCtrl3* ctrl, HRPTITEM target) noexcept;
+    // The watched marks of rows that are made and that go.
+    void AddWatchedKeyOf(const std::wstring& key) noexcept;
+    void ClearWatchedMark(HRPTITEM row) noexcept;
+    // Without a playing item: the newest watch record's or local file's row is marked.
+    void MarkNewestAsPlaying() noexcept;
+
+    // --- Update cycle, expansion, merge: helpers and state --------------------------------------
+    static constexpr UINT_PTR kTimerRecommendExpiry = 0xA0;  // the recommendations are asked for again
+    static constexpr UINT_PTR kTimerEpisodeDownload = 0xA4;  // the episode-download row is downloaded
+    static constexpr UINT_PTR kTimerReload = 0xA6;           // the deferred reload
+    static constexpr UINT_PTR kTimerRequestLapse = 0xA9;     // the next pending request runs out
+    // Rows of an opened subtree scrolled into view. TODO: the style's minVisible, with the style.
+    static constexpr int kMinVisibleChildren = 3;
+    int EndRecommendUpdate(INodeCollection* list) noexcept;
+    int EndLocalUpdate(long id, INodeCollection* list) noexcept;
+    int EndGuideUpdate(long status, long id, IUnknown* nodes) noexcept;
+    int EndEpisodeUpdate(long status, long id, INodeCollection* list, long listKey, long noExpand) noexcept;
+    int AddAnsweredProgramme(long status, long id, INodeCollection* list) noexcept;
+    void ResyncProgrammeRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HRPTITEM row, bool collection,
+                         BSTR collectionName, int* count) noexcept;
+    void ShowListInfoFailDialog() noexcept;
+    void ArmRequestTimer() noexcept;
+    void OnRequestLapsed(const PendingListRequest& request) noexcept;
+    // Deletes the failure rows among the row's children; true when there was one.
+    bool RemoveFetchFailedRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // A one-node list of a virtual-channel record that is no collection: the record itself.
+    static bool IsSingleSubIdList(INodeCollection* list) noexcept;
+
+    CPendingListRequests m_pendingRequests;   // list requests sent and not yet answered
+    DWORD(WINAPI* m_requestClock)() = &GetTickCount;  // times the pending requests
+    HRPTITEM m_expandingRow = nullptr;        // the row whose expansion waits for its list, null none
+    HRPTITEM m_episodeDownloadRow = nullptr;  // the row timer 0xA4 downloads, null none
+    long m_pendingPlayId = 0;                 // row id to play once its list arrives, 0 none
+    BYTE m_recommendPending = 0;              // a recommendation request with an out-pointer is unanswered
+
+    long m_listType = LISTTYPE_NONE;  // the list on screen, -1 before the first switch
+    long m_viewMode = 0;              // grouping and order of the list
+    CPlayListMarks m_marks;           // reverse-order and watched marks of the user
+    CComPtr<IChannelManager> m_channelManager;     // the factory's, null when it has none
+    CComPtr<IKyChLocalManager> m_localManager;     // "KyChLocalManager;1", null when missing
+    CComPtr<IDlnaService> m_dlna;                  // "dlna;1", null when missing
+    CComPtr<IRecordService> m_recordService;       // asked for once, on first use; null until then
+    bool m_recordServiceAsked = false;             // the factory was asked for it already
+    long m_playingChannelId = 0;      // remembered playing pair, (0, 0) none
+    long m_playingSubId = 0;
+    long m_virtualEpisodeId = 0;      // virtual playing pair, 0 none
+    long m_virtualProgrammeId = 0;
+    bool m_virtualScroll = false;     // the virtual mark's episode is scrolled into view once found
+    BYTE m_followPlaying = 1;         // the list follows what the player plays
+    long m_liveReload = 0;            // 1: the live TV list fetches its channels at the next switch
+    HRPTITEM m_lastToggledRow = nullptr;  // the cloud list's last toggled row, null none
+    HRPTITEM m_accordionRow = nullptr;    // the cloud list's open folder row, null none
+    std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
+    // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
+    std::unordered_set<std::wstring> m_dlnaShared;
+
+    // --- Marks, groups and local lists: helpers and state ----------------------------------
+    struct WatchSources;
+    bool HasOwnMark(HRPTITEM row, HRPTITEM parent);
+    void SetOwnMark(HRPTITEM row, HRPTITEM parent, bool mark);
+    void GetWatchSources(WatchSources* sources) noexcept;
+    static LONGLONG RecordTimeOf(const WatchSources& sources, long id) noexcept;
+    static bool IsWatchedItem(const WatchSources& sources, long id) noexcept;
+    void CollectHistory(GroupMap& map, const CGroupDates& dates);
+    void CollectFavoriteStore(GroupMap& map, const CGroupDates& dates);
+    void CollectLocalFiles(GroupMap& map, const CGroupDates& dates);
+    void CollectChannelFolders(GroupMap& map, const CGroupDates& dates);
+    void CollectLiveEntries(std::unordered_map<long, std::vector<CComPtr<ILiveTvEntry>>>* entries);
+    HRPTITEM InsertLiveEntryRow(CReportCtrl3* ctrl, ILiveTvEntry* channel, HRPTITEM parent,
+                                ILocalChannelManager* store) noexcept;
+    bool IsDownloadFolderRow(HRPTITEM row, long source) noexcept;
+
+    CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
+    long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
+    CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
+                            IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
+    HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
+                            IDispatch* node, UINT key) noexcept;
+    std::map<long, std::pair<HRPTITEM, long>> m_pendingGuides;  // guides being loaded, by channel id
+};
