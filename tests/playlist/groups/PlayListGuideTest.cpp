@@ -240,6 +240,37 @@ TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
     EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
 }
 
+// Finding a channel row shows it: its folder opens when closed and stays open when open, also
+// when the channel is opened and its guide is built under it.
+TEST_F(PlayListGuideRows, FindingAChannelOpensItsFolderAndNeverClosesIt) {
+    TvChannelValues values;
+    values.id = 81;
+    values.name = L"Eleven";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    m_manager->SetGuideDays(81, 1, 0);
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    const HRPTITEM folder = RowAt(L"CCTV");
+    ASSERT_NE(nullptr, folder);
+    auto open = [&](HRPTITEM r) { return Model().IsItemExpanded(Model().GetItemIndex(r)) != FALSE; };
+    for (const int folderWasOpen : {1, 0}) {
+        SCOPED_TRACE(folderWasOpen ? "folder open" : "folder closed");
+        Model().Expand(row, 0, FALSE);
+        Model().Expand(folder, folderWasOpen, FALSE);
+        ASSERT_EQ(folderWasOpen != 0, open(folder));
+        EXPECT_EQ(row, m_wnd->FindChannelRowById(&Ctrl(), 81));
+        EXPECT_TRUE(open(folder));
+        EXPECT_FALSE(open(row));
+    }
+    // Opening the channel builds its guide under it; the folder stays open.
+    m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+    EXPECT_TRUE(open(folder));
+    EXPECT_TRUE(open(row));
+    EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
+}
+
 TEST_F(PlayListGuideRows, PlayLinkIsTheUtilityTokenOfTheChannelsPlayText) {
     // The utility stand-in's token is the text in hexadecimal: "a=123&b=0&j=0".
     EXPECT_EQ(L"vyro://613d31323326623d30266a3d30", m_wnd->MakePlayLink(123));
