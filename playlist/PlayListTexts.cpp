@@ -296,6 +296,18 @@ long CPlayListWnd::GetToolTipText(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit,
     return text->empty() ? kNoToolTip : number;
 }
 
+long CPlayListWnd::GetHotPart(CReportCtrl3* ctrl, const RECT* bounds) noexcept {
+    constexpr long kNoPart = 1;
+    if (!ctrl || !ctrl->m_hWnd) return kNoPart;
+    POINT cursor{};
+    if (!GetCursorPos(&cursor) || !::ScreenToClient(ctrl->m_hWnd, &cursor)) return kNoPart;
+    if (bounds && !PtInRect(bounds, cursor)) return kNoPart;
+    RPTHITTESTINFO hit;
+    hit.pt = cursor;
+    if (ctrl->Model().HitTest(&hit) < 0 || !hit.item) return kNoPart;
+    return hit.part;
+}
+
 void CPlayListWnd::ForgetProgressTexts() noexcept {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl) return;

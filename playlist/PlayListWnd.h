@@ -456,6 +456,9 @@ public:
     std::wstring GetFavoriteLabel(int row);
     // The style picture of a cloud row's state; false for a state without one.
     static bool GetCloudStateImage(UINT state, PlayListImage* image) noexcept;
+    // The row part under the cursor; 1 (nothing) without a control, with the cursor outside
+    // bounds (client coordinates of the control, when given) or over no row.
+    static long GetHotPart(CReportCtrl3* ctrl, const RECT* bounds = nullptr) noexcept;
 
     // --- Play and show-page links (PlayListLinks.cpp; the builders are PlayListLinks.h) -----
     // The row's links; empty for rows without one (local files among them: their path is
