@@ -5,12 +5,15 @@
 // Sinks are walked by index: each one is taken with a reference under the window's lock and
 // called after the lock is left, so a sink may connect, disconnect or let go of the window
 // while it is called. A failing sink does not stop the walk; the last sink's result is the
-// fire's result (S_OK with no sink).
+// fire's result (S_OK with no sink). A sink that lets go of the window leaves its memory in
+// place until the fire (and every handler below it) has returned; the caller then asks its
+// AliveGuard before touching the window again.
 #include <windows.h>
 #include <oaidl.h>
 
 #include "platform/ComPtr.h"
 #include "platform/ConnectionPoint.h"
+#include "platform/WindowImpl.h"
 #include "tamrel.h"
 
 enum PlayListHostEventId : DISPID {
@@ -46,6 +49,7 @@ private:
     HRESULT FireInOrder(DISPID dispid, const VARIANT* args, UINT count) noexcept {
         VARIANT reversed[2];
         for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
+        platform::HandlerScope running;
         HRESULT last = S_OK;
         for (size_t index = 0;; ++index) {
             CComPtr<IUnknown> sink = this->SinkAt(index);
