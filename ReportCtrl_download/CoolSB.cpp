@@ -13,6 +13,12 @@ constexpr UINT kFrameChangedFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP
 constexpr int kArgMin = -8;    // CoolSB_SetSize accepts sizes from -8 (8 times the metric)
 constexpr int kArgMax = 256;   // to 256 pixels
 
+// Reading a window property is a trip to the window server under Wine, and every message of a
+// window with bars asks for its record: each thread keeps the last record it read of its own
+// windows, forgotten when the bars are removed (at the latest with WM_NCDESTROY).
+thread_local HWND t_cachedWindow = nullptr;
+thread_local CoolSBWindow* t_cachedState = nullptr;
+
 void RecalcFrame(HWND hwnd) noexcept {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChangedFlags);
 }
@@ -201,7 +207,15 @@ HWND CreateBarTooltip(HWND owner) noexcept {
 }  // namespace
 
 CoolSBWindow* CoolSB_GetWindowState(HWND hwnd) noexcept {
-    return hwnd ? static_cast<CoolSBWindow*>(GetPropW(hwnd, kStateProperty)) : nullptr;
+    if (!hwnd) return nullptr;
+    if (hwnd == t_cachedWindow) return t_cachedState;
+    auto* state = static_cast<CoolSBWindow*>(GetPropW(hwnd, kStateProperty));
+    // Only a window of this thread: its record goes on this thread, which forgets it then.
+    if (state && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+        t_cachedWindow = hwnd;
+        t_cachedState = state;
+    }
+    return state;
 }
 
 int CoolSB_ArrowLength(const CoolSBBar& bar) noexcept {
@@ -250,6 +264,10 @@ HRESULT CoolSB_Uninit(HWND hwnd) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return E_FAIL;
     CoolSB_ForgetWindow(hwnd);
+    if (t_cachedWindow == hwnd) {
+        t_cachedWindow = nullptr;
+        t_cachedState = nullptr;
+    }
     // The system hands a child's pop-up to its top-level window, which may outlive it by far.
     if (state->tooltip) DestroyWindow(state->tooltip);
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->prevProc));

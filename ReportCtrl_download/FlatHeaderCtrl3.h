@@ -54,6 +54,8 @@ public:
     // The count shown after the title of the count item: 0 here; a report header answers its
     // control's row count.
     virtual int GetOwnerItemCount();
+    // An item's title carries the owner's count (property 10).
+    bool ShowsOwnerCount() const noexcept { return m_countItem >= 0; }
 
     // Ids 1 to 15: takes the value, repaints and answers 1; 0 for any other id. Nothing here
     // reads 4, 5, 6, 15 or the high word of 2: they are accepted and dropped.

@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cwchar>
 
+void ReportText::assign(const wchar_t* text, size_t length) {
+    length = std::min<size_t>(length, 0xFFFF);
+    if (length == 0) {
+        clear();  // an empty text needs no block
+        return;
+    }
+    wchar_t* block = new wchar_t[length + 2];
+    block[0] = static_cast<wchar_t>(length);
+    wmemcpy(block + 1, text, length);
+    block[length + 1] = L'\0';
+    delete[] m_block;
+    m_block = block;
+}
+
 namespace {
 ReportCell MakeCell(int image, int value2, int check, int value1, const wchar_t* text) {
     ReportCell cell;

@@ -1,7 +1,9 @@
 #include "ReportCtrl_download/ReportCtrl3.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "ReportCtrl_download/CoolSB.h"
 #include "graphics/GfxCanvas.h"
@@ -9,6 +11,7 @@
 #include "graphics/GfxOps.h"
 #include "platform/DebugTrace.h"
 #include "platform/GdiScope.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 // Child, not yet visible; buttons, drag and drop, full drag.
@@ -17,6 +20,45 @@ constexpr int kHeaderSortMarkProperty = 13;
 constexpr int kVertBarArrow = 9;
 constexpr int kVertBarThickness = 10;
 constexpr int kCoolSBHotTracked = 2;
+// An update region of more pieces than this is painted as its bounding rectangle.
+constexpr DWORD kMaxPaintPieces = 4;
+
+// The frame alone (the bars drawn in it) for the next paint: the window rectangle less the
+// client area, in client coordinates as RedrawWindow takes them.
+void InvalidateFrame(HWND hwnd) noexcept {
+    RECT window, client;
+    if (!::GetWindowRect(hwnd, &window) || !::GetClientRect(hwnd, &client)) return;
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&window), 2);
+    platform::UniqueGdiObject frame(::CreateRectRgnIndirect(&window));
+    platform::UniqueGdiObject inside(::CreateRectRgnIndirect(&client));
+    if (!frame || !inside) {
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        return;
+    }
+    HRGN region = static_cast<HRGN>(frame.get());
+    if (::CombineRgn(region, region, static_cast<HRGN>(inside.get()), RGN_DIFF) == NULLREGION) return;
+    ::RedrawWindow(hwnd, nullptr, region, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+// The rectangles of the window's update region, at most kMaxPaintPieces of them; else its
+// bounding rectangle alone.
+std::vector<RECT> UpdatePieces(HWND hwnd, const RECT& bounds) {
+    std::vector<RECT> pieces;
+    platform::UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    HRGN rgn = static_cast<HRGN>(region.get());
+    if (rgn && ::GetUpdateRgn(hwnd, rgn, FALSE) == COMPLEXREGION) {
+        const DWORD size = ::GetRegionData(rgn, 0, nullptr);
+        std::vector<BYTE> data(size);
+        auto* header = reinterpret_cast<RGNDATA*>(data.data());
+        if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData(rgn, size, header) == size &&
+            header->rdh.nCount <= kMaxPaintPieces) {
+            const RECT* rects = reinterpret_cast<const RECT*>(header->Buffer);
+            pieces.assign(rects, rects + header->rdh.nCount);
+        }
+    }
+    if (pieces.empty()) pieces.push_back(bounds);
+    return pieces;
+}
 }  // namespace
 
 CReportCtrl3* GetReportCtrlFromWindow(HWND hwnd) noexcept {
@@ -103,11 +145,17 @@ LRESULT CReportCtrl3::Sink::SendNotify(NMHDR* record) {
 }
 
 void CReportCtrl3::Sink::Invalidate(const RECT* rect, bool erase) {
-    if (m_control.m_hWnd) ::InvalidateRect(m_control.m_hWnd, rect, erase);
+    if (m_control.m_hWnd && !m_control.UnderHiddenParent()) ::InvalidateRect(m_control.m_hWnd, rect, erase);
 }
 
 void CReportCtrl3::Sink::InvalidateHeader() {
     if (m_control.m_wndHeader.m_hWnd) ::InvalidateRect(m_control.m_wndHeader.m_hWnd, nullptr, TRUE);
+}
+
+void CReportCtrl3::Sink::RowCountChanged() {
+    // Only an item showing the count depends on the rows: a list filled row by row would
+    // otherwise pay for a header repaint request with every row.
+    if (m_control.m_wndHeader.ShowsOwnerCount()) InvalidateHeader();
 }
 
 void CReportCtrl3::Sink::UpdateNow() {
@@ -130,15 +178,20 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
     if (m_control.m_noCustomScrollbars) {
         ::SetScrollInfo(hwnd, bar, &info, TRUE);
     } else {
-        // The bar is drawn with the next paint, not once per step of a long scroll.
+        // The bar is drawn with the next paint, not once per step of a long scroll; only the
+        // frame is invalidated, so that a scroll repaints no more of the rows than it uncovers.
         CoolSB_SetScrollInfo(hwnd, bar, &info, FALSE);
-        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        if (!m_control.UnderHiddenParent()) InvalidateFrame(hwnd);
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
 }
 
 void CReportCtrl3::Sink::RowsMoved() {
     m_control.ScheduleHoverCheck();
+}
+
+bool CReportCtrl3::Sink::MoveRows(const RECT& area, int dx, int dy) {
+    return m_control.ScrollPixels(area, dx, dy);
 }
 
 bool CReportCtrl3::Sink::ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) {
@@ -193,13 +246,48 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ValidateRect(m_hWnd, nullptr);
         return 0;
     }
+    // A scroll leaves a strip at one edge and the pinned row at the top: painted one by one,
+    // the rows between them are not drawn again.
+    std::vector<RECT> pieces;
+    try {
+        pieces = UpdatePieces(m_hWnd, update);
+    } catch (...) {
+        pieces.clear();  // painted as one rectangle below
+    }
     {
         // Validates the window; the drawing goes through a DC of its own with its own clipping.
         platform::PaintScope validate(m_hWnd, nullptr);
     }
     platform::WindowDc dc(m_hWnd);
-    if (dc) PaintInto(dc.dc(), update);
+    if (!dc) return 0;
+    if (pieces.empty()) PaintInto(dc.dc(), update);
+    for (const RECT& piece : pieces) PaintInto(dc.dc(), piece);
+    const RECT& rows = m_model.GetRowsArea();
+    RECT covered;
+    if (pieces.size() <= 1 && UnionRect(&covered, &rows, &update) && EqualRect(&covered, &update)) m_model.NoteRowsAreaShown();
     return 0;
+}
+
+bool CReportCtrl3::UnderHiddenParent() const noexcept {
+    return m_hWnd && (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE) && !::IsWindowVisible(m_hWnd);
+}
+
+bool CReportCtrl3::ScrollPixels(const RECT& area, int dx, int dy) noexcept {
+    // Hidden, or drawing switched off (WM_SETREDRAW): there is no picture to move.
+    if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return false;
+    if (std::abs(dx) >= area.right - area.left || std::abs(dy) >= area.bottom - area.top) return false;
+    // The separator image is stretched over a row's width: moved sideways it is not the
+    // picture a paint makes.
+    if (dx != 0 && m_separator.IsValid() && m_separatorHeight > 0) return false;
+    if (::ScrollWindowEx(m_hWnd, dx, dy, &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_ERASE) == ERROR) return false;
+    // The rubber band stays where the mouse holds it: its moved pixels and its place are drawn again.
+    if (!IsRectEmpty(&m_sliderRect)) {
+        RECT moved = m_sliderRect;
+        OffsetRect(&moved, dx, dy);
+        ::InvalidateRect(m_hWnd, &moved, TRUE);
+        ::InvalidateRect(m_hWnd, &m_sliderRect, TRUE);
+    }
+    return true;
 }
 
 void CReportCtrl3::PaintInto(HDC dc, const RECT& update) {

@@ -159,10 +159,12 @@ private:
         LRESULT SendNotify(NMHDR* record) override;
         void Invalidate(const RECT* rect, bool erase) override;
         void InvalidateHeader() override;
+        void RowCountChanged() override;
         void UpdateNow() override;
         void SetRedraw(bool on) override;
         void ScrollStateChanged(int bar, int position, int page, int maximum) override;
         void RowsMoved() override;
+        bool MoveRows(const RECT& area, int dx, int dy) override;
         bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) override;
         void ShowSortMark(int column, bool ascending) override;
         int MeasureText(const wchar_t* text, int length, bool bold) override;
@@ -194,6 +196,12 @@ private:
     }
     void DestroyHoverTool() noexcept;
     void PaintInto(HDC dc, const RECT& update);
+    // Moves the pixels the rows area shows and invalidates what that uncovers; false when
+    // nothing is shown to move or a moved picture would not be the one a paint makes.
+    bool ScrollPixels(const RECT& area, int dx, int dy) noexcept;
+    // Shown itself while a parent is hidden: nothing of it needs painting until that parent
+    // shows, which paints it whole. (Hidden itself, or with WM_SETREDRAW off, is not this.)
+    bool UnderHiddenParent() const noexcept;
     // Places the header over the header area, moved left by the scroll position; with a new
     // client size the header lays its items out again (fit mode, the flexible item).
     void LayoutHeader(bool sized) noexcept;

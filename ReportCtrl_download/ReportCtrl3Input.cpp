@@ -277,10 +277,8 @@ LRESULT CReportCtrl3::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
     // One computed position however many lines a notch is set to: a line count from the
     // registry can be huge, and one message per line would freeze the window for seconds.
     const int target = m_model.WheelScrollTarget(GET_WHEEL_DELTA_WPARAM(wParam), m_model.GetWheelScrollLines());
-    if (target != m_model.GetScrollPixelPos(SB_VERT)) {
-        m_model.SetScrollPixelPos(SB_VERT, target);
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
-    }
+    // The model repaints what the scroll uncovers.
+    if (target != m_model.GetScrollPixelPos(SB_VERT)) m_model.SetScrollPixelPos(SB_VERT, target);
     return DefWindowProc();
 }
 
@@ -295,9 +293,7 @@ LRESULT CReportCtrl3::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
         if (read) track = info.nTrackPos;
     }
     const int target = m_model.VScrollTarget(code, track);
-    if (target < 0) return 0;
-    m_model.SetScrollPixelPos(SB_VERT, target);
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    if (target >= 0) m_model.SetScrollPixelPos(SB_VERT, target);
     return 0;
 }
 

@@ -303,7 +303,7 @@ BOOL CReportModel::SetItem(const RPTITEM* item) noexcept {
 std::wstring CReportModel::GetItemText(int row, int subitem) const {
     if (row <= RPT_NOROW || !m_rows.IsRow(row) || subitem < 0 || subitem >= m_columns.Count()) return std::wstring();
     const ReportCell& cell = m_rows[row].cells[static_cast<size_t>(subitem)];
-    return cell.hasText ? cell.text : std::wstring();
+    return cell.hasText ? cell.text.str() : std::wstring();
 }
 
 int CReportModel::GetItemText(int row, int subitem, LPWSTR buffer, int capacity) const noexcept {
@@ -390,7 +390,7 @@ std::wstring CReportModel::FormatText(int row, wchar_t separator) const {
             line += node.firstChild == -1 ? L' ' : (node.expanded ? L'-' : L'+');
         }
         if (cell.hasText) {
-            std::wstring text = cell.text;
+            std::wstring text = cell.text.str();
             std::replace(text.begin(), text.end(), separator, L' ');
             line += text;
         } else if (cell.image >= 0) {
@@ -426,6 +426,10 @@ BOOL CReportModel::EndUpdate(BOOL expandTopLevel) noexcept {
     RebuildRows(expandTop);
     ReapplyScroll();
     m_sink->SetRedraw(true);
+    if (m_headerOwed) {
+        m_headerOwed = false;
+        m_sink->RowCountChanged();
+    }
     m_sink->Invalidate(nullptr, true);
     m_sink->UpdateNow();
     if (m_savedFocus >= 0) {

@@ -34,6 +34,8 @@ public:
     // A repaint of part of the client area (client coordinates; null: all of it).
     virtual void Invalidate(const RECT* rect, bool erase) = 0;
     virtual void InvalidateHeader() = 0;
+    // Rows came or went: a header item showing the row count is out of date.
+    virtual void RowCountChanged() { InvalidateHeader(); }
     virtual void UpdateNow() = 0;
     // WM_SETREDRAW.
     virtual void SetRedraw(bool on) = 0;
@@ -43,6 +45,10 @@ public:
     // Other rows may be under a point of the rows area than before: a vertical scroll, or the
     // shown rows rebuilt or put in another order.
     virtual void RowsMoved() = 0;
+    // A scroll: moves what `area` (the rows area, client coordinates) shows by dx, dy pixels
+    // and repaints only what that uncovers. False when the window cannot (not shown, nothing of
+    // the picture would stay); the model then repaints the whole area.
+    virtual bool MoveRows(const RECT& area, int dx, int dy) = 0;
     // A property the header or the hover tool keeps; true when it was handled there or there
     // is nothing to give it to.
     virtual bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR value) = 0;
@@ -66,6 +72,7 @@ public:
     void SetRedraw(bool) override {}
     void ScrollStateChanged(int, int, int, int) override {}
     void RowsMoved() override {}
+    bool MoveRows(const RECT&, int, int) override { return false; }
     bool ForwardProperty(ReportPropertyTarget, int, LONG_PTR) override { return true; }
     void ShowSortMark(int, bool) override {}
     int MeasureText(const wchar_t*, int, bool) override { return 0; }
@@ -271,6 +278,9 @@ public:
     void SetWheelScrollLines(UINT lines) noexcept { m_wheelLines = lines; }
     // WM_SETREDRAW; turning it on updates the window at once.
     void SetRedraw(BOOL on) noexcept;
+    // The window painted the whole rows area: the screen shows the rows where the model puts
+    // them now, so the next scroll may move those pixels.
+    void NoteRowsAreaShown() noexcept { m_viewKey = ViewKey(); }
 
     // Pinned group row (RPTP_PINGROUP).
     int GetGroupHeadIndex(int position) const noexcept;
@@ -304,6 +314,9 @@ private:
 
     // Tree bookkeeping.
     void RebuildRows(bool expandTopLevel) noexcept;
+    // Puts a newly linked item among the shown rows without a rebuild; false when the shown rows
+    // must be rebuilt instead.
+    bool ShowInsertedRow(int slot) noexcept;
     bool ResolveInsertPlace(HRPTITEM insertAfter, int parent, int* after) const noexcept;
     int SortedPlace(int parent, int slot, int column, bool ascending) const noexcept;
     // False when every row went instead (DeleteAllItems came while the owner heard of them).
@@ -325,8 +338,16 @@ private:
     // Scrolling and geometry.
     int FirstVisible(int* hidden) const noexcept;
     int RowsTop(int position) const noexcept;
-    void ApplyVerticalPixel(int pixels, bool notify) noexcept;
-    void ApplyHorizontalPixel(int pixels, bool notify) noexcept;
+    // move: the window may move the pixels it shows instead of painting the rows area again.
+    void ApplyVerticalPixel(int pixels, bool notify, bool move) noexcept;
+    void ApplyHorizontalPixel(int pixels, bool notify, bool move) noexcept;
+    // Where the rows area puts things at the scroll positions: rows in view with their heights,
+    // columns with their widths, the area itself. Equal keys, equal pictures up to what the
+    // cells hold (a change of that invalidates its own rows).
+    unsigned long long ViewKey() const noexcept;
+    // After a scroll by dx, dy: the pixels moved when the screen still shows the layout of the
+    // last scroll (`kept`), else the rows area painted again.
+    void RepaintScrolled(int dx, int dy, bool kept, const RECT* pinnedBefore) noexcept;
     void ReapplyScroll() noexcept;
     void SyncVerticalAfterRebuild() noexcept;
     void InvalidateRowsArea() noexcept;
@@ -351,6 +372,7 @@ private:
     int m_hotRow = -2;                 // item index of the row under the mouse, -2 none
     int m_updateDepth = 0;             // open BeginUpdate calls; drawing resumes at 0
     bool m_pendingExpandTop = false;   // an EndUpdate inside the outermost pair asked for it
+    bool m_headerOwed = false;         // rows came inside an update: the header repaints at its end
     bool m_deleting = false;           // RPTN_DELETEITEM notifications are going out
     bool m_clearOwed = false;          // DeleteAllItems came during them: every row goes at their end
     PFNRPTCOMPARE m_compare = nullptr; // owner's compare callback, null: built-in order
@@ -363,4 +385,5 @@ private:
     RECT m_rowsArea{};                 // where rows are shown
     int m_vPixel = 0;                  // vertical scroll position, pixels from the top of the rows
     int m_hPixel = 0;                  // horizontal scroll position, pixels
+    unsigned long long m_viewKey = 0;  // ViewKey() when the screen last matched the layout; 0 never
 };

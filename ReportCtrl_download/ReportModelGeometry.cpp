@@ -109,31 +109,91 @@ void CReportModel::InvalidateRowsArea() noexcept {
     m_sink->Invalidate(&m_rowsArea, true);
 }
 
-void CReportModel::ApplyVerticalPixel(int pixels, bool notify) noexcept {
+unsigned long long CReportModel::ViewKey() const noexcept {
+    unsigned long long key = 0x9E3779B97F4A7C15ull;
+    auto mix = [&key](long long value) {
+        key ^= static_cast<unsigned long long>(value) + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
+    };
+    for (long long value : {static_cast<long long>(m_vPixel), static_cast<long long>(m_hPixel),
+                            static_cast<long long>(m_rowsArea.left), static_cast<long long>(m_rowsArea.top),
+                            static_cast<long long>(m_rowsArea.right), static_cast<long long>(m_rowsArea.bottom),
+                            static_cast<long long>(m_style), static_cast<long long>(m_props.itemSpace),
+                            static_cast<long long>(m_props.rowExtraArea), static_cast<long long>(m_shown.Count())}) {
+        mix(value);
+    }
+    for (int headerPos = 0; headerPos < m_columns.ShownCount(); ++headerPos) {
+        const int column = m_columns.ColumnAt(headerPos);
+        mix(column);
+        if (column >= 0) mix(m_columns[column].width);
+    }
+    int hidden = 0;
+    int position = FirstVisible(&hidden);
+    for (int y = -hidden; position < m_shown.Count() && y < Height(m_rowsArea); ++position) {
+        mix(m_shown.IndexAt(position));
+        mix(m_shown.HeightAt(position));
+        y += m_shown.HeightAt(position);
+    }
+    return key;
+}
+
+void CReportModel::RepaintScrolled(int dx, int dy, bool kept, const RECT* pinnedBefore) noexcept {
+    if (m_style & RPTS_BANDROW) m_sink->Invalidate(&m_bandRect, true);
+    // A scroll that does not move (a bar at its end, a call for the current position) is the
+    // owners' way of asking for the rows again.
+    const bool moved = kept && (dx != 0 || dy != 0) && m_shown.Count() > 0 && !RowsAreaEmpty() &&
+                       m_sink->MoveRows(m_rowsArea, dx, dy);
+    if (!moved) {
+        m_sink->Invalidate(&m_rowsArea, true);
+        return;
+    }
+    // The pinned row stays at the top while the rows move under it: where its pixels went and
+    // where it is drawn now are painted again.
+    if (pinnedBefore) {
+        RECT went = *pinnedBefore;
+        OffsetRect(&went, dx, dy);
+        if (IntersectRect(&went, &went, &m_rowsArea)) m_sink->Invalidate(&went, true);
+    }
+    RECT pinned;
+    if (PinnedRect(&pinned, nullptr) && IntersectRect(&pinned, &pinned, &m_rowsArea)) m_sink->Invalidate(&pinned, true);
+}
+
+void CReportModel::ApplyVerticalPixel(int pixels, bool notify, bool move) noexcept {
     const int total = m_shown.Total();
     const int view = Height(m_rowsArea);
+    // Moving the pixels on the screen is right only while they show the rows where the last
+    // scroll put them: a rebuild or a new height since then repaints everything.
+    const bool kept = move && m_viewKey != 0 && m_viewKey == ViewKey();
+    RECT pinnedBefore{};
+    const bool pinned = kept && PinnedRect(&pinnedBefore, nullptr);
+    const int before = m_vPixel;
     // The same bounds the scroll bar keeps, so that the model and the bar never disagree.
     const UINT page = CoolSB_ClampPage(0, total, static_cast<UINT>(view));
     m_vPixel = CoolSB_ClampPos(0, total, page, pixels);
     m_sink->ScrollStateChanged(SB_VERT, m_vPixel, view, total);
     m_sink->RowsMoved();
+    RepaintScrolled(0, before - m_vPixel, kept, pinned ? &pinnedBefore : nullptr);
+    m_viewKey = ViewKey();
     if (notify) NotifyScroll(SB_VERT, m_vPixel, view, total);
-    InvalidateRowsArea();
 }
 
-void CReportModel::ApplyHorizontalPixel(int pixels, bool notify) noexcept {
+void CReportModel::ApplyHorizontalPixel(int pixels, bool notify, bool move) noexcept {
     const int total = m_columns.TotalWidth();
     const int view = Width(m_rowsArea);
+    const bool kept = move && m_viewKey != 0 && m_viewKey == ViewKey();
+    RECT pinnedBefore{};
+    const bool pinned = kept && PinnedRect(&pinnedBefore, nullptr);
+    const int before = m_hPixel;
     m_hPixel = std::max(0, std::min(pixels, total - view));
     m_sink->ScrollStateChanged(SB_HORZ, m_hPixel, view, total);
+    RepaintScrolled(before - m_hPixel, 0, kept, pinned ? &pinnedBefore : nullptr);
+    m_viewKey = ViewKey();
     if (notify) NotifyScroll(SB_HORZ, 0, 0, 0);
-    InvalidateRowsArea();
 }
 
 void CReportModel::ReapplyScroll() noexcept {
     if (RowsAreaEmpty() || !IsRedrawOn()) return;
-    ApplyHorizontalPixel(m_hPixel, true);
-    ApplyVerticalPixel(m_vPixel, true);
+    ApplyHorizontalPixel(m_hPixel, true, false);
+    ApplyVerticalPixel(m_vPixel, true, false);
 }
 
 void CReportModel::SyncVerticalAfterRebuild() noexcept {
@@ -144,10 +204,12 @@ void CReportModel::SyncVerticalAfterRebuild() noexcept {
     if (RowsAreaEmpty()) {
         m_vPixel = clamped;
     } else if (clamped != m_vPixel) {
-        ApplyVerticalPixel(clamped, true);
+        ApplyVerticalPixel(clamped, true, false);
     } else {
         m_sink->ScrollStateChanged(SB_VERT, m_vPixel, Height(m_rowsArea), total);
         m_sink->RowsMoved();
+        // The shown rows changed under an unchanged position: what the view shows is new.
+        InvalidateRowsArea();
     }
 }
 
@@ -164,9 +226,9 @@ int CReportModel::GetScrollPos(int bar, int* hidden) const noexcept {
 void CReportModel::SetScrollPos(int bar, int position) noexcept {
     if (RowsAreaEmpty() || !IsRedrawOn()) return;
     if (bar == SB_HORZ) {
-        ApplyHorizontalPixel(position, true);
+        ApplyHorizontalPixel(position, true, true);
     } else if (position < m_shown.Count()) {
-        ApplyVerticalPixel(m_shown.PixelOf(std::max(position, 0)), true);
+        ApplyVerticalPixel(m_shown.PixelOf(std::max(position, 0)), true, true);
     } else {
         NotifyScroll(SB_VERT, 0, 0, 0);
         InvalidateRowsArea();
@@ -175,8 +237,8 @@ void CReportModel::SetScrollPos(int bar, int position) noexcept {
 
 void CReportModel::SetScrollPixelPos(int bar, int pixels) noexcept {
     if (RowsAreaEmpty() || !IsRedrawOn()) return;
-    if (bar == SB_HORZ) ApplyHorizontalPixel(pixels, true);
-    else ApplyVerticalPixel(pixels, true);
+    if (bar == SB_HORZ) ApplyHorizontalPixel(pixels, true, true);
+    else ApplyVerticalPixel(pixels, true, true);
 }
 
 int CReportModel::CountRowsInView(bool excludePartial, int* first, int* last, bool backwards) const noexcept {

@@ -106,9 +106,21 @@ void CReportModel::ClearSelection(BOOL notify) noexcept {
 
 void CReportModel::SelectAll() noexcept {
     const platform::HandlerScope running;  // the owner may let go of the control when told
-    if (m_shown.Count() == 0) return;
-    // Every row that changes is offered to the owner, who may keep it out; the focus stays.
-    ApplySelection(0, m_shown.Count() - 1, true, false, false, true, false);
+    if (m_shown.Count() == 0 || !IsRedrawOn()) return;
+    if (m_style & RPTS_SINGLESEL) {
+        // One row at most: the first, offered to the owner as any single selection is.
+        ApplySelection(0, 0, true, false, false, true, false);
+        return;
+    }
+    // Selecting everything asks nobody row by row: a million rows would cost a million
+    // round trips to the owner. Owners hear of it through RPTN_SELCOUNT. The selection list
+    // ends in display order, and the focus stays where it was.
+    const int classBefore = m_selection.CountClass();
+    m_selection.Clear();
+    for (int position = 0; position < m_shown.Count(); ++position) m_selection.Add(m_shown.IndexAt(position));
+    InvalidateRows(0, m_shown.Count() - 1, FALSE);
+    m_sink->UpdateNow();
+    NotifySelCount(classBefore, m_selection.CountClass());
 }
 
 void CReportModel::SelectItem(HRPTITEM item, BOOL keep) noexcept {

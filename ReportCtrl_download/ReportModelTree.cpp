@@ -2,6 +2,7 @@
 // rebuild of the shown rows from the tree.
 #include "ReportCtrl_download/ReportModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/DebugTrace.h"
@@ -88,9 +89,41 @@ HRPTITEM CReportModel::InsertItem(const RPTITEM* item, HRPTITEM parent, HRPTITEM
     } else {
         m_tree.LinkAfter(place, slot);
     }
-    RebuildRows(false);
-    m_sink->InvalidateHeader();
+    if (!IsRedrawOn()) {
+        // Inside an update the rows are placed once at its end; the header is told then.
+        RebuildRows(false);
+        m_headerOwed = true;
+        return m_tree.HandleOf(slot);
+    }
+    // A row placed among the shown rows costs no more than moving the rows after it; one
+    // added at the end costs almost nothing, however long the list.
+    if (!ShowInsertedRow(slot)) RebuildRows(false);
+    else SyncVerticalAfterRebuild();
+    m_sink->RowCountChanged();
     return m_tree.HandleOf(slot);
+}
+
+bool CReportModel::ShowInsertedRow(int slot) noexcept {
+    const ReportNode& node = m_tree[slot];
+    for (int p = node.parent; p > CReportItemTree::kRoot; p = m_tree[p].parent) {
+        if (!m_tree[p].expanded) return true;  // under a collapsed item: nothing more is shown
+    }
+    int position = 0;
+    if (node.prev != -1) {
+        // After the previous sibling's last shown descendant.
+        int last = node.prev;
+        while (m_tree[last].expanded && m_tree[last].lastChild != -1) last = m_tree[last].lastChild;
+        position = m_shown.PositionOf(m_tree[last].index) + 1;
+    } else if (node.parent != CReportItemTree::kRoot) {
+        position = m_shown.PositionOf(m_tree[node.parent].index) + 1;
+    }
+    if (position < 0 || position > m_shown.Count()) return false;  // the shown rows are not whole: rebuild
+    try {
+        m_shown.Insert(position, node.index, GetFullRowHeight(node.index), m_rows.Count());
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
@@ -120,13 +153,11 @@ void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
 
 bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
     const int rowCount = m_rows.Count();
-    std::vector<int> slots, newIndex;
-    std::vector<BYTE> keep;
+    std::vector<int> slots, gone;
     try {
         m_tree.WalkPostOrder(topSlot, [&](int slot) { slots.push_back(slot); });
         if (includeTop) slots.push_back(topSlot);
-        newIndex.resize(static_cast<size_t>(rowCount));
-        keep.assign(static_cast<size_t>(rowCount), 1);
+        gone.reserve(slots.size());
     } catch (...) {
         DebugTrace(L"[ReportCtrl] rows not deleted: out of memory");
         return true;
@@ -144,30 +175,37 @@ bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
         return false;
     }
 
-    for (int slot : slots) keep[static_cast<size_t>(m_tree[slot].index)] = 0;
-    int next = 0;
-    for (int row = 0; row < rowCount; ++row) newIndex[static_cast<size_t>(row)] = keep[static_cast<size_t>(row)] ? next++ : -1;
-    // New item index of a row: -2 for a deleted one; -1 and -2 stay what they are.
+    for (int slot : slots) gone.push_back(m_tree[slot].index);
+    std::sort(gone.begin(), gone.end());
+    // New item index of a row: lowered by the deleted rows below it, -2 for a deleted one;
+    // -1 and -2 stay what they are.
     auto remap = [&](int row) {
         if (row < 0 || row >= rowCount) return row;
-        const int moved = newIndex[static_cast<size_t>(row)];
-        return moved >= 0 ? moved : RPT_NOROW;
+        const auto at = std::lower_bound(gone.begin(), gone.end(), row);
+        return at != gone.end() && *at == row ? RPT_NOROW : row - static_cast<int>(at - gone.begin());
     };
 
     if (includeTop) m_tree.Unlink(topSlot);
     else m_tree[topSlot].firstChild = m_tree[topSlot].lastChild = -1;
     for (int slot : slots) m_tree.Free(slot);
-    m_rows.Compact(keep);
-    for (int row = 0; row < m_rows.Count(); ++row) m_tree[m_rows[row].node].index = row;
-    m_selection.Remap(newIndex, m_rows.Count());
+    // Only the rows after the first deleted one move, and only they are renumbered.
+    m_rows.Remove(gone);
+    for (int row = gone.front(); row < m_rows.Count(); ++row) m_tree[m_rows[row].node].index = row;
+    m_selection.RemoveRows(gone);
     m_hotRow = remap(m_hotRow);
     m_focusRow = remap(m_focusRow);
     const int anchorAfter = remap(anchorRow);
 
-    RebuildRows(false);
+    if (IsRedrawOn()) {
+        // The rows left are shown as before, less the deleted ones: no walk of the tree.
+        m_shown.RemoveRows(gone, m_rows.Count());
+        SyncVerticalAfterRebuild();
+    } else {
+        RebuildRows(false);
+    }
     // The anchor is a display position: it follows its row, and goes with it.
     if (anchorRow >= 0) m_anchor = anchorAfter >= 0 ? m_shown.PositionOf(anchorAfter) : RPT_NOROW;
-    m_sink->InvalidateHeader();
+    m_sink->RowCountChanged();
     NotifySelCount(classBefore, m_selection.CountClass());
     return true;
 }
@@ -243,7 +281,7 @@ void CReportModel::ClearAllRows() noexcept {
     RebuildRows(false);
     SetScrollPos(SB_VERT, 0);
     if (rowCount > 0) {
-        m_sink->InvalidateHeader();
+        m_sink->RowCountChanged();
         NotifySelCount(classBefore, 0);
     }
 }

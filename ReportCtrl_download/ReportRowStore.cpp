@@ -11,12 +11,16 @@ int CReportRowStore::Append(int columns) {
     return Count() - 1;
 }
 
-void CReportRowStore::Compact(const std::vector<BYTE>& keep) noexcept {
-    size_t out = 0;
-    for (size_t in = 0; in < m_rows.size(); ++in) {
-        if (!keep[in]) continue;
-        if (out != in) m_rows[out] = std::move(m_rows[in]);
-        ++out;
+void CReportRowStore::Remove(const std::vector<int>& gone) noexcept {
+    if (gone.empty()) return;
+    size_t out = static_cast<size_t>(gone.front());
+    size_t next = 0;
+    for (size_t in = out; in < m_rows.size(); ++in) {
+        if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
+            ++next;
+            continue;
+        }
+        m_rows[out++] = std::move(m_rows[in]);
     }
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(out), m_rows.end());
 }
@@ -51,14 +55,17 @@ void CReportRowStore::ReadFields(const ReportRow& row, RPTITEM* item) noexcept {
     item->lParam = row.lParam;
     item->key = row.key;
     item->flag = row.flag;
-    item->number1 = row.number1;
-    item->number2 = row.number2;
-    item->real1 = row.real1;
-    item->real2 = row.real2;
+    static const ReportRowNumbers kDefaults;
+    const ReportRowNumbers& numbers = row.numbers ? *row.numbers : kDefaults;
+    item->number1 = numbers.number1;
+    item->number2 = numbers.number2;
+    item->real1 = numbers.real1;
+    item->real2 = numbers.real2;
 }
 
-void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) noexcept {
+void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) {
     const UINT mask = item.mask;
+    if ((mask & RPTIF_NUMBERS) && !row.numbers) row.numbers = std::make_unique<ReportRowNumbers>();
     if (mask & RPTIF_BKINDEX) row.bkIndex = item.bkIndex;
     if (mask & RPTIF_ROWHEIGHT) row.rowHeight = item.rowHeight;
     if (mask & RPTIF_EXTRAHEIGHT) row.extraHeight = item.extraHeight;
@@ -68,10 +75,10 @@ void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) noexcept 
     if (mask & RPTIF_KEY) row.key = item.key;
     if (mask & RPTIF_FLAG) row.flag = item.flag;
     if (mask & RPTIF_NUMBERS) {
-        row.number1 = item.number1;
-        row.number2 = item.number2;
-        row.real1 = item.real1;
-        row.real2 = item.real2;
+        row.numbers->number1 = item.number1;
+        row.numbers->number2 = item.number2;
+        row.numbers->real1 = item.real1;
+        row.numbers->real2 = item.real2;
     }
 }
 

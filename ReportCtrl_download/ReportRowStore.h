@@ -3,10 +3,20 @@
 // row's record. Rows hold only what the owner gave them; the selection, focus and expansion
 // bits of a row's state are the model's and are added when an item is read.
 #include <windows.h>
+#include <memory>
 #include <vector>
 
 #include "ReportCtrl_download/ReportCells.h"
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+
+// A row's number group (RPTIF_NUMBERS). Few rows ever set it, so it lives apart from the row
+// and only once it is written.
+struct ReportRowNumbers {
+    int number1 = 0;
+    int number2 = 1;
+    double real1 = 0.0;
+    double real2 = 0.0;
+};
 
 struct ReportRow {
     ReportCellList cells;   // one entry per column id
@@ -17,12 +27,9 @@ struct ReportRow {
     UINT state = 0;         // owner bits and BOLD/OWNERDRAW; never the control's bits
     LPARAM lParam = 0;
     UINT key = 0;
-    BYTE flag = 0;
-    int number1 = 0;
-    int number2 = 1;
-    double real1 = 0.0;
-    double real2 = 0.0;
+    std::unique_ptr<ReportRowNumbers> numbers;  // null: the group's defaults
     int node = -1;          // slot of the row's tree item, -1 none
+    BYTE flag = 0;
     bool deleteNoticed = false;  // its owner has had its RPTN_DELETEITEM
 };
 
@@ -42,8 +49,9 @@ public:
     // A new row at the end with `columns` empty cells; throws std::bad_alloc.
     int Append(int columns);
     void PopBack() noexcept { m_rows.pop_back(); }
-    // Removes the rows whose keep flag is 0, in one pass; survivors keep their order.
-    void Compact(const std::vector<BYTE>& keep) noexcept;
+    // Removes the rows `gone` (item indices in ascending order), moving only the rows after the
+    // first of them; survivors keep their order.
+    void Remove(const std::vector<int>& gone) noexcept;
     void Clear() noexcept;
     // An empty cell at column id `column` in every row and in the band row; throws std::bad_alloc.
     void InsertColumn(int column);
@@ -52,8 +60,9 @@ public:
 
     // The row fields of `item` (all but the cells), and the row's own state bits.
     static void ReadFields(const ReportRow& row, RPTITEM* item) noexcept;
-    // Applies the masked row fields of `item`; state keeps the control's bits out.
-    static void ApplyFields(ReportRow& row, const RPTITEM& item) noexcept;
+    // Applies the masked row fields of `item`; state keeps the control's bits out. Throws
+    // std::bad_alloc for a row's first number group, leaving the row as it was.
+    static void ApplyFields(ReportRow& row, const RPTITEM& item);
     // Applies the masked cell fields of `item` to cell `subitem`, keeping unmasked ones;
     // without RPTIF_TEXT the old text stays. Text is cut at kReportTextMax. Throws std::bad_alloc.
     static void ApplyCell(ReportRow& row, int subitem, const RPTITEM& item);

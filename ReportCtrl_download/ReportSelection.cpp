@@ -74,8 +74,10 @@ int CReportSelection::NextInRowOrder(int row) const noexcept {
     return -2;
 }
 
-void CReportSelection::Remap(const std::vector<int>& newIndex, int newCount) noexcept {
-    // Walk the old list in order, then rebuild the arrays at the new size with the survivors.
+void CReportSelection::RemoveRows(const std::vector<int>& gone) noexcept {
+    if (gone.empty()) return;
+    const int newCount = static_cast<int>(m_next.size() - std::min(m_next.size(), gone.size()));
+    // The survivors of the list in order, under their new numbers.
     std::vector<int> order;
     try {
         order.reserve(static_cast<size_t>(m_count));
@@ -84,13 +86,26 @@ void CReportSelection::Remap(const std::vector<int>& newIndex, int newCount) noe
         return;
     }
     for (int row = m_head; row != kEnd; row = m_next[static_cast<size_t>(row)]) {
-        const int moved = newIndex[static_cast<size_t>(row)];
-        if (moved >= 0) order.push_back(moved);
+        const auto at = std::lower_bound(gone.begin(), gone.end(), row);
+        if (at == gone.end() || *at != row) order.push_back(row - static_cast<int>(at - gone.begin()));
     }
-    m_prev.resize(static_cast<size_t>(newCount));
-    m_next.resize(static_cast<size_t>(newCount));
-    std::fill(m_prev.begin(), m_prev.end(), kOut);
-    std::fill(m_next.begin(), m_next.end(), kOut);
+    // The entries of the removed rows go; every other entry moves down with its row.
+    const auto drop = [&](std::vector<int>& links) {
+        size_t out = static_cast<size_t>(gone.front());
+        size_t next = 0;
+        for (size_t in = out; in < links.size(); ++in) {
+            if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
+                ++next;
+                continue;
+            }
+            links[out++] = links[in];
+        }
+        links.resize(out);
+    };
+    drop(m_prev);
+    drop(m_next);
+    // Link again: the listed rows' entries still hold old numbers.
+    for (int row : order) m_prev[static_cast<size_t>(row)] = m_next[static_cast<size_t>(row)] = kOut;
     m_head = m_tail = kEnd;
     m_count = 0;
     for (int row : order) Add(row);

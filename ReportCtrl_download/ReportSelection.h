@@ -29,8 +29,10 @@ public:
     // The next selected row after `row` in row order, -2 none.
     int NextInRowOrder(int row) const noexcept;
 
-    // Rows removed in one pass: newIndex[old] is the row's new index, -1 for a removed row.
-    void Remap(const std::vector<int>& newIndex, int newCount) noexcept;
+    // The rows `gone` (ascending) removed from the store, every later row one lower per removed
+    // row before it; the list keeps its order. Costs the selected rows plus moving the entries
+    // after the first removed row.
+    void RemoveRows(const std::vector<int>& gone) noexcept;
 
 private:
     static constexpr int kOut = -3;   // link value of a row that is not selected

@@ -27,6 +27,62 @@ void CReportShownRows::Assign(std::vector<int> indices, std::vector<int> heights
     BuildSums();
 }
 
+void CReportShownRows::Insert(int position, int index, int height, int rowCount) {
+    const size_t count = m_indices.size();
+    if (position < 0 || static_cast<size_t>(position) > count || index < 0 || index >= rowCount) return;
+    // Every allocation first, so that nothing below can throw half way.
+    const auto grow = [](auto& values, size_t size) {
+        if (values.capacity() < size) values.reserve(std::max(size, values.capacity() * 2));
+    };
+    grow(m_indices, count + 1);
+    grow(m_heights, count + 1);
+    grow(m_sums, count + 1);
+    grow(m_positionOf, static_cast<size_t>(rowCount));
+    if (m_positionOf.size() < static_cast<size_t>(rowCount)) m_positionOf.resize(static_cast<size_t>(rowCount), -2);
+    height = Bounded(height);
+    if (static_cast<size_t>(position) == count) {
+        // Fenwick node `count` covers the positions from count & (count + 1) up to itself.
+        const size_t low = count & (count + 1);
+        m_sums.push_back(height + SumBefore(static_cast<int>(count)) - SumBefore(static_cast<int>(low)));
+        m_indices.push_back(index);
+        m_heights.push_back(height);
+        m_positionOf[static_cast<size_t>(index)] = position;
+        m_total += height;
+        m_largest = std::max(m_largest, height);
+        if (m_topBit == 0) m_topBit = 1;
+        else if (static_cast<size_t>(m_topBit) * 2 <= count + 1) m_topBit *= 2;
+        return;
+    }
+    m_indices.insert(m_indices.begin() + position, index);
+    m_heights.insert(m_heights.begin() + position, height);
+    m_sums.push_back(0);
+    for (size_t p = static_cast<size_t>(position); p < m_indices.size(); ++p) {
+        m_positionOf[static_cast<size_t>(m_indices[p])] = static_cast<int>(p);
+    }
+    BuildSums();
+}
+
+void CReportShownRows::RemoveRows(const std::vector<int>& gone, int rowCount) noexcept {
+    if (gone.empty()) return;
+    size_t out = 0;
+    for (size_t p = 0; p < m_indices.size(); ++p) {
+        const int index = m_indices[p];
+        const auto at = std::lower_bound(gone.begin(), gone.end(), index);
+        if (at != gone.end() && *at == index) continue;
+        m_indices[out] = index - static_cast<int>(at - gone.begin());
+        m_heights[out] = m_heights[p];
+        ++out;
+    }
+    m_indices.resize(out);
+    m_heights.resize(out);
+    m_sums.resize(out);
+    // Shrinking only: rows added under collapsed items may have no entry yet.
+    if (m_positionOf.size() > static_cast<size_t>(std::max(rowCount, 0))) m_positionOf.resize(static_cast<size_t>(std::max(rowCount, 0)));
+    std::fill(m_positionOf.begin(), m_positionOf.end(), -2);
+    for (size_t p = 0; p < out; ++p) m_positionOf[static_cast<size_t>(m_indices[p])] = static_cast<int>(p);
+    BuildSums();
+}
+
 void CReportShownRows::Clear() noexcept {
     m_indices.clear();
     m_positionOf.clear();

@@ -26,6 +26,11 @@ public:
     // number of rows in the store. Throws std::bad_alloc, leaving the rows empty.
     void Assign(std::vector<int> indices, std::vector<int> heights, int rowCount);
     void Clear() noexcept;
+    // Shows item index `index`, whose full height is `height`, at `position` (0 to Count()),
+    // the rows from there on moving down one place; rowCount is the number of rows in the store,
+    // the index among them. At the end this costs O(log n), elsewhere O(n). Throws
+    // std::bad_alloc, leaving the rows as they were.
+    void Insert(int position, int index, int height, int rowCount);
     void SetHeight(int position, int height) noexcept;
     // Re-reads every height (a base height or spacing changed).
     template <class HeightOf>
@@ -33,6 +38,10 @@ public:
         for (size_t p = 0; p < m_indices.size(); ++p) m_heights[p] = Bounded(heightOf(m_indices[p]));
         BuildSums();
     }
+    // The rows `gone` (item indices in ascending order) deleted from the store: they leave the
+    // shown rows, and every other index is lowered by the deleted indices below it, as the
+    // store renumbers its rows; rowCount is the store's new row count. One pass, no allocation.
+    void RemoveRows(const std::vector<int>& gone, int rowCount) noexcept;
     // The indices of positions low to high put in a new order (same set of rows).
     void Reorder(int low, const std::vector<int>& indices) noexcept;
 

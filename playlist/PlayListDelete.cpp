@@ -81,8 +81,13 @@ void CPlayListWnd::DeleteItem(HRPTITEM row, long notify) noexcept {
         DeleteCloudRecord(node);
         if (!alive || !(ctrl = GetReportCtrl())) return;
         HRPTITEM formerParent = ctrl->Model().GetNextItem(row, RPTGN_PARENT);
+        // The path remembered through this level no longer leads anywhere.
+        const int depth = ctrl->Model().GetItemLevel(ctrl->Model().GetItemIndex(row));
+        SetCloudPath(depth, nullptr, 0);
+        SetCloudPath(depth, nullptr, 1);
         if (!ctrl->Model().DeleteItem(row, FALSE)) return;
         if (formerParent) RemoveEmptyCloudRows(formerParent);
+        CheckShowEmptyPage();
         break;
     }
     default: break;

@@ -90,8 +90,12 @@ void CPlayListWnd::OnRequestLapsed(const PendingListRequest& request) noexcept {
     if (m_pendingPlayId == request.id) m_pendingPlayId = 0;
     // The row stops loading and says that its list did not come; opening it again, or the
     // failure row's retry link, asks anew.
-    // Cloud folders are found by the cloud list; they stay loading until it hears of them.
-    const HRPTITEM row = request.cloud ? nullptr : FindRowById(request.id, request.local);
+    if (request.cloud) {
+        // Cloud folders are found by the cloud list.
+        OnCloudRequestLapsed(request.id);
+        return;
+    }
+    const HRPTITEM row = FindRowById(request.id, request.local);
     if (!row) {
         VYRO_LOG(1, L"PlayList::no row for the request rsId=%ld any more", request.id);
         return;
@@ -228,8 +232,10 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
 
     if (kind >= ROW_FETCHFAILED) {  // a group or another row without a node
         if (m_listType == LISTTYPE_LIVETV) {
-            // TODO: a day header opens alone (ToggleItemExclusive), with the programme guide.
-            model.Expand(row, 2, FALSE);
+            // A day of the guide opens alone; a folder header opens beside the others.
+            if (kind == ROW_EPGDAY) ToggleItemExclusive(ctrl, row);
+            else if (kind == ROW_FOLDERHEADER) ToggleItem(ctrl, row);
+            else model.Expand(row, 2, FALSE);
             return;
         }
         model.Expand(row, code, FALSE);
@@ -353,6 +359,8 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         if (expanded) {
             model.Expand(row, code, TRUE);
             SetRowLoading(row, true);
+            SetCloudPath(depth, nullptr, 0);
+            SetCloudPath(depth, nullptr, 1);
             break;
         }
         CComPtr<ICloudTaskInfo> task;
@@ -360,7 +368,14 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
         long status = 0;
         task->GetStatus(&status);
         if (depth >= 4 || status == kCloudStatusImportFailed) break;
-        // TODO: the cloud list's path record of this depth is set, with the cloud list.
+        {
+            // The path the user opens is remembered by level, to open again after a listing.
+            CComBSTR pathId, fileId;
+            task->GetPathId(&pathId);
+            task->GetFileId(&fileId);
+            SetCloudPath(depth, pathId, 0);
+            SetCloudPath(depth, fileId, 1);
+        }
         const bool failed = RemoveFetchFailedRow(ctrl, row);
         VARIANT_BOOL loaded = VARIANT_FALSE;
         task->GetIsLoaded(&loaded);

@@ -223,8 +223,10 @@ STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, 
             CPlayListWnd::AliveGuard alive(*wnd);
             NotifyHostObservers(node, "localfolder.change", L"remove");
             if (alive.Lost() || m_pWnd != wnd) return S_OK;
-            // TODO: stop here while the local list shows the local-to-cloud view; that view
-            // comes with the cloud list, which is not built yet.
+            if (listType == LISTTYPE_LOCALFILES) {
+                const bool cloudView = wnd->IsLocalToCloudList();
+                if (alive.Lost() || m_pWnd != wnd || cloudView) return S_OK;
+            }
         } else if (kind == kRecordKindFavorite) {
             if (listType == LISTTYPE_LOCALFILES) return S_OK;
             if (listType == LISTTYPE_RECENT || listType == LISTTYPE_LIVETV) {
@@ -267,7 +269,10 @@ STDMETHODIMP CPlayListHost::OnEndUpdate(long kind, long status, long id, IUnknow
             CPlayListWnd::AliveGuard alive(*wnd);
             NotifyHostObservers(nodes, "localfolder.change", L"update");
             if (alive.Lost() || m_pWnd != wnd) return S_OK;
-            // TODO: stop here while the local-to-cloud view is shown (the cloud list, not built yet).
+            if (wnd->GetListType() == LISTTYPE_LOCALFILES) {
+                const bool cloudView = wnd->IsLocalToCloudList();
+                if (alive.Lost() || m_pWnd != wnd || cloudView) return S_OK;
+            }
         }
         const long listType = wnd->GetListType();
         const bool forList = listType == LISTTYPE_LOCALFILES

@@ -286,7 +286,7 @@ STDMETHODIMP CPlayListHost::get_CloudvodRootName(BSTR* pVal) {
     return *pVal ? S_OK : E_OUTOFMEMORY;
 }
 
-STDMETHODIMP CPlayListHost::playingCloudChannel(BSTR) {
-    // TODO: the window's cloud playing mark (the cloud list is not built yet).
+STDMETHODIMP CPlayListHost::playingCloudChannel(BSTR bstrMetalId) {
+    if (m_pWnd) m_pWnd->MarkPlayingCloudItem(bstrMetalId ? _wtol(bstrMetalId) : 0);
     return S_OK;
 }

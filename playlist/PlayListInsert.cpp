@@ -4,6 +4,8 @@
 #include <cwctype>
 
 #include "host/ICatalogInfo.h"
+#include "host/ICloudService.h"
+#include "host/ICloudTaskInfo.h"
 #include "host/ILocalFileInfo.h"
 #include "host/IPlayRecordEventFilter.h"
 #include "module/HostLog.h"
@@ -99,6 +101,12 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
         return nullptr;
     }
 
+    // The cloud service and a cloud folder's children are lists of their own kind.
+    if (CComQIPtr<ICloudService> cloudList{nodes}) {
+        InsertCloudList(cloudList, parent, after, lastWatchedId, outRow);
+        return nullptr;
+    }
+
     const long kind = NodeKind(nodes);
     HRPTITEM row = nullptr;
     long rowId = 0;
@@ -139,6 +147,22 @@ HRPTITEM CPlayListWnd::InsertNodes(IUnknown* nodes, HRPTITEM parent, HRPTITEM af
             CComPtr<IDispatch> children;
             if (SUCCEEDED(file->GetChildren(&children)) && children)
                 InsertNodes(children, row, RPTI_LAST, lastWatchedId, outRow);
+        }
+    } else if (kind == NODE_CLOUDTASK) {
+        CComQIPtr<ICloudTaskInfo> task(nodes);
+        if (!task) {
+            DebugTrace(L"PlayList::InsertNodes: a node of kind %ld is no cloud task", kind);
+            return nullptr;
+        }
+        long status = -1;
+        task->GetStatus(&status);
+        row = InsertCloudTaskRow(ctrl, task, parent, after, GetCloudStatusBits(status));
+        if (row) {
+            // The caller's place among the row's siblings means nothing among its children.
+            const HRPTITEM childAfter = after == RPTI_FIRST ? RPTI_FIRST : RPTI_LAST;
+            CComPtr<IDispatch> children;
+            if (SUCCEEDED(task->GetChildren(&children)) && children)
+                InsertNodes(children, row, childAfter, lastWatchedId, outRow);
         }
     } else if (kind == 0) {
         DebugTrace(L"PlayList::InsertNodes: a node without a kind");
@@ -356,7 +380,12 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
     long id = 0;
     if (channel) channel->GetId(&id);
     if (listType == LISTTYPE_FAVORITES && channel && id && RestartPendingDownload(id)) return;
-    // TODO: the local list's cloud mode shows no local records (with the cloud list).
+    if (listType == LISTTYPE_LOCALFILES) {
+        // The cloud view shows no local records.
+        AliveGuard alive(*this);
+        const bool cloudView = IsLocalToCloudList();
+        if (!alive || !(ctrl = GetReportCtrl()) || cloudView) return;
+    }
     const long group = GetNodeGroup(node, false);
     if (recordKind == kRecordKindFavorite && listType == LISTTYPE_LIVETV) {
         SetFavoriteMark(id, node, true);

@@ -73,13 +73,22 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
             m_channelManager->RequestTvChannels();
             return;
         }
-        // Other view modes keep the rows; in mode 0 the playing channel is shown (TODO: with
-        // the live programme guide).
+        // Other view modes keep the rows; in mode 0 the playing channel is shown.
         if (m_viewMode == VIEWMODE_FOLDER) BuildFolderView();
+        else if (m_viewMode == VIEWMODE_WATCHDATE) ShowPlayingChannel();
         return;
     }
 
-    // TODO: the local list's cloud mode is the cloud list's (with the cloud list).
+    if (listType == LISTTYPE_LOCALFILES) {
+        AliveGuard alive(*this);
+        const bool cloudView = IsLocalToCloudList();
+        if (!alive || !(ctrl = GetReportCtrl())) return;
+        if (cloudView) {
+            ctrl->Model().DeleteAllItems();
+            ShowCloudList(m_cloudRefreshPending);
+            return;
+        }
+    }
     ctrl->Model().DeleteAllItems();
     // The new list starts at its top: its rows are laid out once, when all are in.
     ctrl->Model().BeginUpdate();

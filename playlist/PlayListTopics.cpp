@@ -100,6 +100,12 @@ void CPlayListWnd::OnHostTopic(IUnknown* subject, const char* topic, const wchar
         {"liveepgchanged.play", &CPlayListWnd::OnGuideChangedTopic, false},
         {"cloudvod_videosystem", &CPlayListWnd::OnImportStatusTopic, false},
         {"cloudvod_upload", &CPlayListWnd::OnUploadStatusTopic, false},
+        {"CloudVod-BeginUpdate", &CPlayListWnd::OnCloudBeginUpdateTopic, true},
+        {"CloudVod-EndUpdate-Failed", &CPlayListWnd::OnCloudUpdateFailedTopic, true},
+        {"CloudVod-EndUpdate-Succeed", &CPlayListWnd::OnCloudUpdateSucceedTopic, true},
+        {"CloudVod-EndImport-Succeed", &CPlayListWnd::OnCloudImportSucceedTopic, true},
+        {"CloudVod-EndImport-Failed", &CPlayListWnd::OnCloudImportFailedTopic, true},
+        {"CloudVod-GetFaillist-Add", &CPlayListWnd::OnCloudFailListTopic, true},
         {"CloudVod-CreateFolder", &CPlayListWnd::OnCreateFolderTopic, true},
     };
     for (const Route& route : kRoutes) {
@@ -108,9 +114,7 @@ void CPlayListWnd::OnHostTopic(IUnknown* subject, const char* topic, const wchar
         (this->*route.handler)(subject, data);
         return;
     }
-    // TODO: "CloudVod-BeginUpdate", "-EndUpdate-Failed", "-EndUpdate-Succeed", "-EndImport-*"
-    // and "-GetFaillist-Add" go to the cloud list, which is not built yet. The host's
-    // "lookaround_tag_change" and "player-statechange" change nothing here.
+    // The host's "lookaround_tag_change" and "player-statechange" change nothing here.
 }
 
 // --- Watch records ----------------------------------------------------------------------------
@@ -440,12 +444,14 @@ void CPlayListWnd::OnUploadStatusTopic(IUnknown*, const wchar_t* data) {
     } catch (...) {
         return;
     }
+    AliveGuard alive(*this);
     CComPtr<IRecordService> service;
     if (GetRecordService(&service) && service) {
         CComBSTR id(idText.c_str());
         if (id.m_str) service->SetUploadStatus(id, status);
     }
-    // TODO: the cloud row with that id gets the status once the cloud list is built.
+    if (!alive || GetListType() != LISTTYPE_LOCALFILES) return;
+    if (HRPTITEM row = FindCloudItem(RPTI_ROOT, idText.c_str(), false, true)) SetCloudRowStatus(row, status);
 }
 
 void CPlayListWnd::OnCreateFolderTopic(IUnknown*, const wchar_t* data) {
@@ -475,17 +481,20 @@ void CPlayListWnd::OnLoginChanged(bool loggedIn) noexcept {
                 service->GetLocalToCloudReady(&ready);
                 service->GetLocalToCloudEnabled(&enabled);
             }
-            // TODO: the local-to-cloud mode (ready && enabled) comes with the cloud list.
-            (void)ready;
-            (void)enabled;
+            AliveGuard alive(*this);
+            SetLocalToCloudList(IsTrue(ready) && IsTrue(enabled));
+            if (!alive) return;
         }
-        // The marks follow the user both ways: saved under the one who leaves, read for the one
-        // who comes (also at a login, so marks made afterwards land in the new user's section).
         // The marks follow the user both ways: saved under the one who leaves, read for the one
         // who comes, also at a login, so marks made afterwards land in the new user's section.
         SwitchMarksUser(GetPassportUserName());
-        if (!loggedIn) StartReloadTimer();
-        // TODO: the cloud list's logout clean-up comes with the cloud list.
+        if (!loggedIn) {
+            AliveGuard alive(*this);
+            SetLocalToCloudList(false);
+            if (!alive) return;
+            OnCloudLogout();
+            StartReloadTimer();
+        }
         RefreshPlayingMark();
     } catch (...) {
         VYRO_LOG(4, L"PlayList::Login change: out of memory");

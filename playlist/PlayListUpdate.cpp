@@ -508,7 +508,7 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
 }
 
 LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) || OnCloudTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
     return 0;
 }
 

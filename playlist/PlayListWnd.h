@@ -26,6 +26,7 @@
 #include "platform/ComObject.h"
 #include "platform/DispatchImpl.h"
 #include "platform/ProvideClassInfo.h"
+#include "playlist/PlayListCloud.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
@@ -371,6 +372,73 @@ private:
     // Clears the new mark of the programme row's episode; true when a count changed.
     bool ClearNewFlagUnder(CReportCtrl3* ctrl, HRPTITEM programme, long episodeId) noexcept;
     bool ClearEpisodeNewFlag(CReportCtrl3* ctrl, HRPTITEM programme, IChannelInfo* parent, long episodeId) noexcept;
+
+public:
+    // --- Cloud list (PlayListCloud.cpp): the local files list's local-to-cloud view ----------
+    // The side panel page's mode flag and pages; without the page the mode reads as off and
+    // the page calls do nothing.
+    bool IsLocalToCloudList() noexcept;
+    void SetLocalToCloudList(bool on) noexcept;
+    void ShowCloudLoading() noexcept;
+    void CheckShowEmptyPage() noexcept;
+    // The cloud tasks grouped (refresh false) or the loading page and a root listing (true).
+    void ShowCloudList(bool refresh) noexcept;
+    // The cloud tasks grouped when the cloud service has any; else, when asked, a root listing.
+    void RebuildCloudList(bool request) noexcept;
+    // Asks for the root listing unless one is in flight.
+    void RequestCloudRoot() noexcept;
+    // A cloud task's row (kind NODE_CLOUDTASK) with extraState (its cloud bit among them).
+    HRPTITEM InsertCloudTaskRow(CReportCtrl3* ctrl, ICloudTaskInfo* task, HRPTITEM parent, HRPTITEM after,
+                                UINT extraState) noexcept;
+    // The cloud service's list (or a folder's children) as rows, like a node collection.
+    void InsertCloudList(ICloudService* list, HRPTITEM parent, HRPTITEM after, const long* lastWatchedId,
+                         HRPTITEM* outRow) noexcept;
+    static UINT GetCloudStatusBits(long status) noexcept { return CloudStatusStateBit(status); }
+    // The cloud topics: a folder's listing begins, fails or arrives (node: the folder, may be
+    // null), an import ends (node null when it failed), failed uploads are listed.
+    void OnCloudBeginUpdate(long folderId) noexcept;
+    void OnCloudUpdateFailed(long folderId) noexcept;
+    void OnCloudUpdateSucceed(long folderId, IUnknown* node) noexcept;
+    void OnCloudImportSucceed(const wchar_t* idText, IUnknown* node) noexcept;
+    void OnCloudFailListAdd(const wchar_t* idText, IUnknown* nodes) noexcept;
+    // A listing asked for got no answer in time.
+    void OnCloudRequestLapsed(long folderId) noexcept;
+    // The row's one cloud bit for the status; a status without a bit changes nothing (false).
+    bool SetCloudRowStatus(HRPTITEM row, long status) noexcept;
+    void OnCloudLogout() noexcept;
+    // Finding cloud rows; null when none. The root folder's row is RPTI_ROOT.
+    HRPTITEM FindCloudRow(long folderId) noexcept;
+    HRPTITEM FindCloudFolderRow(HRPTITEM parent, long id, bool recurse) noexcept;
+    HRPTITEM FindCloudItem(HRPTITEM parent, const wchar_t* idText, bool byFileId, bool recurse) noexcept;
+    // Plays a cloud row (a folder without its listing: once the listing arrives).
+    void PlayCloudItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void MarkPlayingCloud() noexcept;
+    int MarkPlayingCloudItem(long id) noexcept;
+    void ToggleItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void ToggleItemExclusive(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The id texts remembered per tree level (1 and 2; set 0 task ids, set 1 file ids).
+    void SetCloudPath(int level, const wchar_t* text, int set) noexcept;
+    const wchar_t* GetCloudPath(int level, int set) const noexcept { return m_cloudPaths.Get(level, set); }
+    // The cloud root timer's tick; false for another timer.
+    bool OnCloudTimer(UINT_PTR id) noexcept;
+
+private:
+    static constexpr UINT_PTR kTimerCloudRoot = 0xA8;  // the root listing is asked again
+    static constexpr UINT kCloudRootDelay = 5000;
+    void OnCloudBeginUpdateTopic(IUnknown* subject, const wchar_t* data);
+    void OnCloudUpdateFailedTopic(IUnknown* subject, const wchar_t* data);
+    void OnCloudUpdateSucceedTopic(IUnknown* subject, const wchar_t* data);
+    void OnCloudImportSucceedTopic(IUnknown* subject, const wchar_t* data);
+    void OnCloudImportFailedTopic(IUnknown* subject, const wchar_t* data);
+    void OnCloudFailListTopic(IUnknown* subject, const wchar_t* data);
+    // The cloud tasks as group rows, replacing every row.
+    void BuildCloudGroups() noexcept;
+    // A member of the side panel's page; false without the page. May destroy the window.
+    bool CallCloudPage(const wchar_t* name, const VARIANT* args, UINT count, VARIANT* result) noexcept;
+    // The folder's children appended under row (sorted when more than two) inside one update.
+    void AppendCloudChildren(CReportCtrl3* ctrl, HRPTITEM row, ICloudTaskInfo* folder, bool sort) noexcept;
+    CCloudPathMemory m_cloudPaths;     // the id texts of the open path, per level
+    bool m_cloudRefreshPending = true;  // the next showing of the cloud view lists the root anew
 
 public:
 

@@ -164,6 +164,18 @@ TEST(ReportItems, SetItemAppliesOnlyMaskedFieldsAndKeepsTheControlsStateBits) {
     EXPECT_EQ(L"a", model.GetItemText(0, 0));
     EXPECT_EQ(11, model.GetItemData(0));
 
+    // A row whose numbers were never written reads the group's defaults.
+    RPTITEM unset;
+    unset.row = 0;
+    unset.subitem = 0;
+    unset.number1 = unset.number2 = -5;
+    unset.real1 = unset.real2 = -5.0;
+    ASSERT_TRUE(model.GetItem(&unset));
+    EXPECT_EQ(0, unset.number1);
+    EXPECT_EQ(1, unset.number2);
+    EXPECT_EQ(0.0, unset.real1);
+    EXPECT_EQ(0.0, unset.real2);
+
     RPTITEM state;
     state.mask = RPTIF_STATE | RPTIF_KEY | RPTIF_NUMBERS;
     state.row = 0;

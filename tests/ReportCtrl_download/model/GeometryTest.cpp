@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,58 @@ TEST_F(ReportGeometry, RepaintRequestsCoverOnlyTheRowsInView) {
     EXPECT_TRUE(sink.invalidated.empty());
     EXPECT_EQ(1, sink.wholeInvalidations);
     model.EndUpdate(FALSE);
+}
+
+TEST_F(ReportGeometry, ScrollsMoveThePixelsShownUnlessTheRowsChangedSinceTheLastScroll) {
+    Build({150, 150, 150}, 20, 100);
+    AddRows(20);
+    sink.acceptMoves = true;
+    const RECT rows = model.GetRowsArea();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool offered;         // the window was asked to move its pixels
+        int dx, dy;           // by this much
+        bool accept;          // and did
+        bool rowsRepainted;   // the whole rows area was invalidated
+    };
+    const Step steps[] = {
+        {"the first scroll after rows came", [&] { model.SetScrollPixelPos(SB_VERT, 20); }, false, 0, 0, true, true},
+        {"a line down", [&] { model.SetScrollPixelPos(SB_VERT, 40); }, true, 0, -20, true, false},
+        {"by position, up", [&] { model.SetScrollPos(SB_VERT, 1); }, true, 0, 20, true, false},
+        {"to where it is", [&] { model.SetScrollPos(SB_VERT, 1); }, false, 0, 0, true, true},
+        {"sideways", [&] { model.SetScrollPos(SB_HORZ, 50); }, true, -50, 0, true, false},
+        {"a row inserted, then a scroll", [&] {
+             AddRow(model, RPTI_ROOT, L"new", 99, RPTI_FIRST);
+             model.SetScrollPixelPos(SB_VERT, 60);
+         }, false, 0, 0, true, true},
+        {"the window cannot move them", [&] { model.SetScrollPixelPos(SB_VERT, 80); }, true, 0, -20, false, true},
+        {"a page: nothing stays", [&] { model.SetScrollPixelPos(SB_VERT, 180); }, true, 0, -100, false, true},
+        {"a row above the view made taller, then a scroll", [&] {
+             SetHeights(0, 0, 10);
+             model.SetScrollPixelPos(SB_VERT, 200);
+         }, false, 0, 0, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        sink.acceptMoves = step.accept;
+        sink.Clear();
+        step.act();
+        ASSERT_EQ(step.offered ? 1u : 0u, sink.moves.size());
+        if (step.offered) {
+            EXPECT_EQ(step.dx, sink.moves[0].first);
+            EXPECT_EQ(step.dy, sink.moves[0].second);
+        }
+        int whole = 0;
+        for (const RECT& r : sink.invalidated) whole += SameRect(r, model.GetRowsArea()) ? 1 : 0;
+        if (step.rowsRepainted) {
+            EXPECT_GE(whole, 1);
+        } else {
+            EXPECT_TRUE(sink.invalidated.empty());
+            EXPECT_EQ(0, sink.wholeInvalidations);
+        }
+    }
+    EXPECT_TRUE(SameRect(rows, RECT{0, kHeader, 300, kHeader + 100}));
 }
 
 TEST_F(ReportGeometry, ItemRectanglesSplitACellIntoItsParts) {

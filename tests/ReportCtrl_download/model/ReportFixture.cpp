@@ -33,6 +33,8 @@ void RecordingSink::Clear() {
     hitTests = 0;
     invalidated.clear();
     wholeInvalidations = 0;
+    moves.clear();
+    headerInvalidations = 0;
 }
 
 std::vector<UINT> RecordingSink::Codes() const {

@@ -32,13 +32,17 @@ public:
         if (rect) invalidated.push_back(*rect);
         else ++wholeInvalidations;
     }
-    void InvalidateHeader() override {}
+    void InvalidateHeader() override { ++headerInvalidations; }
     void UpdateNow() override {}
     void SetRedraw(bool on) override { redraws.push_back(on); }
     void ScrollStateChanged(int bar, int position, int page, int maximum) override {
         scrollStates.push_back({bar, position, page, maximum});
     }
     void RowsMoved() override {}
+    bool MoveRows(const RECT&, int dx, int dy) override {
+        moves.push_back({dx, dy});
+        return acceptMoves;
+    }
     bool ForwardProperty(ReportPropertyTarget target, int id, LONG_PTR) override {
         forwarded.push_back({target, id});
         return true;
@@ -65,6 +69,9 @@ public:
     int hitTests = 0;
     std::vector<RECT> invalidated;        // repaint requests for parts of the client area
     int wholeInvalidations = 0;           // repaint requests for all of it
+    std::vector<std::pair<int, int>> moves;  // scrolls offered as moved pixels (dx, dy)
+    bool acceptMoves = false;             // answer to them: the window moved the pixels
+    int headerInvalidations = 0;          // repaint requests for the header
 };
 
 // Style of the download lists: tree with insertion, hover tracking, tall rows.

@@ -205,21 +205,23 @@ protected:
     CReportModel model{&sink};
 };
 
-TEST_F(ReportSelect, SelectAllOffersEveryChangingRowToTheOwner) {
+// Selecting everything asks the owner nothing row by row (at a million rows that would be a
+// million round trips): it hears one RPTN_SELCOUNT, and a row it would veto is selected too.
+TEST_F(ReportSelect, SelectAllSelectsEveryShownRowAndTellsTheOwnerOnce) {
     struct Case {
         const char* what;
         int rows;
         std::set<int> preselected;  // positions
         std::set<int> veto;         // positions
         std::set<int> selected;     // positions afterwards
-        size_t changing, changed;
         std::vector<std::pair<int, int>> selCounts;
     };
     const Case cases[] = {
-        {"empty", 0, {}, {}, {}, 0, 0, {}},
-        {"one row", 1, {}, {}, {0}, 1, 1, {{0, 1}}},
-        {"owner keeps one out", 4, {}, {2}, {0, 1, 3}, 4, 3, {{0, 2}}},
-        {"one already selected", 3, {1}, {}, {0, 1, 2}, 2, 2, {{1, 2}}},
+        {"empty", 0, {}, {}, {}, {}},
+        {"one row", 1, {}, {}, {0}, {{0, 1}}},
+        {"a veto is not asked for", 4, {}, {2}, {0, 1, 2, 3}, {{0, 2}}},
+        {"one already selected", 3, {1}, {}, {0, 1, 2}, {{1, 2}}},
+        {"all already selected", 2, {0, 1}, {}, {0, 1}, {{2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,12 +234,34 @@ TEST_F(ReportSelect, SelectAllOffersEveryChangingRowToTheOwner) {
         model.SelectAll();
         sink.vetoSelChanging.clear();
         EXPECT_EQ(c.selected, SelectedPositions());
-        EXPECT_EQ(c.changing, sink.Of(RPTN_SELCHANGING).size());
-        EXPECT_EQ(c.changed, sink.Of(RPTN_SELCHANGED).size());
-        for (const Note& note : sink.Of(RPTN_SELCHANGED)) EXPECT_TRUE(note.value & RPTIS_SELECTED);
+        EXPECT_TRUE(sink.Of(RPTN_SELCHANGING).empty());
+        EXPECT_TRUE(sink.Of(RPTN_SELCHANGED).empty());
         EXPECT_EQ(c.selCounts, sink.selCounts);
+        // The owner asking for the selection when told sees the new one.
+        if (!c.selCounts.empty()) {
+            EXPECT_EQ((std::vector<int>{c.rows}), sink.selectedAtSelCount);
+        }
         EXPECT_EQ(focus, model.GetFocusedPosition());
+        // The selection list follows the display order.
+        std::vector<int> inOrder;
+        for (int position = 0; position < c.rows; ++position) inOrder.push_back(model.PositionToIndex(position));
+        EXPECT_EQ(inOrder, model.GetSelectionList());
     }
+}
+
+TEST_F(ReportSelect, SelectAllTakesShownRowsOnlyAndOneInSingleSelection) {
+    const HRPTITEM a = AddRow(model, RPTI_ROOT, L"a", 0);
+    AddRow(model, a, L"a1", 1);  // under a collapsed item
+    AddRow(model, RPTI_ROOT, L"b", 2);
+    model.SelectAll();
+    EXPECT_EQ((std::vector<int>{0, 2}), model.GetSelectionList());
+
+    model.ModifyStyle(0, RPTS_SINGLESEL);
+    model.ClearSelection(FALSE);
+    sink.Clear();
+    model.SelectAll();
+    EXPECT_EQ((std::vector<int>{0}), model.GetSelectionList());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}}), sink.selCounts);
 }
 
 TEST_F(ReportSelect, ShiftAndCtrlClicksBuildRangesFromTheAnchor) {

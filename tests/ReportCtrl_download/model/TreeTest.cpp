@@ -287,6 +287,147 @@ TEST_F(ReportTree, NestedUpdatesRebuildOnceWhenTheOutermostEnds) {
     EXPECT_TRUE(trace.Has({L"EndUpdate without BeginUpdate"}));
 }
 
+TEST_F(ReportTree, RowsInsertedInsideAnUpdateRepaintTheHeaderOnceAtItsEnd) {
+    AddRow(model, RPTI_ROOT, L"a", 1);
+    EXPECT_EQ(1, sink.headerInvalidations);
+    sink.Clear();
+    model.BeginUpdate();
+    for (int i = 0; i < 5; ++i) AddRow(model, RPTI_ROOT, L"x", 10 + i);
+    EXPECT_EQ(0, sink.headerInvalidations);
+    model.EndUpdate(FALSE);
+    EXPECT_EQ(1, sink.headerInvalidations);
+    model.BeginUpdate();
+    model.EndUpdate(FALSE);  // nothing inserted: nothing owed
+    EXPECT_EQ(1, sink.headerInvalidations);
+}
+
+// Rows inserted one by one with drawing on are placed among the shown rows without a rebuild:
+// after every insertion the order, the positions and the pixel sums must be those a rebuild of
+// the whole tree gives.
+TEST_F(ReportTree, InsertsWithoutAnUpdatePlaceRowsAsARebuildWould) {
+    ASSERT_TRUE(model.SetProperty(RPTP_ITEMHEIGHT, 20));
+    std::vector<HRPTITEM> items;
+    LPARAM param = 0;
+    // Each step: parent (index into items, -1 the root), place (RPTI_FIRST, RPTI_LAST or the
+    // index of a sibling to follow), expand the parent first.
+    struct Step {
+        int parent;
+        int after;  // -1 first, -2 last, else an index into items
+        bool expandParent;
+    };
+    const Step steps[] = {
+        {-1, -2, false}, {-1, -2, false}, {-1, -1, false},  // c a b at the top
+        {0, -2, true},   {0, -2, false},  {0, -1, false},   // children of a, expanded
+        {1, -2, false},  {1, -2, false},                    // children of b, collapsed
+        {3, -2, true},   {-1, 0, false},                    // a grandchild; after a at the top
+        {0, 4, false},   {-1, -2, false},                   // after a's second child; at the end
+        {1, -1, true},   {8, -2, false},  {9, -1, false},   // b expanded; under the grandchild
+        {-1, 2, false},  {-1, -1, false},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        const HRPTITEM parent = step.parent < 0 ? RPTI_ROOT : items[static_cast<size_t>(step.parent)];
+        if (step.expandParent) model.Expand(parent, 1, FALSE);
+        const HRPTITEM after = step.after == -1 ? RPTI_FIRST
+                               : step.after == -2 ? RPTI_LAST
+                                                  : items[static_cast<size_t>(step.after)];
+        const HRPTITEM item = AddRow(model, parent, L"r", param++, after);
+        ASSERT_NE(nullptr, item);
+        items.push_back(item);
+        // Rows of different heights, so that the sums tell one row from another.
+        model.SetItemExtraHeight(model.GetItemIndex(item), static_cast<int>(i % 4) * 3);
+
+        const std::vector<LPARAM> shown = ShownParams(model);
+        const int total = model.GetTotalRowsHeight();
+        int top = 0;
+        for (int position = 0; position < model.GetShownCount(); ++position) {
+            const int row = model.PositionToIndex(position);
+            EXPECT_EQ(position, model.IndexToPosition(row));
+            int hidden = -1;
+            EXPECT_EQ(position, model.PositionFromPixel(top + 1, &hidden));
+            EXPECT_EQ(1, hidden);
+            top += model.GetFullRowHeight(row);
+        }
+        EXPECT_EQ(top, total);
+        model.BeginUpdate();
+        model.EndUpdate(FALSE);  // a rebuild from the tree
+        EXPECT_EQ(ShownParams(model), shown);
+        EXPECT_EQ(model.GetTotalRowsHeight(), total);
+    }
+}
+
+// Deleting leaves the other rows shown as before without walking the tree: after each deletion
+// the order, the positions, the pixel sums and the selection must be those a rebuild gives.
+TEST_F(ReportTree, DeletionsLeaveTheShownRowsAsARebuildWould) {
+    struct Case {
+        const char* what;
+        int item;           // index into the tree below
+        bool childrenOnly;
+    };
+    // 0 a (expanded: 1 a1 (expanded: 2 a1x), 3 a2), 4 b (collapsed: 5 b1), 6 c, 7 d (expanded: 8 d1)
+    const Case cases[] = {
+        {"a leaf in the middle", 3, false},
+        {"an expanded subtree", 1, false},
+        {"a collapsed subtree", 4, false},
+        {"the children of an expanded item", 0, true},
+        {"the first row", 0, false},
+        {"the last row", 8, false},
+        {"a top-level row between others", 6, false},
+    };
+    ASSERT_TRUE(model.SetProperty(RPTP_ITEMHEIGHT, 20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.DeleteAllItems();
+        std::vector<HRPTITEM> items;
+        const int parents[] = {-1, 0, 1, 0, -1, 4, -1, -1, 7};
+        for (int i = 0; i < 9; ++i) {
+            const HRPTITEM parent = parents[i] < 0 ? RPTI_ROOT : items[static_cast<size_t>(parents[i])];
+            items.push_back(AddRow(model, parent, L"r", i));
+            model.SetItemExtraHeight(model.GetItemIndex(items.back()), i * 2);
+        }
+        for (int expanded : {0, 1, 7}) model.Expand(items[static_cast<size_t>(expanded)], 1, FALSE);
+        for (int selected : {2, 3, 6, 8}) model.SelectItem(items[static_cast<size_t>(selected)], TRUE);
+        ASSERT_TRUE(model.DeleteItem(items[static_cast<size_t>(c.item)], c.childrenOnly));
+        // The selected rows that stay, in the order they were selected.
+        auto deleted = [&](int i) {
+            if (i == c.item) return !c.childrenOnly;
+            for (int p = parents[i]; p >= 0; p = parents[p]) {
+                if (p == c.item) return true;
+            }
+            return false;
+        };
+        std::vector<LPARAM> staying, selectedParams;
+        for (int i : {2, 3, 6, 8}) {
+            if (!deleted(i)) staying.push_back(i);
+        }
+        for (int row : model.GetSelectionList()) selectedParams.push_back(model.GetItemData(row));
+        EXPECT_EQ(staying, selectedParams);
+
+        const std::vector<LPARAM> shown = ShownParams(model);
+        const std::vector<int> selection = model.GetSelectionList();
+        const int total = model.GetTotalRowsHeight();
+        int top = 0;
+        for (int position = 0; position < model.GetShownCount(); ++position) {
+            const int row = model.PositionToIndex(position);
+            EXPECT_EQ(position, model.IndexToPosition(row));
+            int hidden = -1;
+            EXPECT_EQ(position, model.PositionFromPixel(top + 1, &hidden));
+            EXPECT_EQ(1, hidden);
+            top += model.GetFullRowHeight(row);
+        }
+        EXPECT_EQ(top, total);
+        for (int row = 0; row < model.GetItemCount(); ++row) {
+            EXPECT_EQ(row, model.GetItemIndex(model.GetItemHandle(row)));  // handles follow their rows
+        }
+        model.BeginUpdate();
+        model.EndUpdate(FALSE);  // a rebuild from the tree
+        EXPECT_EQ(ShownParams(model), shown);
+        EXPECT_EQ(model.GetTotalRowsHeight(), total);
+        EXPECT_EQ(model.GetSelectionList(), selection);
+    }
+}
+
 TEST_F(ReportTree, EndUpdateCanExpandTheTopLevel) {
     model.BeginUpdate();
     const HRPTITEM a = AddRow(model, RPTI_ROOT, L"a", 1);

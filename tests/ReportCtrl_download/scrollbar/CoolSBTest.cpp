@@ -258,8 +258,10 @@ TEST_F(CoolSBWindowTest, SettingsAreCheckedAndTheBarsInstallOnce) {
     EXPECT_EQ(6, state->vert.minThumbSize);
     EXPECT_FALSE(CoolSB_IsThumbTracking(child));
 
+    EXPECT_EQ(state, CoolSB_GetWindowState(child));
     EXPECT_EQ(S_OK, CoolSB_Uninit(child));
     EXPECT_EQ(original, GetWindowLongPtrW(child, GWLP_WNDPROC));
+    EXPECT_EQ(nullptr, CoolSB_GetWindowState(child));
     EXPECT_FALSE(CoolSB_IsEnabled(child));
     EXPECT_EQ(E_FAIL, CoolSB_Uninit(child));
     RECT client;

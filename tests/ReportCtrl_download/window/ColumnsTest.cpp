@@ -218,6 +218,20 @@ TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
     }
 }
 
+// A header item may show the row count; rows added or deleted one by one, without an update,
+// must show on it as they come.
+TEST_F(ReportWindowTest, AHeaderItemShowingTheRowCountFollowsRowsAddedAndDeletedOneByOne) {
+    MakeControl();
+    ASSERT_TRUE(m_control->Model().SetProperty(RPTP_HEADERPROP + 3, 0));  // the header's count item: the first
+    AddRows(2);
+    testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-count-two");
+    AddRow(RPTI_ROOT, L"third", 3);
+    testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-count-three");
+    ASSERT_TRUE(m_control->Model().DeleteItem(m_control->Model().GetItemHandle(0), FALSE));
+    ASSERT_TRUE(m_control->Model().DeleteItem(m_control->Model().GetItemHandle(0), FALSE));
+    testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-count-one");
+}
+
 TEST_F(ReportWindowTest, KillingTheFocusTowardsAChildKeepsIt) {
     MakeControl();
     SendMessageW(*m_control, WM_SETFOCUS, 0, 0);

@@ -144,6 +144,68 @@ TEST_F(PlayListGuideRows, GuideHasADayHeaderPerDayWithItsProgrammes) {
     EXPECT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(yesterday)));
 }
 
+TEST_F(PlayListGuideRows, ADayOfTheGuideOpensAloneAndAFolderHeaderOnItsOwn) {
+    TvChannelValues values;
+    values.id = 81;
+    values.name = L"Days";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 6, 20, 0), {60}, L"Mon");
+    for (const GuideProgramme& p : MakeGuideDay(Local(2013, 5, 7, 8, 0), {30}, L"Tue")) values.programmes.push_back(p);
+    values.currentIndex = 1;
+    m_manager->SetGuideDays(81, 1, 0);
+    ASSERT_NE(nullptr, ChannelRow(values));
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_FOLDER);
+    const HRPTITEM row = RowAt(L"CCTV/Days");
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    const HRPTITEM folder = RowAt(L"CCTV");
+    const HRPTITEM monday = Model().GetNextItem(row, RPTGN_CHILD);
+    const HRPTITEM today = RowAt(L"CCTV/Days/今天");
+    ASSERT_NE(nullptr, today);
+    ASSERT_EQ(ROW_EPGDAY, CPlayListUtils::GetNodeType(&Ctrl(), monday));
+    ASSERT_EQ(ROW_FOLDERHEADER, CPlayListUtils::GetNodeType(&Ctrl(), folder));
+    auto open = [&](HRPTITEM r) { return Model().IsItemExpanded(Model().GetItemIndex(r)) != FALSE; };
+    Model().Expand(monday, 0, FALSE);
+    Model().Expand(today, 0, FALSE);
+
+    m_wnd->ExpandItem(&Ctrl(), monday, 2, false);
+    EXPECT_TRUE(open(monday));
+    m_wnd->ExpandItem(&Ctrl(), today, 2, false);
+    EXPECT_TRUE(open(today));
+    EXPECT_FALSE(open(monday)) << "another day of the guide closes when one opens";
+    // A folder header opens and closes by itself: the day that was open stays open.
+    ASSERT_TRUE(open(folder));
+    m_wnd->ExpandItem(&Ctrl(), folder, 2, false);
+    EXPECT_FALSE(open(folder));
+    EXPECT_TRUE(open(today));
+    m_wnd->ExpandItem(&Ctrl(), folder, 2, false);
+    EXPECT_TRUE(open(folder));
+}
+
+// Switching the live list to the plain view keeps its rows and opens the channel that plays.
+TEST_F(PlayListGuideRows, ThePlainLiveViewOpensThePlayingChannel) {
+    CComPtr<CPlayerStandin> player = InstallPlayer();
+    ASSERT_NE(nullptr, player);
+    TvChannelValues values;
+    values.id = 82;
+    values.name = L"Playing";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    values.currentIndex = 0;
+    m_manager->SetGuideDays(82, 0, 0);
+    ASSERT_NE(nullptr, ChannelRow(values));
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_FOLDER);
+    HRPTITEM row = RowAt(L"CCTV/Playing");
+    ASSERT_NE(nullptr, row);
+    ASSERT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+    player->SetPlaying(82, 2, L"Tue 1");
+
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_WATCHDATE);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+    ASSERT_EQ(row, RowAt(L"CCTV/Playing")) << "the rows stay";
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+}
+
 TEST_F(PlayListGuideRows, AGuideWithoutProgrammesShowsThePlaceholderAndStaleGuidesAreSeen) {
     TvChannelValues values;
     values.id = 78;
