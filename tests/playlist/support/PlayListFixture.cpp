@@ -42,7 +42,8 @@ void PlayListFixture::TearDown() {
 
 void PlayListFixture::RecreateWindow() {
     m_wnd.reset();
-    m_wnd.reset(new CPlayListWnd(nullptr));
+    m_wnd.reset(CPlayListWnd::CreateObject());
+    ASSERT_TRUE(m_wnd);
     RECT client{};
     GetClientRect(m_frame.hwnd(), &client);
     ASSERT_NE(nullptr, m_wnd->CreatePanel(m_frame.hwnd(), client));

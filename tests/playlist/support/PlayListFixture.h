@@ -19,6 +19,14 @@
 
 namespace playlist_tests {
 
+// The fixture's reference on its window object: reset adopts a new object's reference (or
+// lets go of the window), get borrows it.
+class PlayListWndRef : public CComPtr<CPlayListWnd> {
+public:
+    CPlayListWnd* get() const noexcept { return p; }
+    void reset(CPlayListWnd* adopted = nullptr) noexcept { Attach(adopted); }
+};
+
 class PlayListFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,7 +54,7 @@ protected:
     static ULONG RefCount(IUnknown* object);
 
     testing_support::TestParentWindow m_frame{320, 600};
-    platform::WindowPtr<CPlayListWnd> m_wnd;
+    PlayListWndRef m_wnd;
     CComPtr<host_standins::CMainWindowStandin> m_mainWindow;
     CComPtr<host_standins::CStatisticsStandin> m_statistics;
     CComPtr<host_standins::CDlnaServiceStandin> m_dlna;
