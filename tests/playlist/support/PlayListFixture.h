@@ -16,6 +16,7 @@
 #include "standins/host/MainWindowStandin.h"
 #include "standins/host/StatisticsStandin.h"
 #include "testsupport/MessageRecorder.h"
+#include "tests/support/TestSupport.h"
 
 namespace playlist_tests {
 
@@ -53,6 +54,9 @@ protected:
     // The references held on object besides the caller's (COM counts as the stand-ins report them).
     static ULONG RefCount(IUnknown* object);
 
+    // The data folder the window keeps its mark files in: one per test, so programs running
+    // side by side in one prefix never read or delete each other's marks.
+    testing_support::TempDir m_dataFolder;
     testing_support::TestParentWindow m_frame{320, 600};
     PlayListWndRef m_wnd;
     CComPtr<host_standins::CMainWindowStandin> m_mainWindow;
