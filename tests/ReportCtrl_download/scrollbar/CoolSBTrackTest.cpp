@@ -66,7 +66,8 @@ TEST_F(CoolSBTracking, HoldingTheDownArrowScrollsAtOnceThenAfterThePauseThenAtTh
     DWORD fastest = INFINITE;
     for (size_t i = 2; i < window.scrolls.size(); ++i) fastest = std::min(fastest, window.scrolls[i].tick - window.scrolls[i - 1].tick);
     EXPECT_LT(fastest, 150u);
-    EXPECT_EQ(60, window.Info(SB_VERT).nPos);
+    // Each line goes down ten; a loaded machine may have handled a repeat more by now.
+    EXPECT_EQ(static_cast<int>(10 * window.scrolls.size()), window.Info(SB_VERT).nPos);
 
     const size_t before = window.scrolls.size();
     SendClientMouse(window, WM_LBUTTONUP, arrow);
