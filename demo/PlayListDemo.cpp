@@ -1,10 +1,12 @@
-// The playlist host and window as the host makes them, over a catalogue of the stand-ins:
-// watch records over several weeks, favourites, local files in folders (real files, one
-// missing) and live TV channels with a day of guide. Each list is shown through the host's
-// interface, sorted, and its picture taken from the display.
+// The playlist host and window as the host makes them, over the stand-ins' catalogue: watch
+// records over several weeks, favourites, local files in folders (real files, one missing),
+// live TV channels with a day of guide and a cloud tree with a task in every upload state.
+// Each list is shown through the host's interface, sorted, and its picture taken from the
+// display.
 #include "demo/PlayListDemo.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "demo/DemoHost.h"
@@ -15,119 +17,19 @@
 #include "playlist/PlayListHost.h"
 #include "playlist/PlayListWnd.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
-#include "standins/host/ChannelManagerStandin.h"
-#include "standins/host/ChannelNodeStandin.h"
-#include "standins/host/NodeCollectionStandin.h"
-#include "standins/host/PlayListNodes.h"
-#include "standins/host/RecordListStandin.h"
+#include "standins/host/CloudStandins.h"
+#include "standins/host/PassportStandin.h"
+#include "standins/host/PlayListCatalogue.h"
+#include "standins/host/SidePanelPageStandin.h"
 #include "testsupport/MessageRecorder.h"
 
 namespace {
 
 using namespace host_standins;
 
-constexpr ULONGLONG kHour = 36000000000ull;
 constexpr int kWidth = 300;
 constexpr int kHeight = 520;
-
-struct Record {
-    const wchar_t* name;
-    int hoursAgo;
-};
-const Record kHistory[] = {
-    {L"山海情 第23集", 1},      {L"觉醒年代 第7集", 3},     {L"人世间 第12集", 20},  {L"狂飙 第3集", 30},
-    {L"繁花 第1集", 50},        {L"漫长的季节 第5集", 80},  {L"庆余年 第9集", 200},  {L"琅琊榜 第30集", 300},
-    {L"大江大河 第2集", 500},   {L"父母爱情 第40集", 700},  {L"长安十二时辰 第4集", 900},
-};
-const Record kFavourites[] = {
-    {L"觉醒年代", 10}, {L"琅琊榜", 100}, {L"人世间", 400}, {L"三体", 800},
-};
-
-ULONGLONG NowFileTime() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
-CComPtr<IDispatch> AsDispatch(IUnknown* node) {
-    CComPtr<IDispatch> out;
-    if (node) node->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&out));
-    return out;
-}
-
-void FillCatalogue(CChannelManagerStandin* manager, const std::wstring& folder, ULONGLONG now) {
-    long id = 7001;
-    for (const Record& r : kHistory) {
-        ChannelNodeValues v;
-        v.id = id++;
-        v.name = r.name;
-        v.time = static_cast<LONGLONG>(now - static_cast<ULONGLONG>(r.hoursAgo) * kHour);
-        v.playPosition = 600;
-        v.duration = 2700;
-        manager->History()->Append(MakeChannelNode(v));
-    }
-    if (CRecordListStandin* favourites = InstalledFavorites()) {
-        for (const Record& r : kFavourites) {
-            ChannelNodeValues v;
-            v.id = id++;
-            v.name = r.name;
-            v.isCollection = true;
-            v.time = static_cast<LONGLONG>(now - static_cast<ULONGLONG>(r.hoursAgo) * kHour);
-            favourites->Add(AsDispatch(MakeChannelNode(v)));
-        }
-    }
-    // Two real files and one that was deleted, in a folder of the demo's data.
-    const std::wstring local = folder + L"\\demo-playlist-local";
-    CreateDirectoryW(local.c_str(), nullptr);
-    std::vector<CComPtr<IDispatch>> files;
-    const wchar_t* names[] = {L"山海情 01.mp4", L"山海情 02.mp4", L"已删除的节目.mp4"};
-    for (int i = 0; i < 3; ++i) {
-        LocalFileValues v;
-        v.id = 8001 + i;
-        v.name = names[i];
-        v.path = local + L"\\" + names[i];
-        v.time = static_cast<LONGLONG>(now - static_cast<ULONGLONG>(i + 1) * 30 * kHour);
-        v.duration = 2600;
-        v.playPosition = i == 1 ? 1200 : 0;
-        if (i < 2) {
-            HANDLE f = CreateFileW(v.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-        } else {
-            DeleteFileW(v.path.c_str());  // the missing one
-        }
-        files.push_back(AsDispatch(NewLocalFileNode(v)));
-    }
-    LocalFileValues dir;
-    dir.id = 8000;
-    dir.name = L"demo-playlist-local";
-    dir.path = local;
-    dir.folder = true;
-    dir.time = static_cast<LONGLONG>(now);
-    manager->SetList(16, 0, 0, {AsDispatch(NewLocalFolderNode(dir, files))});
-
-    // Live TV: two folders of channels, each channel with a day of guide from 06:00.
-    SYSTEMTIME today;
-    GetLocalTime(&today);
-    today.wHour = 6;
-    today.wMinute = today.wSecond = today.wMilliseconds = 0;
-    DATE six = 0;
-    SystemTimeToVariantTime(&today, &six);
-    const long date = today.wYear * 10000 + today.wMonth * 100 + today.wDay;
-    const wchar_t* channels[][2] = {{L"央视频道", L"CCTV-1 综合"}, {L"央视频道", L"CCTV-6 电影"},
-                                    {L"卫视频道", L"东方卫视"},     {L"卫视频道", L"湖南卫视"}};
-    std::vector<CComPtr<IDispatch>> first, second;
-    long tvId = 9101;
-    for (const auto& c : channels) {
-        TvChannelValues v;
-        v.id = tvId++;
-        v.name = c[1];
-        v.date = date;
-        v.programmes = MakeGuideDay(six, {90, 60, 120, 45, 90, 60}, c[1]);
-        CComPtr<CTvChannelStandin> channel = NewTvChannel(v);
-        (wcscmp(c[0], L"央视频道") == 0 ? first : second).push_back(AsDispatch(static_cast<ILiveTvEntry*>(channel.p)));
-    }
-    manager->SetTvFolders({AsDispatch(NewLiveTvFolder(L"央视频道", first)), AsDispatch(NewLiveTvFolder(L"卫视频道", second))});
-}
+constexpr long kCloudFolderId = 7000;  // the catalogue's cloud folder of tasks in every upload state
 
 // The rows of the list as the control holds them, for the line under each picture.
 int CountRows(CReportModel& model, HRPTITEM parent) {
@@ -135,6 +37,36 @@ int CountRows(CReportModel& model, HRPTITEM parent) {
     for (HRPTITEM r = model.GetNextItem(parent, RPTGN_CHILD); r; r = model.GetNextItem(r, RPTGN_NEXT))
         n += 1 + CountRows(model, r);
     return n;
+}
+
+// Opens every folder under the parent the way a click opens it, nested folders too.
+void OpenFolders(CPlayListWnd* wnd, HRPTITEM parent) {
+    CReportCtrl3* ctrl = wnd->GetReportCtrl();
+    if (!ctrl) return;
+    CReportModel& model = ctrl->Model();
+    for (HRPTITEM row = model.GetNextItem(parent, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT)) {
+        if (!model.ItemHasChildren(row)) continue;
+        if (!model.IsItemExpanded(model.GetItemIndex(row))) wnd->ExpandItem(ctrl, row, 1, false);
+        if (wnd->GetReportCtrl() != ctrl) return;
+        OpenFolders(wnd, row);
+    }
+}
+
+// The row marks the plain look does not draw yet (missing files, upload states), as lines.
+void PrintMarks(CReportCtrl3* ctrl, HRPTITEM parent) {
+    static const struct { UINT bit; const char* name; } kMarks[] = {
+        {ROWSTATE_FILEMISSING, "file missing"},        {ROWSTATE_CLOUD_UPLOADING, "uploading"},
+        {ROWSTATE_CLOUD_PAUSED, "paused"},             {ROWSTATE_CLOUD_UPLOADFAILED, "upload failed"},
+        {ROWSTATE_CLOUD_STATUS8, "status 8"},          {ROWSTATE_CLOUD_IMPORTFAILED, "import failed"},
+        {ROWSTATE_CLOUD_STATUS6, "status 6"},
+    };
+    CReportModel& model = ctrl->Model();
+    for (HRPTITEM row = model.GetNextItem(parent, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT)) {
+        const UINT state = CPlayListUtils::GetRowState(ctrl, row);
+        for (const auto& mark : kMarks)
+            if (state & mark.bit) std::printf("    %ls: %s\n", model.GetItemText(model.GetItemIndex(row), 0).c_str(), mark.name);
+        PrintMarks(ctrl, row);
+    }
 }
 
 bool HasLoadingRow(CReportCtrl3* ctrl) {
@@ -147,9 +79,18 @@ bool HasLoadingRow(CReportCtrl3* ctrl) {
 
 bool RunPlayListDemo(const std::wstring& folder) {
     if (FAILED(RegisterChannelManagerFactory())) return false;
-    CChannelManagerStandin* manager = InstalledChannelManager();
-    if (!manager) return false;
-    FillCatalogue(manager, folder, NowFileTime());
+    CRecordServiceStandin* records = InstalledRecordService();
+    PlayListCatalogueOptions options;
+    options.folder = folder + L"\\demo-playlist";
+    CreateDirectoryW(options.folder.c_str(), nullptr);
+    PlayListCatalogue catalogue;
+    if (!records || FAILED(InstallPlayListCatalogue(options, &catalogue))) return false;
+    // The passport the host listens to, and the side panel's page that keeps the local-to-cloud
+    // switch; both before the host, which finds them as it starts.
+    CComPtr<CPassportStandin> passport = InstallPassport();
+    std::shared_ptr<SidePanelPageState> page;
+    CComPtr<CScriptObjectStandin> pageObject = InstallSidePanelPage(&page);
+    if (!passport || !pageObject) return false;
 
     // The host first, as the host's frame makes it; the window links itself to it.
     CComObjectCached<CPlayListHost>* object = nullptr;
@@ -168,37 +109,59 @@ bool RunPlayListDemo(const std::wstring& folder) {
         ctrl->Model().SetProperty(RPTP_ITEMHEIGHT, 22);
     }
 
+    enum Open { kNothing, kLocalFolders, kFirstChannel, kCloudLogin };
     struct Shown {
         long filterType, sortType;
+        Open open;
         const wchar_t* file;
         const char* what;
     };
     // Filter types 0 recent, 1 favourites, 2 local files, 3 live TV; sort types 0 by watch
     // date, 1 by type, 2 by folder, 3 by date added.
     const Shown lists[] = {
-        {0, 1, L"demo-playlist-recent.png", "playlist: recent list by type"},
-        {1, 3, L"demo-playlist-favourites.png", "playlist: favourites by date added"},
-        {2, 0, L"demo-playlist-local.png", "playlist: local files"},
-        {3, 2, L"demo-playlist-livetv.png", "playlist: live TV by channel folder"},
+        {0, 1, kNothing, L"demo-playlist-recent.png", "playlist: recent list by type"},
+        {0, 0, kNothing, L"demo-playlist-recent-dates.png", "playlist: recent list grouped by watch date"},
+        {1, 3, kNothing, L"demo-playlist-favourites.png", "playlist: favourites by date added"},
+        {2, 0, kLocalFolders, L"demo-playlist-local.png", "playlist: local files, one missing on disk"},
+        {3, 2, kNothing, L"demo-playlist-livetv.png", "playlist: live TV by channel folder"},
+        {3, 2, kFirstChannel, L"demo-playlist-guide.png", "playlist: live TV channel with its day of guide"},
+        {2, 0, kCloudLogin, L"demo-playlist-cloud.png", "playlist: cloud list, a task in every upload state"},
     };
     for (const Shown& list : lists) {
         if (!ok) break;
+        // A login with the local-to-cloud view ready turns the local list into the cloud list.
+        if (list.open == kCloudLogin) {
+            records->SetLocalToCloud(true, true);
+            passport->Login(L"demo", false);
+            if (!page->localToCloud) std::printf("playlist: the login did not turn the cloud view on\n");
+        }
         host->ForceFilterList(list.filterType);
         host->SortListEx(list.filterType, list.sortType);
         CReportCtrl3* ctrl = wnd->GetReportCtrl();
-        // The live TV channels arrive later, as the host answers.
-        demo::DemoHost::PumpUntil([&] { return ctrl && !HasLoadingRow(ctrl); }, 5000);
-        // The local folders open, so their files show.
-        if (ctrl && list.filterType == 2) {
-            CReportModel& model = ctrl->Model();
-            for (HRPTITEM top = model.GetNextItem(RPTI_ROOT, RPTGN_CHILD); top; top = model.GetNextItem(top, RPTGN_NEXT))
-                for (HRPTITEM row = model.GetNextItem(top, RPTGN_CHILD); row; row = model.GetNextItem(row, RPTGN_NEXT))
-                    if (model.ItemHasChildren(row)) model.Expand(row, 1, FALSE);
+        // The live TV channels and the cloud listings arrive later, as the host answers.
+        auto settled = [&] { return ctrl && !HasLoadingRow(ctrl) && records->eventsInFlight() == 0; };
+        demo::DemoHost::PumpUntil(settled, 5000);
+        if (ctrl) {
+            if (list.open == kLocalFolders) {
+                // The folders open, so their files show.
+                OpenFolders(wnd, RPTI_ROOT);
+            } else if (list.open == kCloudLogin) {
+                // The cloud folder is listed as it opens: its tasks come with the service's answer.
+                if (HRPTITEM cloudFolder = wnd->FindCloudFolderRow(RPTI_ROOT, kCloudFolderId, true))
+                    wnd->ExpandItem(ctrl, cloudFolder, 1, false);
+            } else if (list.open == kFirstChannel && !catalogue.tvChannels.empty()) {
+                // The first channel opens as a click opens it: its guide rows come under it.
+                if (HRPTITEM channel = wnd->FindChannelRowById(ctrl, catalogue.tvChannels.front()))
+                    wnd->ExpandItem(ctrl, channel, 1, false);
+            }
+            if (!(ctrl = wnd->GetReportCtrl())) break;
+            demo::DemoHost::PumpUntil(settled, 5000);
         }
         demo::DemoHost::Pump(100);
         long rows = 0;
         host->GetItemCounts(&rows);
         std::printf("%s: %ld top-level rows, %d in all\n", list.what, rows, ctrl ? CountRows(ctrl->Model(), RPTI_ROOT) : 0);
+        if (ctrl && (list.open == kLocalFolders || list.open == kCloudLogin)) PrintMarks(ctrl, RPTI_ROOT);
         ok = demo::SaveScreenPicture({frame.hwnd()}, folder + L"\\" + list.file, list.what);
     }
 

@@ -39,4 +39,7 @@ typedef BOOL(__cdecl* Ky_GetFullScreenWindowFunc)();
 // A play link's token of a narrow text: a new text the caller frees with Ky_free, and its length.
 typedef BOOL(__cdecl* Ky_URLXXXFunc)(const char* text, char** token, int* length);
 typedef void(__cdecl* Ky_freeFunc)(void* block);
+// The standard Base64 text ("+", "/", "=" padding) of bytes: a new text the caller frees with
+// Ky_free. The last two arguments are reserved (0).
+typedef BOOL(__cdecl* Ky_Base64EncoderAFunc)(const unsigned char* bytes, int length, char** text, int, int);
 }

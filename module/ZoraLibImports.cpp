@@ -101,6 +101,22 @@ bool UrlToken(const char* text, std::string* token) {
     return !token->empty();
 }
 
+bool Base64Encode(const unsigned char* bytes, int length, std::string* text) {
+    text->clear();
+    auto encode = Proc<Ky_Base64EncoderAFunc>("Ky_Base64EncoderA");
+    auto release = Proc<Ky_freeFunc>("Ky_free");
+    char* made = nullptr;
+    if (!bytes || length <= 0 || !encode || !release || !encode(bytes, length, &made, 0, 0) || !made) return false;
+    try {
+        text->assign(made);
+    } catch (...) {
+        release(made);
+        throw;
+    }
+    release(made);
+    return !text->empty();
+}
+
 VyroLogOutWFunc VyroLogOutWProc() noexcept { return Proc<VyroLogOutWFunc>("VyroLogOutW"); }
 
 }  // namespace zoralib

@@ -27,6 +27,8 @@ bool QrcodeToHBmp(const wchar_t* text, HBITMAP* bitmap) noexcept;
 bool GetFullScreenWindow() noexcept;
 // The play-link token of a narrow text; false (and an empty token) when the DLL gives none.
 bool UrlToken(const char* text, std::string* token);
+// The standard Base64 text of bytes; false (and an empty text) when the DLL gives none.
+bool Base64Encode(const unsigned char* bytes, int length, std::string* text);
 // The host logger, or null when the DLL does not offer it.
 VyroLogOutWFunc VyroLogOutWProc() noexcept;
 

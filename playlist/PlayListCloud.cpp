@@ -703,10 +703,13 @@ void CPlayListWnd::MarkPlayingCloud() noexcept {
         if (SUCCEEDED(playing->GetPlayingEntry(0, 0, &entryObject)) && entryObject) {
             if (CComQIPtr<IKyPlayingInfo> entry{entryObject}) entry->GetCloudId(&cloudId);
         }
-        if (cloudId.Length()) MarkPlayingCloudItem(_wtol(cloudId));
-        return;
+        if (cloudId.Length()) {
+            MarkPlayingCloudItem(_wtol(cloudId));
+            return;
+        }
     }
-    // TODO: a file playing from disk is marked by the playing items (SetPlayingLocalFile).
+    CComBSTR path;
+    if (SUCCEEDED(player->GetLocalPath(&path)) && path.Length()) SetPlayingLocalFile(path, RPTI_ROOT, true);
 }
 
 int CPlayListWnd::MarkPlayingCloudItem(long id) noexcept {

@@ -232,8 +232,10 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
 
     if (kind >= ROW_FETCHFAILED) {  // a group or another row without a node
         if (m_listType == LISTTYPE_LIVETV) {
-            // TODO: a day header opens alone (ToggleItemExclusive), with the programme guide.
-            model.Expand(row, 2, FALSE);
+            // A day of the guide opens alone; a folder header opens beside the others.
+            if (kind == ROW_EPGDAY) ToggleItemExclusive(ctrl, row);
+            else if (kind == ROW_FOLDERHEADER) ToggleItem(ctrl, row);
+            else model.Expand(row, 2, FALSE);
             return;
         }
         model.Expand(row, code, FALSE);

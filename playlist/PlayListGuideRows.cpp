@@ -277,8 +277,9 @@ HRPTITEM CPlayListWnd::FindChannelRowById(CReportCtrl3* ctrl, long id) noexcept 
         for (HRPTITEM child = FirstChild(ctrl, top); child; child = NextSibling(ctrl, child)) {
             RPTITEM item;
             if (!ReadGuideRow(ctrl, child, &item) || item.key != static_cast<UINT>(id)) continue;
-            if (!ctrl->Model().IsItemExpanded(item.row)) {
-                ctrl->Model().Expand(top, 2, TRUE);
+            // The channel is shown: a closed folder opens; an open one is never toggled shut.
+            if (!ctrl->Model().IsItemExpanded(ctrl->Model().GetItemIndex(top))) {
+                ctrl->Model().Expand(top, 1, TRUE);
                 if (!GetReportCtrl()) return nullptr;
             }
             return child;

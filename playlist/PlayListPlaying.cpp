@@ -182,8 +182,11 @@ int CPlayListWnd::SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember)
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl) return 0;
     ClearPlayingFlag(ctrl, RPTI_ROOT, false);
-    // TODO: in the local-to-cloud list the cloud row of the path is marked (with the cloud list).
-    if (HRPTITEM row = FindPlayableItemByPath(parent ? parent : RPTI_ROOT, path)) {
+    const HRPTITEM under = parent ? parent : RPTI_ROOT;
+    HRPTITEM row = nullptr;
+    if (m_listType == LISTTYPE_LOCALFILES && IsLocalToCloudList()) row = FindCloudItem(under, path, true, true);
+    else row = FindPlayableItemByPath(under, path);
+    if (row) {
         SetPlayingFlag(ctrl, row, true, false);
         EnsureItemVisible(ctrl, row);
     }

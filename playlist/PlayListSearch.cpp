@@ -463,8 +463,6 @@ HRPTITEM CPlayListWnd::MovePlayingFlag(CReportCtrl3* ctrl, HRPTITEM parent, long
 
 bool CPlayListWnd::UpdateLastWatchedMark(CReportCtrl3* ctrl, HRPTITEM row, bool oneLevel) noexcept {
     if (!ctrl || !row) return false;
-    // TODO: an ancestor whose children all show a watch progress gets the progress text "end";
-    // that needs the grouping's AllChildrenHaveProgress.
     if (oneLevel) {
         HRPTITEM parent = ParentOf(ctrl, row);
         if (HRPTITEM old = FindLastWatchedChild(parent ? parent : RPTI_ROOT, nullptr))
@@ -474,6 +472,8 @@ bool CPlayListWnd::UpdateLastWatchedMark(CReportCtrl3* ctrl, HRPTITEM row, bool 
     }
     for (HRPTITEM a = ParentOf(ctrl, row); a; a = ParentOf(ctrl, a)) {
         if (HRPTITEM old = FindLastWatchedChild(a, nullptr)) SetRowStateBits(ctrl, old, ROWSTATE_LASTWATCHED, true);
+        // A programme or folder whose every child has been watched into shows as watched to the end.
+        if (AllChildrenHaveProgress(a) && ctrl->Model().GetItemIndex(a) >= 0) SetRowProgressText(a, L"end");
     }
     const HRPTITEM top = GetTopLevelItem(ctrl, row);
     SetRowStateBits(ctrl, row, ROWSTATE_LASTWATCHED, false);

@@ -73,9 +73,9 @@ void CPlayListWnd::FilterList(long listType, bool force) noexcept {
             m_channelManager->RequestTvChannels();
             return;
         }
-        // Other view modes keep the rows; in mode 0 the playing channel is shown (TODO: with
-        // the live programme guide).
+        // Other view modes keep the rows; in mode 0 the playing channel is shown.
         if (m_viewMode == VIEWMODE_FOLDER) BuildFolderView();
+        else if (m_viewMode == VIEWMODE_WATCHDATE) ShowPlayingChannel();
         return;
     }
 

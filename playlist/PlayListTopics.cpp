@@ -256,6 +256,9 @@ void CPlayListWnd::UpdateLocalProgress(HRPTITEM parent, BSTR path, long position
 void CPlayListWnd::OnRecentChangedTopic(IUnknown*, const wchar_t*) { OnRecentChanged(); }
 
 void CPlayListWnd::OnRecentChanged() noexcept {
+    // The watch records changed: the progress texts already stored are read again when their
+    // rows are next in view.
+    ForgetProgressTexts();
     IChannelManagerFactory* factory = GetFactory();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!factory || !ctrl) return;
@@ -499,23 +502,4 @@ void CPlayListWnd::OnLoginChanged(bool loggedIn) noexcept {
     } catch (...) {
         VYRO_LOG(4, L"PlayList::Login change: out of memory");
     }
-}
-
-// --- Texts ------------------------------------------------------------------------------------
-
-std::wstring CPlayListWnd::FormatClock(long seconds) {
-    if (seconds <= 0) return std::wstring();
-    wchar_t text[32];
-    if (seconds >= 3601) {
-        swprintf(text, 32, L"%02ld:%02ld:%02ld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-    } else {
-        swprintf(text, 32, L"%02ld:%02ld", seconds / 60, seconds % 60);
-    }
-    return text;
-}
-
-std::wstring CPlayListWnd::FormatWatchProgress(long depth, long position, long length) {
-    if (position < 1 || length < 1) return std::wstring();
-    if (depth == 2) return position >= (length * 8) / 10 ? std::wstring(L"end") : FormatClock(position);
-    return position < length - 5 ? FormatClock(position) : std::wstring(L"end");
 }

@@ -28,6 +28,7 @@
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListPendingRequests.h"
+#include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
 
 struct ICatalogInfo;
@@ -328,9 +329,6 @@ public:
     void OnRecentChanged() noexcept;
     void OnFavoriteChanged(IUnknown* subject, const wchar_t* data);
     void OnSyncTime() noexcept;
-    // Watch progress texts: a clock, "end" near the end, empty without a position.
-    static std::wstring FormatClock(long seconds);
-    static std::wstring FormatWatchProgress(long depth, long position, long length);
 
 private:
     void OnRecentRecordTopic(IUnknown* subject, const wchar_t* data);
@@ -434,6 +432,44 @@ public:
     // The row that plays after the channel (or the file of path) in a loop mode, null for none;
     // takes the path and frees it.
     HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
+
+    // --- Row texts and tooltips (PlayListTexts.cpp; the builders are PlayListTexts.h) --------
+    // The tooltip number of the hit row part (kNoToolTip: no tip) and its text. The text is
+    // the caller's: the tooltip of the window base copies it into its tool before showing it,
+    // and neither this window nor the tooltip keeps a pointer into the other's memory.
+    long GetToolTipText(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, std::wstring* text);
+    // The summary lines of the row below its caption, each ended by a line break.
+    std::wstring GetRowInfoText(int row);
+    // A watch record of the local manager: position and length in seconds; false (and zeros)
+    // when there is none or no local manager.
+    bool GetWatchPosition(bool flagged, long id, long* position, long* length) noexcept;
+    void GetCloudWatchPosition(ICloudTaskInfo* node, long* position, long* length) noexcept;
+    // Stores the progress text on the nodes of the rows in view not read since watching last
+    // went on; the number of rows that got one.
+    int UpdateVisibleProgressTexts(CReportCtrl3* ctrl) noexcept;
+    // Watching went on: every row reads its record again the next time it is in view.
+    void ForgetProgressTexts() noexcept;
+    static std::wstring FormatClock(long seconds);
+    static std::wstring FormatDurationWords(long seconds);
+    static std::wstring FormatWatchProgress(long depth, long position, long length);
+    static std::wstring GetSourceLabel(IDispatch* node);
+    std::wstring GetFavoriteLabel(int row);
+    // The style picture of a cloud row's state; false for a state without one.
+    static bool GetCloudStateImage(UINT state, PlayListImage* image) noexcept;
+    // The row part under the cursor; 1 (nothing) without a control, with the cursor outside
+    // bounds (client coordinates of the control, when given) or over no row.
+    static long GetHotPart(CReportCtrl3* ctrl, const RECT* bounds = nullptr) noexcept;
+
+    // --- Play and show-page links (PlayListLinks.cpp; the builders are PlayListLinks.h) -----
+    // The row's links; empty for rows without one (local files among them: their path is
+    // nobody else's business) and when the utility DLL gives no token.
+    std::wstring MakeRowPlayLink(CReportCtrl3* ctrl, HRPTITEM row);
+    std::wstring MakeShowPageLink(CReportCtrl3* ctrl, HRPTITEM row);
+    // The link on the clipboard (Unicode and ANSI text); 1 when it was put there.
+    int CopyPlayLink(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int CopyShowPageLink(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The show-page id text, scrambled with the key of the settings; empty without the DLL.
+    static std::wstring ScrambleShowPageId(long a, long b, long c, BYTE d);
 
 protected:
     bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) override;

@@ -161,6 +161,27 @@ extern "C" BOOL __cdecl Ky_URLXXX(const char* text, char** token, int* length) {
 
 extern "C" void __cdecl Ky_free(void* block) { std::free(block); }
 
+extern "C" BOOL __cdecl Ky_Base64EncoderA(const unsigned char* bytes, int length, char** text, int, int) {
+    if (!text) return FALSE;
+    *text = nullptr;
+    if ((!bytes && length != 0) || length < 0) return FALSE;
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t size = static_cast<size_t>(length);
+    char* out = static_cast<char*>(std::malloc((size + 2) / 3 * 4 + 1));
+    if (!out) return FALSE;
+    size_t o = 0;
+    for (size_t i = 0; i < size; i += 3) {
+        const unsigned value = (bytes[i] << 16) | (i + 1 < size ? bytes[i + 1] << 8 : 0) | (i + 2 < size ? bytes[i + 2] : 0);
+        out[o++] = kAlphabet[(value >> 18) & 63];
+        out[o++] = kAlphabet[(value >> 12) & 63];
+        out[o++] = i + 1 < size ? kAlphabet[(value >> 6) & 63] : '=';
+        out[o++] = i + 2 < size ? kAlphabet[value & 63] : '=';
+    }
+    out[o] = '\0';
+    *text = out;
+    return TRUE;
+}
+
 extern "C" BOOL __cdecl Ky_GetFullScreenWindow() {
     bool found = false;
     EnumWindows(FindFullScreen, reinterpret_cast<LPARAM>(&found));

@@ -13,6 +13,7 @@
 #include "host/ICloudTaskInfo.h"
 #include "host/IHostObserverService.h"
 #include "module/HostServices.h"
+#include "platform/ComBSTR.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
@@ -410,6 +411,29 @@ TEST_F(CloudList, PlayingAFolderWaitsForItsListing) {
     EXPECT_TRUE(std::find(calls.begin(), calls.end(), L"info.AddLocalItem " + path) != calls.end());
     EXPECT_EQ(1, std::count(calls.begin(), calls.end(), L"PlayLocal 103 0 0"));
     DeleteFileW(path.c_str());
+}
+
+// What the player plays from disk is marked in the cloud view on the task of that file, both
+// when the player reports it and when the playing mark is asked for again.
+TEST_F(CloudList, AFilePlayingFromDiskMarksItsTask) {
+    CComPtr<CPlayerStandin> player = InstallPlayer();
+    ASSERT_NE(nullptr, player);
+    ShowRootWithFolder();
+    const std::wstring path = L"C:\\videos\\clip.mp4";
+    m_file->values().fileId = path;
+    player->SetPlaying(0, 2, L"");
+    player->SetPlayingItem(true, true);
+    player->SetPlayingLocal(path, 2);
+    const HRPTITEM clip = RowAt(NameGroup() + L"/clip");
+    ASSERT_NE(nullptr, clip);
+    m_wnd->MarkPlayingCloud();
+    EXPECT_TRUE(State(clip) & ROWSTATE_PLAYING);
+    EXPECT_FALSE(State(RowAt(NameGroup() + L"/Films")) & ROWSTATE_PLAYING);
+
+    m_wnd->SetPlayingLocalFile(CComBSTR(L"C:\\videos\\other.mp4"), RPTI_ROOT, false);
+    EXPECT_FALSE(State(clip) & ROWSTATE_PLAYING) << "another file takes the mark away";
+    EXPECT_EQ(1, m_wnd->SetPlayingLocalFile(CComBSTR(path.c_str()), RPTI_ROOT, false));
+    EXPECT_TRUE(State(clip) & ROWSTATE_PLAYING);
 }
 
 // Imports: the root path rebuilds the view by name and switches the mode on; a new task joins

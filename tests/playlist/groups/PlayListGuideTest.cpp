@@ -144,6 +144,68 @@ TEST_F(PlayListGuideRows, GuideHasADayHeaderPerDayWithItsProgrammes) {
     EXPECT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(yesterday)));
 }
 
+TEST_F(PlayListGuideRows, ADayOfTheGuideOpensAloneAndAFolderHeaderOnItsOwn) {
+    TvChannelValues values;
+    values.id = 81;
+    values.name = L"Days";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 6, 20, 0), {60}, L"Mon");
+    for (const GuideProgramme& p : MakeGuideDay(Local(2013, 5, 7, 8, 0), {30}, L"Tue")) values.programmes.push_back(p);
+    values.currentIndex = 1;
+    m_manager->SetGuideDays(81, 1, 0);
+    ASSERT_NE(nullptr, ChannelRow(values));
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_FOLDER);
+    const HRPTITEM row = RowAt(L"CCTV/Days");
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    const HRPTITEM folder = RowAt(L"CCTV");
+    const HRPTITEM monday = Model().GetNextItem(row, RPTGN_CHILD);
+    const HRPTITEM today = RowAt(L"CCTV/Days/今天");
+    ASSERT_NE(nullptr, today);
+    ASSERT_EQ(ROW_EPGDAY, CPlayListUtils::GetNodeType(&Ctrl(), monday));
+    ASSERT_EQ(ROW_FOLDERHEADER, CPlayListUtils::GetNodeType(&Ctrl(), folder));
+    auto open = [&](HRPTITEM r) { return Model().IsItemExpanded(Model().GetItemIndex(r)) != FALSE; };
+    Model().Expand(monday, 0, FALSE);
+    Model().Expand(today, 0, FALSE);
+
+    m_wnd->ExpandItem(&Ctrl(), monday, 2, false);
+    EXPECT_TRUE(open(monday));
+    m_wnd->ExpandItem(&Ctrl(), today, 2, false);
+    EXPECT_TRUE(open(today));
+    EXPECT_FALSE(open(monday)) << "another day of the guide closes when one opens";
+    // A folder header opens and closes by itself: the day that was open stays open.
+    ASSERT_TRUE(open(folder));
+    m_wnd->ExpandItem(&Ctrl(), folder, 2, false);
+    EXPECT_FALSE(open(folder));
+    EXPECT_TRUE(open(today));
+    m_wnd->ExpandItem(&Ctrl(), folder, 2, false);
+    EXPECT_TRUE(open(folder));
+}
+
+// Switching the live list to the plain view keeps its rows and opens the channel that plays.
+TEST_F(PlayListGuideRows, ThePlainLiveViewOpensThePlayingChannel) {
+    CComPtr<CPlayerStandin> player = InstallPlayer();
+    ASSERT_NE(nullptr, player);
+    TvChannelValues values;
+    values.id = 82;
+    values.name = L"Playing";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    values.currentIndex = 0;
+    m_manager->SetGuideDays(82, 0, 0);
+    ASSERT_NE(nullptr, ChannelRow(values));
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_FOLDER);
+    HRPTITEM row = RowAt(L"CCTV/Playing");
+    ASSERT_NE(nullptr, row);
+    ASSERT_FALSE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+    player->SetPlaying(82, 2, L"Tue 1");
+
+    m_wnd->SortListEx(LISTTYPE_LIVETV, VIEWMODE_WATCHDATE);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+    ASSERT_EQ(row, RowAt(L"CCTV/Playing")) << "the rows stay";
+    EXPECT_TRUE(Model().IsItemExpanded(Model().GetItemIndex(row)));
+}
+
 TEST_F(PlayListGuideRows, AGuideWithoutProgrammesShowsThePlaceholderAndStaleGuidesAreSeen) {
     TvChannelValues values;
     values.id = 78;
@@ -237,6 +299,37 @@ TEST_F(PlayListGuideRows, AGuideOfTodayAloneShowsToday) {
     HRPTITEM row = ChannelRow(values);
     ASSERT_NE(nullptr, row);
     ASSERT_EQ(1, m_wnd->FillProgrammeGuide(&Ctrl(), static_cast<ILiveTvEntry*>(m_channel.p), row));
+    EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
+}
+
+// Finding a channel row shows it: its folder opens when closed and stays open when open, also
+// when the channel is opened and its guide is built under it.
+TEST_F(PlayListGuideRows, FindingAChannelOpensItsFolderAndNeverClosesIt) {
+    TvChannelValues values;
+    values.id = 81;
+    values.name = L"Eleven";
+    values.date = 20130507;
+    values.programmes = MakeGuideDay(Local(2013, 5, 7, 8, 0), {30, 30}, L"Tue");
+    m_manager->SetGuideDays(81, 1, 0);
+    HRPTITEM row = ChannelRow(values);
+    ASSERT_NE(nullptr, row);
+    const HRPTITEM folder = RowAt(L"CCTV");
+    ASSERT_NE(nullptr, folder);
+    auto open = [&](HRPTITEM r) { return Model().IsItemExpanded(Model().GetItemIndex(r)) != FALSE; };
+    for (const int folderWasOpen : {1, 0}) {
+        SCOPED_TRACE(folderWasOpen ? "folder open" : "folder closed");
+        Model().Expand(row, 0, FALSE);
+        Model().Expand(folder, folderWasOpen, FALSE);
+        ASSERT_EQ(folderWasOpen != 0, open(folder));
+        EXPECT_EQ(row, m_wnd->FindChannelRowById(&Ctrl(), 81));
+        EXPECT_TRUE(open(folder));
+        EXPECT_FALSE(open(row));
+    }
+    // Opening the channel builds its guide under it; the folder stays open.
+    m_wnd->ExpandItem(&Ctrl(), row, 1, false);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+    EXPECT_TRUE(open(folder));
+    EXPECT_TRUE(open(row));
     EXPECT_EQ(L"5/6 星期一{暂无节目单},今天{Tue 1,Tue 2},5/8 星期三{暂无节目单}", Tree(row));
 }
 

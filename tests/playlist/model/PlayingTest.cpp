@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/IPlayRecordEventFilter.h"
+#include "platform/ComBSTR.h"
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/PlayListNodes.h"
@@ -77,6 +78,38 @@ TEST_F(PlayListPlaying, APlayingLocalFileIsMarkedByItsPath) {
     m_player->SetPlaying(0, 2, L"");
     EXPECT_EQ(1, m_wnd->RefreshPlayingMark());
     EXPECT_TRUE(State(file) & ROWSTATE_PLAYING);
+}
+
+// Marking the episode last watched climbs its ancestors: a programme every episode of which
+// shows a watch progress is itself shown as watched to the end, one with an unwatched episode not.
+TEST_F(PlayListPlaying, AProgrammeWatchedIntoInEveryEpisodeIsWatchedToTheEnd) {
+    HRPTITEM today = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    const struct {
+        const wchar_t* second;
+        const wchar_t* expected;
+    } cases[] = {{L"12:30", L"end"}, {L"", L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ChannelNodeValues programme;
+        programme.id = 30;
+        programme.name = L"p";
+        programme.isCollection = true;
+        CComPtr<CChannelNodeStandin> node = NewChannelNode(programme);
+        HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), node, today, RPTI_LAST, 0);
+        ASSERT_NE(nullptr, row);
+        HRPTITEM first = AddChannel(row, 31);
+        HRPTITEM second = AddChannel(row, 32);
+        CComPtr<IChannelInfo> info;
+        ASSERT_EQ(S_OK, CPlayListUtils::QueryRowNode(&Ctrl(), first, &info));
+        info->PutProgressText(CComBSTR(L"05:00"));
+        info.Release();
+        ASSERT_EQ(S_OK, CPlayListUtils::QueryRowNode(&Ctrl(), second, &info));
+        info->PutProgressText(CComBSTR(c.second));
+        EXPECT_TRUE(m_wnd->UpdateLastWatchedMark(&Ctrl(), second, false));
+        EXPECT_EQ(c.expected, node->values().progressText);
+        EXPECT_TRUE(State(second) & ROWSTATE_LASTWATCHED);
+        Model().DeleteItem(row, FALSE);
+    }
 }
 
 TEST_F(PlayListPlaying, WhatPlaysLeavesTheWaitingGroup) {
