@@ -102,7 +102,12 @@ int main() {
     const RECT rect{0, 0, kWidth, kHeight};
     int result = 0;
     {
-        platform::WindowPtr<CPlayListWnd> playlist(new CPlayListWnd(nullptr));
+        CComPtr<CPlayListWnd> playlist;
+        playlist.Attach(CPlayListWnd::CreateObject());
+        if (!playlist) {
+            std::printf("the playlist window was not made\n");
+            return 1;
+        }
         playlist->GroupClock().SetNow(now);
         CReportCtrl3 plain;
         if (!playlist->CreatePanel(frame, rect) || !plain.Create(0x5600A050, kReportListPlain, &rect, frame, 2)) {

@@ -62,11 +62,11 @@ constexpr long kEpisodesEach = 100;
 // Rows Today{P1{E..},P2{E..},...} of new windows over one frame.
 struct MarkedList {
     testing_support::TestParentWindow frame{320, 600};
-    platform::WindowPtr<CPlayListWnd> wnd;
+    CComPtr<CPlayListWnd> wnd;
     std::vector<HRPTITEM> episodes;
 
     void Build() {
-        wnd.reset(new CPlayListWnd(nullptr));
+        wnd.Attach(CPlayListWnd::CreateObject());
         RECT client{0, 0, 320, 600};
         wnd->CreatePanel(frame.hwnd(), client);
         episodes.clear();

@@ -98,8 +98,9 @@ bool RunPlayListDemo(const std::wstring& folder) {
     CComPtr<IPlayListHost> host;
     object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&host));
     testing_support::TestParentWindow frame(kWidth, kHeight);
-    auto* wnd = new CPlayListWnd(CPlayListHost::GetInstance());
-    object->LinkWindow(wnd);
+    CComPtr<CPlayListWnd> wnd;
+    wnd.Attach(CPlayListWnd::CreateObject());
+    if (!wnd) return false;
     const RECT rect{0, 0, kWidth, kHeight};
     bool ok = wnd->CreatePanel(frame.hwnd(), rect) != nullptr;
     // The panel's own colours come with its skin; until then the control's plain look on white.
@@ -166,9 +167,9 @@ bool RunPlayListDemo(const std::wstring& folder) {
     }
 
     // The host goes first, as at the host's shutdown: the window loses its host and its window
-    // handle, and its holder deletes it.
+    // handle, and its holder lets go of it.
     UnregisterHostService(kPlayListHostContract);
     host.Release();
-    delete wnd;
+    wnd.Release();
     return ok;
 }

@@ -20,6 +20,10 @@ public:
     HRESULT Remove(DWORD cookie) noexcept;
     // Strong references to every sink, taken under the lock; empty on allocation failure.
     std::vector<CComPtr<IUnknown>> Snapshot() const noexcept;
+    // The sink at index with a strong reference; null past the end.
+    CComPtr<IUnknown> At(size_t index) const noexcept {
+        return index < m_sinks.size() ? m_sinks[index].sink : CComPtr<IUnknown>();
+    }
     size_t Count() const noexcept { return m_sinks.size(); }
 
 private:
@@ -47,6 +51,12 @@ public:
         return m_sinks.Count();
     }
     IConnectionPoint* GetConnectionPoint() noexcept { return &m_point; }
+    // The sink at index, taken with a reference under the component's lock and held after it
+    // (an outgoing call is never made under the lock); null past the end.
+    CComPtr<IUnknown> SinkAt(size_t index) noexcept {
+        CComCritSecLock<T> lock(*static_cast<T*>(this));
+        return m_sinks.At(index);
+    }
 
 private:
     class Point : public IConnectionPoint {

@@ -245,8 +245,9 @@ STDMETHODIMP CPlayListHost::OnRecordRemoved(long kind, long id, IUnknown* node, 
         CPlayListWnd::AliveGuard alive(*wnd);
         wnd->RemoveRecordRows(kind, id, dispatch, subId);
         if (alive.Lost() || m_pWnd != wnd) return S_OK;
-        // TODO: OnRemoveRecord (list type, id) to the host's script for lists 2 and 3, once the
-        // window is the component with the events.
+        // The guard above keeps the window's memory while the script answers, also when it lets
+        // go of the window.
+        if (listType == LISTTYPE_LOCALFILES || listType == LISTTYPE_FAVORITES) wnd->Fire_OnRemoveRecord(listType, id);
         return S_OK;
     });
 }

@@ -430,8 +430,12 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
     if (!point) return;
 
     if (recordKind == kRecordKindLocal) {
-        // TODO: the host's OnAddRecord event, once the window is the component that fires it.
-        if (HRPTITEM row = InsertNodes(node, point, RPTI_FIRST)) UpdateLocalFileItem(ctrl, row);
+        if (HRPTITEM row = InsertNodes(node, point, RPTI_FIRST)) {
+            UpdateLocalFileItem(ctrl, row);
+            // The script may let go of the window here; nothing of it is touched after.
+            AliveGuard alive(*this);
+            Fire_OnAddRecord(listType, node);
+        }
     } else if (recordKind == kRecordKindFavorite) {
         RemoveNodeFromGroup(node, WatchGroupRecommend);
         if (!(ctrl = GetReportCtrl())) return;
@@ -439,6 +443,8 @@ void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
             RemoveGroupRow(EmptyFavorGroup);
             if (!(ctrl = GetReportCtrl())) return;
             InsertNodes(node, FindGroupRow(group, true), RPTI_FIRST);
+            AliveGuard alive(*this);
+            Fire_OnAddRecord(recordKind, node);
         } else if (listType == LISTTYPE_RECENT) {
             if (HRPTITEM row = FindRowById(id, false)) SetRowStateBits(ctrl, row, ROWSTATE_FAVORITE, false);
         }

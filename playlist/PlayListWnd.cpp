@@ -16,9 +16,9 @@ constexpr int kPlayListColumn = 0;
 
 }  // namespace
 
-CPlayListWnd::CPlayListWnd(CPlayListHost* host) {
+CPlayListWnd::CPlayListWnd() {
     // The host and the window point at each other without references; each unlinks itself.
-    m_pHost = host;
+    m_pHost = CPlayListHost::GetInstance();
     if (m_pHost) m_pHost->LinkWindow(this);
     if (m_factory) m_factory->GetChannelManager(&m_channelManager);
     GetLocalManager(&m_localManager);
@@ -37,6 +37,16 @@ CPlayListWnd::~CPlayListWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
     ReleaseRemainingNodes();
     if (m_pHost) m_pHost->UnlinkWindow(this);
+}
+
+CPlayListWnd* CPlayListWnd::CreateObject() noexcept {
+    CComObject<CPlayListWnd>* object = nullptr;
+    if (FAILED(CComObject<CPlayListWnd>::CreateInstance(&object)) || !object) {
+        DebugTrace(L"PlayList: the window object was not made");
+        return nullptr;
+    }
+    object->AddRef();
+    return object;
 }
 
 HWND CPlayListWnd::CreatePanel(HWND parent, const RECT& rect, UINT id) noexcept {

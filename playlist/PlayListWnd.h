@@ -23,8 +23,12 @@
 #include "host/IDlnaService.h"
 #include "host/INodeCollection.h"
 #include "host/IPlayListNode.h"
+#include "platform/ComObject.h"
+#include "platform/DispatchImpl.h"
+#include "platform/ProvideClassInfo.h"
 #include "playlist/PlayListCloud.h"
 #include "playlist/PlayListGroups.h"
+#include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListPendingRequests.h"
@@ -43,13 +47,36 @@ struct IDownloadMgr;
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
 
-class CPlayListWnd : public CPlayListUtils {
+// A COM object (made through CComObject, see CreateObject): the host's script connects to
+// its events through IConnectionPointContainer and holds it by reference.
+class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
+                     public IDispatchImpl<IRecentPlayList, &IID_IRecentPlayList, &LIBID_tamrelLib, 1, 0>,
+                     public CProxy_IPLayListHostEvents<CPlayListWnd>,
+                     public IConnectionPointContainerImpl<CPlayListWnd>,
+                     public IProvideClassInfo2Impl<&CLSID_RecentPlayList, &DIID__IPLayListHostEvents, &LIBID_tamrelLib>,
+                     public CPlayListUtils {
 public:
-    // Looks up the host's services once and links itself to the host, when one is given.
-    explicit CPlayListWnd(CPlayListHost* host = nullptr);
+    BEGIN_COM_MAP(CPlayListWnd)
+        COM_INTERFACE_ENTRY(IRecentPlayList)
+        COM_INTERFACE_ENTRY2(IDispatch, IRecentPlayList)
+        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+        COM_INTERFACE_ENTRY(IProvideClassInfo2)
+        COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
+    END_COM_MAP()
+
+    BEGIN_CONNECTION_POINT_MAP(CPlayListWnd)
+        CONNECTION_POINT_ENTRY(DIID__IPLayListHostEvents)
+    END_CONNECTION_POINT_MAP()
+
+    // Looks up the host's services once and links itself to the process's playlist host,
+    // when there is one.
+    CPlayListWnd();
     // Destroys the window first while the object is whole, so every row's node is released;
     // then unlinks itself from the host.
     ~CPlayListWnd() override;
+
+    // A new window object with one reference for the caller; null when it could not be made.
+    static CPlayListWnd* CreateObject() noexcept;
 
     // The child window over parent with its row control; null on failure.
     HWND CreatePanel(HWND parent, const RECT& rect, UINT id = 5015) noexcept;

@@ -77,11 +77,20 @@ public:
 // A window whose holder sees whether it was deleted behind its back.
 class HeldWindow : public CPlayListWnd {
 public:
-    explicit HeldWindow(bool* deleted) : CPlayListWnd(CPlayListHost::GetInstance()), m_deleted(deleted) {}
-    ~HeldWindow() override { *m_deleted = true; }
+    ~HeldWindow() override {
+        if (m_deleted) *m_deleted = true;
+    }
+    // A new object with one reference for the caller.
+    static HeldWindow* Make(bool* deleted) {
+        CComObject<HeldWindow>* object = nullptr;
+        if (FAILED(CComObject<HeldWindow>::CreateInstance(&object))) return nullptr;
+        object->AddRef();
+        object->m_deleted = deleted;
+        return object;
+    }
 
 private:
-    bool* m_deleted;
+    bool* m_deleted = nullptr;
 };
 
 std::vector<std::string> AllTopics() { return std::vector<std::string>(std::begin(kPlayListHostTopics), std::end(kPlayListHostTopics)); }
@@ -240,8 +249,8 @@ TEST_F(PlayListHostTest, ReleasingTheHostLeavesTheLinkedWindowToItsHolder) {
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 400, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent);
     bool deleted = false;
-    auto* wnd = new HeldWindow(&deleted);
-    Object(host)->LinkWindow(wnd);
+    HeldWindow* wnd = HeldWindow::Make(&deleted);
+    ASSERT_TRUE(wnd);
     RECT rect{0, 0, 300, 400};
     ASSERT_TRUE(wnd->CreatePanel(parent, rect));
     const HWND panel = wnd->m_hWnd;
@@ -255,7 +264,7 @@ TEST_F(PlayListHostTest, ReleasingTheHostLeavesTheLinkedWindowToItsHolder) {
     // Still whole for its holder: it makes its window again and goes as usual.
     ASSERT_TRUE(wnd->CreatePanel(parent, rect));
     EXPECT_TRUE(wnd->GetReportCtrl() != nullptr);
-    delete wnd;
+    wnd->Release();
     EXPECT_TRUE(deleted);
     DestroyWindow(parent);
 }
@@ -340,9 +349,10 @@ TEST_F(PlayListHostTest, TheLibraryServesOneHostByItsContractAndTypeLibrary) {
 TEST_F(PlayListHostTest, AWindowLinksItselfAndUnlinksWhenItGoesFirst) {
     CComPtr<IPlayListHost> host;
     ASSERT_EQ(S_OK, Create(&host));
-    auto* wnd = new CPlayListWnd(Object(host));
+    CPlayListWnd* wnd = CPlayListWnd::CreateObject();
+    ASSERT_TRUE(wnd);
     EXPECT_EQ(wnd, Object(host)->GetWindow());
-    delete wnd;
+    wnd->Release();
     EXPECT_EQ(nullptr, Object(host)->GetWindow()) << "a host outliving its window keeps no pointer to it";
     DropRegistration();
 }

@@ -43,7 +43,8 @@ TEST_F(PlayListNodeReferences, DeletedRowsReleaseTheirNodes) {
 TEST_F(PlayListNodeReferences, RowsGoWithAParentFrameThatIsDestroyed) {
     testing_support::TestParentWindow frame(200, 300);
     RECT rect{0, 0, 200, 300};
-    m_wnd.reset(new CPlayListWnd(nullptr));
+    m_wnd.reset(CPlayListWnd::CreateObject());
+    ASSERT_TRUE(m_wnd);
     ASSERT_NE(nullptr, m_wnd->CreatePanel(frame.hwnd(), rect));
     InsertThree();
     ASSERT_TRUE(DestroyWindow(frame.hwnd()));

@@ -3,6 +3,7 @@
 #include "playlist/PlayListMarks.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/ubex/Ubex.h"
+#include "standins/zoralib/ZoraStandin.h"
 
 namespace playlist_tests {
 namespace {
@@ -20,6 +21,7 @@ void DeleteMarkFiles() {
 
 void PlayListFixture::SetUp() {
     ASSERT_NE(nullptr, m_frame.hwnd());
+    ZoraStandinSetAllUserAppData(m_dataFolder.path().c_str());
     ASSERT_EQ(S_OK, UbexStartup());
     m_mainWindow = host_standins::InstallMainWindow();
     m_statistics = host_standins::InstallStatistics();
@@ -38,11 +40,13 @@ void PlayListFixture::TearDown() {
     m_statistics.Release();
     m_mainWindow.Release();
     UbexShutdown();
+    ZoraStandinSetAllUserAppData(nullptr);
 }
 
 void PlayListFixture::RecreateWindow() {
     m_wnd.reset();
-    m_wnd.reset(new CPlayListWnd(nullptr));
+    m_wnd.reset(CPlayListWnd::CreateObject());
+    ASSERT_TRUE(m_wnd);
     RECT client{};
     GetClientRect(m_frame.hwnd(), &client);
     ASSERT_NE(nullptr, m_wnd->CreatePanel(m_frame.hwnd(), client));

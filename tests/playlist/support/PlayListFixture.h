@@ -16,8 +16,17 @@
 #include "standins/host/MainWindowStandin.h"
 #include "standins/host/StatisticsStandin.h"
 #include "testsupport/MessageRecorder.h"
+#include "tests/support/TestSupport.h"
 
 namespace playlist_tests {
+
+// The fixture's reference on its window object: reset adopts a new object's reference (or
+// lets go of the window), get borrows it.
+class PlayListWndRef : public CComPtr<CPlayListWnd> {
+public:
+    CPlayListWnd* get() const noexcept { return p; }
+    void reset(CPlayListWnd* adopted = nullptr) noexcept { Attach(adopted); }
+};
 
 class PlayListFixture : public ::testing::Test {
 protected:
@@ -45,8 +54,11 @@ protected:
     // The references held on object besides the caller's (COM counts as the stand-ins report them).
     static ULONG RefCount(IUnknown* object);
 
+    // The data folder the window keeps its mark files in: one per test, so programs running
+    // side by side in one prefix never read or delete each other's marks.
+    testing_support::TempDir m_dataFolder;
     testing_support::TestParentWindow m_frame{320, 600};
-    platform::WindowPtr<CPlayListWnd> m_wnd;
+    PlayListWndRef m_wnd;
     CComPtr<host_standins::CMainWindowStandin> m_mainWindow;
     CComPtr<host_standins::CStatisticsStandin> m_statistics;
     CComPtr<host_standins::CDlnaServiceStandin> m_dlna;
