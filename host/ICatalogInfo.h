@@ -11,11 +11,7 @@
     HOST_RESERVED_SLOT(X, 10)                                                                                   \
     X(11, GetName, (BSTR* name))                                                                                \
     X(12, GetCatalogValue, (long* value)) /* the same number as the node id */                                  \
-    HOST_RESERVED_SLOT(X, 13)                                                                                   \
-    HOST_RESERVED_SLOT(X, 14)                                                                                   \
-    HOST_RESERVED_SLOT(X, 15)                                                                                   \
-    HOST_RESERVED_SLOT(X, 16)                                                                                   \
-    HOST_RESERVED_SLOT(X, 17)                                                                                   \
+    HOST_RESERVED_SLOTS(X, 13, 5)                                                                               \
     X(18, GetChildren, (IDispatch** children)) /* answers INodeCollection; S_FALSE and null when it has none */
 
 struct ICatalogInfo : public IPlayListNode {

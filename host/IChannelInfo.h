@@ -20,17 +20,14 @@
     X(16, GetActors, (BSTR* actors))                                                            \
     HOST_RESERVED_SLOT(X, 17)                                                                   \
     X(18, GetProgramType, (long* type)) /* a search result's bkType */                          \
-    HOST_RESERVED_SLOT(X, 19)                                                                   \
-    HOST_RESERVED_SLOT(X, 20)                                                                   \
-    HOST_RESERVED_SLOT(X, 21)                                                                   \
+    HOST_RESERVED_SLOTS(X, 19, 3)                                                               \
     X(22, GetDownloadFlagA, (long* flag))                                                       \
     X(23, GetCollectionId, (long* collectionId))                                                \
     X(24, GetIsCollection, (VARIANT_BOOL* isCollection))                                        \
     HOST_RESERVED_SLOT(X, 25)                                                                   \
     X(26, GetKindValue, (long* kind))                                                           \
     X(27, GetGroupValue, (long* group))                                                         \
-    HOST_RESERVED_SLOT(X, 28)                                                                   \
-    HOST_RESERVED_SLOT(X, 29)                                                                   \
+    HOST_RESERVED_SLOTS(X, 28, 2)                                                               \
     X(30, GetDownloadFlagB, (long* flag)) /* a search result's vt */                            \
     X(31, GetEpisodeId, (long* episodeId))                                                      \
     X(32, GetEpisodeName, (BSTR* name)) /* a search result's directors */                       \
@@ -44,16 +41,10 @@
     X(40, GetFallbackId, (long* id))                                                            \
     HOST_RESERVED_SLOT(X, 41)                                                                   \
     X(42, GetDownloadReserved, (long* value))                                                   \
-    HOST_RESERVED_SLOT(X, 43)                                                                   \
-    HOST_RESERVED_SLOT(X, 44)                                                                   \
+    HOST_RESERVED_SLOTS(X, 43, 2)                                                               \
     X(45, GetNewCount, (long* count))                                                           \
     X(46, PutNewCount, (long count))                                                            \
-    HOST_RESERVED_SLOT(X, 47)                                                                   \
-    HOST_RESERVED_SLOT(X, 48)                                                                   \
-    HOST_RESERVED_SLOT(X, 49)                                                                   \
-    HOST_RESERVED_SLOT(X, 50)                                                                   \
-    HOST_RESERVED_SLOT(X, 51)                                                                   \
-    HOST_RESERVED_SLOT(X, 52)                                                                   \
+    HOST_RESERVED_SLOTS(X, 47, 6)                                                               \
     X(53, GetPlayPosition, (long* seconds))                                                     \
     HOST_RESERVED_SLOT(X, 54)                                                                   \
     X(55, GetDuration, (long* seconds))                                                         \
@@ -61,24 +52,15 @@
     X(57, GetTime, (LONGLONG* fileTime)) /* the record or favourite time, a FILETIME in UTC */  \
     HOST_RESERVED_SLOT(X, 58)                                                                   \
     X(59, GetPicUrl, (BSTR* url))                                                               \
-    HOST_RESERVED_SLOT(X, 60)                                                                   \
-    HOST_RESERVED_SLOT(X, 61)                                                                   \
-    HOST_RESERVED_SLOT(X, 62)                                                                   \
+    HOST_RESERVED_SLOTS(X, 60, 3)                                                               \
     X(63, GetDeviceKind, (long* kind))                                                          \
-    HOST_RESERVED_SLOT(X, 64)                                                                   \
-    HOST_RESERVED_SLOT(X, 65)                                                                   \
-    HOST_RESERVED_SLOT(X, 66)                                                                   \
-    HOST_RESERVED_SLOT(X, 67)                                                                   \
+    HOST_RESERVED_SLOTS(X, 64, 4)                                                               \
     X(68, GetOrderNumber, (long* number))                                                       \
     HOST_RESERVED_SLOT(X, 69)                                                                   \
     X(70, GetEpisodeCatalogId, (long* catalogId)) /* the catalogue an episode belongs to */     \
     HOST_RESERVED_SLOT(X, 71)                                                                   \
     X(72, GetIsPinned, (VARIANT_BOOL* pinned))                                                  \
-    HOST_RESERVED_SLOT(X, 73)                                                                   \
-    HOST_RESERVED_SLOT(X, 74)                                                                   \
-    HOST_RESERVED_SLOT(X, 75)                                                                   \
-    HOST_RESERVED_SLOT(X, 76)                                                                   \
-    HOST_RESERVED_SLOT(X, 77)                                                                   \
+    HOST_RESERVED_SLOTS(X, 73, 5)                                                               \
     X(78, GetSubIdFlag, (VARIANT_BOOL* flag)) /* a search result's isVirtual */                 \
     X(79, PutSubIdFlag, (VARIANT_BOOL flag))                                                    \
     X(80, GetSubId, (long* subId))                                                              \
@@ -90,8 +72,7 @@
     X(86, GetLinkText, (BSTR* link)) /* the play link of a virtual channel */                   \
     HOST_RESERVED_SLOT(X, 87)                                                                   \
     X(88, GetSubValue, (long* value))                                                           \
-    HOST_RESERVED_SLOT(X, 89)                                                                   \
-    HOST_RESERVED_SLOT(X, 90)                                                                   \
+    HOST_RESERVED_SLOTS(X, 89, 2)                                                               \
     X(91, GetIsCloudItem, (VARIANT_BOOL* cloud))                                                \
     HOST_RESERVED_SLOT(X, 92)                                                                   \
     X(93, GetCloudText, (BSTR* text))                                                           \
@@ -101,10 +82,7 @@
     X(97, GetLocalPath, (BSTR* path))                                                           \
     HOST_RESERVED_SLOT(X, 98)                                                                   \
     X(99, GetCloudFileId, (BSTR* id))                                                           \
-    HOST_RESERVED_SLOT(X, 100)                                                                  \
-    HOST_RESERVED_SLOT(X, 101)                                                                  \
-    HOST_RESERVED_SLOT(X, 102)                                                                  \
-    HOST_RESERVED_SLOT(X, 103)                                                                  \
+    HOST_RESERVED_SLOTS(X, 100, 4)                                                              \
     X(104, GetProgressText, (BSTR* text))                                                       \
     X(105, PutProgressText, (BSTR text))
 

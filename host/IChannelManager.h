@@ -9,8 +9,7 @@
 // A channel's programme guide for one day; programme times are OLE automation dates in
 // local time.
 #define IEPGSCHEDULE_SLOTS(X)                                    \
-    HOST_RESERVED_SLOT(X, 7)                                     \
-    HOST_RESERVED_SLOT(X, 8)                                     \
+    HOST_RESERVED_SLOTS(X, 7, 2)                                 \
     X(9, GetDate, (long* yyyymmdd))                              \
     X(10, GetCount, (long* count))                               \
     HOST_RESERVED_SLOT(X, 11)                                    \
@@ -35,26 +34,12 @@ __CRT_UUID_DECL(IEpgSchedule, 0x161ACD2E, 0x5FFC, 0x4BDE, 0xA0, 0xFB, 0x2B, 0x49
 #define ICHANNELMANAGER_SLOTS(X)                                                                                                     \
     X(7, IsListExpired, (long list, long subList, long id, VARIANT_BOOL* expired))                                                   \
     X(8, FindList, (long list, long reserved, long key, IDispatch** collection)) /* S_FALSE and null when none */                    \
-    HOST_RESERVED_SLOT(X, 9)                                                                                                         \
-    HOST_RESERVED_SLOT(X, 10)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 11)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 9, 3)                                                                                                     \
     X(12, Search, (BSTR keyword, long* requestId))                                                                                   \
     X(13, StopSearch, (long requestId))                                                                                              \
-    HOST_RESERVED_SLOT(X, 14)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 15)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 16)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 17)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 18)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 19)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 20)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 14, 7)                                                                                                    \
     X(21, RefreshLists, ()) /* re-reads the watch history and favourites from the server */                                          \
-    HOST_RESERVED_SLOT(X, 22)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 23)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 24)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 25)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 26)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 27)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 28)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 22, 7)                                                                                                    \
     X(29, RequestHotKeys, (long* requestId))                                                                                         \
     HOST_RESERVED_SLOT(X, 30)                                                                                                        \
     X(31, RemoveRecord, (VARIANT node, VARIANT kind, long notify)) /* reported through filter slot 8 */                              \
@@ -64,46 +49,26 @@ __CRT_UUID_DECL(IEpgSchedule, 0x161ACD2E, 0x5FFC, 0x4BDE, 0xA0, 0xFB, 0x2B, 0x49
     X(35, RemoveRecordEventFilter, (IUnknown * filter))                                                                              \
     HOST_RESERVED_SLOT(X, 36)                                                                                                        \
     X(37, RequestRecommended, (long* requestId)) /* answered with update kind 4 */                                                   \
-    HOST_RESERVED_SLOT(X, 38)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 39)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 40)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 41)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 42)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 43)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 44)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 45)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 46)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 47)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 38, 10)                                                                                                   \
     X(48, GetLocalList, (IDispatch** localList)) /* answers IChannelLocalList */                                                     \
-    HOST_RESERVED_SLOT(X, 49)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 50)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 51)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 49, 3)                                                                                                    \
     X(52, GetServerTime, (DATE * now))                                                                                               \
-    HOST_RESERVED_SLOT(X, 53)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 54)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 53, 2)                                                                                                    \
     X(55, RefreshLocalFolder, (IDispatch * node)) /* re-reads a local folder; answered with update kind 2 */                         \
     X(56, AddLocalFolder, (BSTR path))                                                                                               \
-    HOST_RESERVED_SLOT(X, 57)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 58)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 59)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 60)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 57, 4)                                                                                                    \
     X(61, GetLastLocalPath, (BSTR * path))                                                                                           \
     X(62, AddLocalFile, (BSTR path, long reserved))                                                                                  \
     X(63, PlayChannel, (IDispatch * channel, long source, VARIANT_BOOL collection))                                                  \
     X(64, GetGuide, (long channelId, IDispatch** guide)) /* answers IEpgSchedule */                                                  \
     X(65, RequestGuide, (long channelId)) /* answered with update kind 5 and the channel id */                                       \
-    HOST_RESERVED_SLOT(X, 66)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 67)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 68)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 69)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 70)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 66, 5)                                                                                                    \
     X(71, GetTvChannelsExpired, (VARIANT_BOOL* expired)) /* whether list 24 must be fetched first */                                 \
     X(72, RequestTvChannels, ()) /* answered with update kind 5 and id 0 */                                                          \
     HOST_RESERVED_SLOT(X, 73)                                                                                                        \
     X(74, GetGuidePastDays, (long channelId, long* days))                                                                            \
     X(75, GetGuideLookBack, (long channelId, long* count)) /* at least 1: programmes are found from the start of the day */          \
-    HOST_RESERVED_SLOT(X, 76)                                                                                                        \
-    HOST_RESERVED_SLOT(X, 77)                                                                                                        \
+    HOST_RESERVED_SLOTS(X, 76, 2)                                                                                                    \
     X(78, ClearList, (long which)) /* kClearRecent or kClearFavorites */
 
 struct IChannelManager : public IDispatch {

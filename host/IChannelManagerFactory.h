@@ -31,47 +31,13 @@ __CRT_UUID_DECL(IPlayLinkInfo, 0x6B0E2C4A, 0x1F5D, 0x4E8B, 0x9A, 0x27, 0x3C, 0x8
 #define ICHANNELMANAGERFACTORY_SLOTS(X)                                                            \
     X(7, GetChannelManager, (IChannelManager** manager))                                           \
     X(8, ParsePlayLink, (BSTR link, IPlayLinkInfo** info)) /* S_FALSE and null: not a play link */ \
-    HOST_RESERVED_SLOT(X, 9)                                                                       \
-    HOST_RESERVED_SLOT(X, 10)                                                                      \
-    HOST_RESERVED_SLOT(X, 11)                                                                      \
-    HOST_RESERVED_SLOT(X, 12)                                                                      \
+    HOST_RESERVED_SLOTS(X, 9, 4)                                                                   \
     X(13, GetFavoriteList, (IDispatch** store)) /* ILocalChannelManager */                         \
-    HOST_RESERVED_SLOT(X, 14)                                                                      \
-    HOST_RESERVED_SLOT(X, 15)                                                                      \
+    HOST_RESERVED_SLOTS(X, 14, 2)                                                                  \
     X(16, GetRecentList, (IDispatch** records)) /* ILocalChannelManager */                         \
-    HOST_RESERVED_SLOT(X, 17)                                                                      \
-    HOST_RESERVED_SLOT(X, 18)                                                                      \
-    HOST_RESERVED_SLOT(X, 19)                                                                      \
-    HOST_RESERVED_SLOT(X, 20)                                                                      \
-    HOST_RESERVED_SLOT(X, 21)                                                                      \
-    HOST_RESERVED_SLOT(X, 22)                                                                      \
-    HOST_RESERVED_SLOT(X, 23)                                                                      \
-    HOST_RESERVED_SLOT(X, 24)                                                                      \
-    HOST_RESERVED_SLOT(X, 25)                                                                      \
-    HOST_RESERVED_SLOT(X, 26)                                                                      \
-    HOST_RESERVED_SLOT(X, 27)                                                                      \
-    HOST_RESERVED_SLOT(X, 28)                                                                      \
-    HOST_RESERVED_SLOT(X, 29)                                                                      \
-    HOST_RESERVED_SLOT(X, 30)                                                                      \
+    HOST_RESERVED_SLOTS(X, 17, 14)                                                                 \
     X(31, GetReminderService, (IDispatch** reminders)) /* IEpgReminder */                          \
-    HOST_RESERVED_SLOT(X, 32)                                                                      \
-    HOST_RESERVED_SLOT(X, 33)                                                                      \
-    HOST_RESERVED_SLOT(X, 34)                                                                      \
-    HOST_RESERVED_SLOT(X, 35)                                                                      \
-    HOST_RESERVED_SLOT(X, 36)                                                                      \
-    HOST_RESERVED_SLOT(X, 37)                                                                      \
-    HOST_RESERVED_SLOT(X, 38)                                                                      \
-    HOST_RESERVED_SLOT(X, 39)                                                                      \
-    HOST_RESERVED_SLOT(X, 40)                                                                      \
-    HOST_RESERVED_SLOT(X, 41)                                                                      \
-    HOST_RESERVED_SLOT(X, 42)                                                                      \
-    HOST_RESERVED_SLOT(X, 43)                                                                      \
-    HOST_RESERVED_SLOT(X, 44)                                                                      \
-    HOST_RESERVED_SLOT(X, 45)                                                                      \
-    HOST_RESERVED_SLOT(X, 46)                                                                      \
-    HOST_RESERVED_SLOT(X, 47)                                                                      \
-    HOST_RESERVED_SLOT(X, 48)                                                                      \
-    HOST_RESERVED_SLOT(X, 49)                                                                      \
+    HOST_RESERVED_SLOTS(X, 32, 18)                                                                 \
     X(50, GetCloudService, (IDispatch** cloud)) /* ICloudService */                                \
     X(51, GetRecordService, (IDispatch** records)) /* IRecordService */
 
@@ -83,14 +49,7 @@ __CRT_UUID_DECL(IChannelManagerFactory, 0x027DE70A, 0x9F0E, 0x4FC8, 0xAE, 0x05, 
 // The channel manager's local-list object (channel manager slot 48); its one operation here
 // re-reads the local files after a download has finished.
 #define ICHANNELLOCALLIST_SLOTS(X) \
-    HOST_RESERVED_SLOT(X, 7)       \
-    HOST_RESERVED_SLOT(X, 8)       \
-    HOST_RESERVED_SLOT(X, 9)       \
-    HOST_RESERVED_SLOT(X, 10)      \
-    HOST_RESERVED_SLOT(X, 11)      \
-    HOST_RESERVED_SLOT(X, 12)      \
-    HOST_RESERVED_SLOT(X, 13)      \
-    HOST_RESERVED_SLOT(X, 14)      \
+    HOST_RESERVED_SLOTS(X, 7, 8)   \
     X(15, Refresh, ())
 
 struct IChannelLocalList : public IDispatch {

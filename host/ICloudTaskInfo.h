@@ -8,23 +8,11 @@
 #include "host/IPlayListNode.h"
 
 #define ICLOUDTASKINFO_SLOTS(X)                                                                         \
-    HOST_RESERVED_SLOT(X, 10)                                                                           \
-    HOST_RESERVED_SLOT(X, 11)                                                                           \
+    HOST_RESERVED_SLOTS(X, 10, 2)                                                                       \
     X(12, GetName, (BSTR* name))                                                                        \
-    HOST_RESERVED_SLOT(X, 13)                                                                           \
-    HOST_RESERVED_SLOT(X, 14)                                                                           \
-    HOST_RESERVED_SLOT(X, 15)                                                                           \
+    HOST_RESERVED_SLOTS(X, 13, 3)                                                                       \
     X(16, GetFileId, (BSTR* fileId)) /* also the local path of an upload */                             \
-    HOST_RESERVED_SLOT(X, 17)                                                                           \
-    HOST_RESERVED_SLOT(X, 18)                                                                           \
-    HOST_RESERVED_SLOT(X, 19)                                                                           \
-    HOST_RESERVED_SLOT(X, 20)                                                                           \
-    HOST_RESERVED_SLOT(X, 21)                                                                           \
-    HOST_RESERVED_SLOT(X, 22)                                                                           \
-    HOST_RESERVED_SLOT(X, 23)                                                                           \
-    HOST_RESERVED_SLOT(X, 24)                                                                           \
-    HOST_RESERVED_SLOT(X, 25)                                                                           \
-    HOST_RESERVED_SLOT(X, 26)                                                                           \
+    HOST_RESERVED_SLOTS(X, 17, 10)                                                                      \
     X(27, GetIsFolder, (VARIANT_BOOL* folder))                                                          \
     HOST_RESERVED_SLOT(X, 28)                                                                           \
     X(29, GetChildren, (IDispatch** children)) /* answers ICloudService; S_FALSE and null for a file */ \
@@ -40,9 +28,7 @@
     X(39, GetIsLoaded, (VARIANT_BOOL* loaded)) /* a folder whose listing arrived */                     \
     HOST_RESERVED_SLOT(X, 40)                                                                           \
     X(41, GetStatus, (long* status)) /* kCloudStatus* */                                                \
-    HOST_RESERVED_SLOT(X, 42)                                                                           \
-    HOST_RESERVED_SLOT(X, 43)                                                                           \
-    HOST_RESERVED_SLOT(X, 44)                                                                           \
+    HOST_RESERVED_SLOTS(X, 42, 3)                                                                       \
     X(45, GetCreateTime, (LONGLONG* fileTime)) /* FILETIME in UTC */
 
 struct ICloudTaskInfo : public IPlayListNode {

@@ -9,52 +9,14 @@
 
 #define IDLNASERVICE_SLOTS(X)                                                                  \
     X(7, Start, ())                                                                            \
-    HOST_RESERVED_SLOT(X, 8)                                                                   \
-    HOST_RESERVED_SLOT(X, 9)                                                                   \
-    HOST_RESERVED_SLOT(X, 10)                                                                  \
-    HOST_RESERVED_SLOT(X, 11)                                                                  \
-    HOST_RESERVED_SLOT(X, 12)                                                                  \
-    HOST_RESERVED_SLOT(X, 13)                                                                  \
-    HOST_RESERVED_SLOT(X, 14)                                                                  \
-    HOST_RESERVED_SLOT(X, 15)                                                                  \
-    HOST_RESERVED_SLOT(X, 16)                                                                  \
-    HOST_RESERVED_SLOT(X, 17)                                                                  \
-    HOST_RESERVED_SLOT(X, 18)                                                                  \
-    HOST_RESERVED_SLOT(X, 19)                                                                  \
-    HOST_RESERVED_SLOT(X, 20)                                                                  \
-    HOST_RESERVED_SLOT(X, 21)                                                                  \
-    HOST_RESERVED_SLOT(X, 22)                                                                  \
-    HOST_RESERVED_SLOT(X, 23)                                                                  \
-    HOST_RESERVED_SLOT(X, 24)                                                                  \
-    HOST_RESERVED_SLOT(X, 25)                                                                  \
-    HOST_RESERVED_SLOT(X, 26)                                                                  \
-    HOST_RESERVED_SLOT(X, 27)                                                                  \
-    HOST_RESERVED_SLOT(X, 28)                                                                  \
-    HOST_RESERVED_SLOT(X, 29)                                                                  \
-    HOST_RESERVED_SLOT(X, 30)                                                                  \
-    HOST_RESERVED_SLOT(X, 31)                                                                  \
-    HOST_RESERVED_SLOT(X, 32)                                                                  \
-    HOST_RESERVED_SLOT(X, 33)                                                                  \
-    HOST_RESERVED_SLOT(X, 34)                                                                  \
-    HOST_RESERVED_SLOT(X, 35)                                                                  \
-    HOST_RESERVED_SLOT(X, 36)                                                                  \
-    HOST_RESERVED_SLOT(X, 37)                                                                  \
-    HOST_RESERVED_SLOT(X, 38)                                                                  \
+    HOST_RESERVED_SLOTS(X, 8, 31)                                                              \
     X(39, ShareFile, (BSTR path)) /* sharing a shared path again changes nothing */            \
     X(40, RemoveShare, (BSTR path))                                                            \
-    HOST_RESERVED_SLOT(X, 41)                                                                  \
-    HOST_RESERVED_SLOT(X, 42)                                                                  \
+    HOST_RESERVED_SLOTS(X, 41, 2)                                                              \
     X(43, EnableSharing, ())                                                                   \
     X(44, DisableSharing, ())                                                                  \
     X(45, IsRunning, (VARIANT_BOOL* running))                                                  \
-    HOST_RESERVED_SLOT(X, 46)                                                                  \
-    HOST_RESERVED_SLOT(X, 47)                                                                  \
-    HOST_RESERVED_SLOT(X, 48)                                                                  \
-    HOST_RESERVED_SLOT(X, 49)                                                                  \
-    HOST_RESERVED_SLOT(X, 50)                                                                  \
-    HOST_RESERVED_SLOT(X, 51)                                                                  \
-    HOST_RESERVED_SLOT(X, 52)                                                                  \
-    HOST_RESERVED_SLOT(X, 53)                                                                  \
+    HOST_RESERVED_SLOTS(X, 46, 8)                                                              \
     X(54, GetQrText, (BSTR* text)) /* what a phone scans to reach the server */                \
     X(55, GetFileAddress, (BSTR path, BSTR* address)) /* empty when the file is not offered */
 

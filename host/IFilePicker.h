@@ -9,13 +9,7 @@
 
 #define IFILEPICKER_SLOTS(X)                                                         \
     X(7, Prepare, (IDispatch* parent, BSTR title, long mode)) /* mode 2: a folder */ \
-    HOST_RESERVED_SLOT(X, 8)                                                         \
-    HOST_RESERVED_SLOT(X, 9)                                                         \
-    HOST_RESERVED_SLOT(X, 10)                                                        \
-    HOST_RESERVED_SLOT(X, 11)                                                        \
-    HOST_RESERVED_SLOT(X, 12)                                                        \
-    HOST_RESERVED_SLOT(X, 13)                                                        \
-    HOST_RESERVED_SLOT(X, 14)                                                        \
+    HOST_RESERVED_SLOTS(X, 8, 7)                                                     \
     X(15, GetPath, (BSTR* path)) /* what was chosen, empty before */                 \
     HOST_RESERVED_SLOT(X, 16)                                                        \
     X(17, Show, (long* result)) /* modal; 0 when something was chosen */

@@ -9,26 +9,14 @@
 #include "host/HostSlots.h"
 
 #define IKYCHLOCALMANAGER_SLOTS(X)                                                                             \
-    HOST_RESERVED_SLOT(X, 7)                                                                                   \
-    HOST_RESERVED_SLOT(X, 8)                                                                                   \
-    HOST_RESERVED_SLOT(X, 9)                                                                                   \
-    HOST_RESERVED_SLOT(X, 10)                                                                                  \
+    HOST_RESERVED_SLOTS(X, 7, 4)                                                                               \
     X(11, GetLastWatchedId, (long programmeId, long* episodeId)) /* 0 or less when none */                     \
-    HOST_RESERVED_SLOT(X, 12)                                                                                  \
-    HOST_RESERVED_SLOT(X, 13)                                                                                  \
-    HOST_RESERVED_SLOT(X, 14)                                                                                  \
+    HOST_RESERVED_SLOTS(X, 12, 3)                                                                              \
     X(15, GetPlayPosition, (long id, long* seconds))                                                           \
     X(16, GetDuration, (long id, long* seconds))                                                               \
-    HOST_RESERVED_SLOT(X, 17)                                                                                  \
-    HOST_RESERVED_SLOT(X, 18)                                                                                  \
-    HOST_RESERVED_SLOT(X, 19)                                                                                  \
-    HOST_RESERVED_SLOT(X, 20)                                                                                  \
-    HOST_RESERVED_SLOT(X, 21)                                                                                  \
-    HOST_RESERVED_SLOT(X, 22)                                                                                  \
-    HOST_RESERVED_SLOT(X, 23)                                                                                  \
+    HOST_RESERVED_SLOTS(X, 17, 7)                                                                              \
     X(24, GetPositionByText, (BSTR idText, long* position, long* length)) /* a cloud item by its id text */    \
-    HOST_RESERVED_SLOT(X, 25)                                                                                  \
-    HOST_RESERVED_SLOT(X, 26)                                                                                  \
+    HOST_RESERVED_SLOTS(X, 25, 2)                                                                              \
     X(27, GetWatchedFlag, (long subId, long* watched)) /* a channel addressed by sub id: watched to the end */ \
     X(28, GetLastWatchedInList, (long programmeId, long subListId, long* episodeId))                           \
     HOST_RESERVED_SLOT(X, 29)                                                                                  \

@@ -11,18 +11,9 @@
 #define ILIVETVFOLDER_SLOTS(X)                                                             \
     HOST_RESERVED_SLOT(X, 7)                                                               \
     X(8, GetCount, (long* count))                                                          \
-    HOST_RESERVED_SLOT(X, 9)                                                               \
-    HOST_RESERVED_SLOT(X, 10)                                                              \
+    HOST_RESERVED_SLOTS(X, 9, 2)                                                           \
     X(11, GetItem, (long index, IDispatch** item)) /* a folder, or in a folder an entry */ \
-    HOST_RESERVED_SLOT(X, 12)                                                              \
-    HOST_RESERVED_SLOT(X, 13)                                                              \
-    HOST_RESERVED_SLOT(X, 14)                                                              \
-    HOST_RESERVED_SLOT(X, 15)                                                              \
-    HOST_RESERVED_SLOT(X, 16)                                                              \
-    HOST_RESERVED_SLOT(X, 17)                                                              \
-    HOST_RESERVED_SLOT(X, 18)                                                              \
-    HOST_RESERVED_SLOT(X, 19)                                                              \
-    HOST_RESERVED_SLOT(X, 20)                                                              \
+    HOST_RESERVED_SLOTS(X, 12, 9)                                                          \
     X(21, GetName, (BSTR* name))
 
 struct ILiveTvFolder : public IDispatch {

@@ -13,9 +13,7 @@
     X(12, GetPath, (BSTR* path))                                                                         \
     HOST_RESERVED_SLOT(X, 13)                                                                            \
     X(14, GetParentId, (long* folderId)) /* 0 for a top-level entry */                                   \
-    HOST_RESERVED_SLOT(X, 15)                                                                            \
-    HOST_RESERVED_SLOT(X, 16)                                                                            \
-    HOST_RESERVED_SLOT(X, 17)                                                                            \
+    HOST_RESERVED_SLOTS(X, 15, 3)                                                                        \
     X(18, GetTime, (LONGLONG* fileTime)) /* FILETIME in UTC */                                           \
     HOST_RESERVED_SLOT(X, 19)                                                                            \
     X(20, GetChildren, (IDispatch** children)) /* answers ILocalFileList; S_FALSE and null for a file */ \
@@ -26,13 +24,9 @@
     X(25, GetDuration, (long* seconds))                                                                  \
     HOST_RESERVED_SLOT(X, 26)                                                                            \
     X(27, GetPlayPosition, (long* seconds))                                                              \
-    HOST_RESERVED_SLOT(X, 28)                                                                            \
-    HOST_RESERVED_SLOT(X, 29)                                                                            \
-    HOST_RESERVED_SLOT(X, 30)                                                                            \
+    HOST_RESERVED_SLOTS(X, 28, 3)                                                                        \
     X(31, GetFolderSource, (long* source)) /* kLocalSourceOwn or kLocalSourceOther */                    \
-    HOST_RESERVED_SLOT(X, 32)                                                                            \
-    HOST_RESERVED_SLOT(X, 33)                                                                            \
-    HOST_RESERVED_SLOT(X, 34)                                                                            \
+    HOST_RESERVED_SLOTS(X, 32, 3)                                                                        \
     X(35, GetIsLoaded, (VARIANT_BOOL* loaded)) /* a folder whose contents were read */                   \
     HOST_RESERVED_SLOT(X, 36)                                                                            \
     X(37, GetProgressText, (BSTR* text))                                                                 \
@@ -50,23 +44,7 @@ constexpr long kLocalSourceOther = 2;
 // A folder's child list answers this record interface too; its slot 24 names the file of the
 // folder last played.
 #define ILOCALFILERECORD_SLOTS(X)        \
-    HOST_RESERVED_SLOT(X, 7)             \
-    HOST_RESERVED_SLOT(X, 8)             \
-    HOST_RESERVED_SLOT(X, 9)             \
-    HOST_RESERVED_SLOT(X, 10)            \
-    HOST_RESERVED_SLOT(X, 11)            \
-    HOST_RESERVED_SLOT(X, 12)            \
-    HOST_RESERVED_SLOT(X, 13)            \
-    HOST_RESERVED_SLOT(X, 14)            \
-    HOST_RESERVED_SLOT(X, 15)            \
-    HOST_RESERVED_SLOT(X, 16)            \
-    HOST_RESERVED_SLOT(X, 17)            \
-    HOST_RESERVED_SLOT(X, 18)            \
-    HOST_RESERVED_SLOT(X, 19)            \
-    HOST_RESERVED_SLOT(X, 20)            \
-    HOST_RESERVED_SLOT(X, 21)            \
-    HOST_RESERVED_SLOT(X, 22)            \
-    HOST_RESERVED_SLOT(X, 23)            \
+    HOST_RESERVED_SLOTS(X, 7, 17)        \
     X(24, GetLastFilePath, (BSTR* path))
 
 struct ILocalFileRecord : public IDispatch {

@@ -7,15 +7,9 @@
 #include "host/INodeCollection.h"
 
 #define ILOCALFILELIST_SLOTS(X)                                                                                          \
-    HOST_RESERVED_SLOT(X, 20)                                                                                            \
-    HOST_RESERVED_SLOT(X, 21)                                                                                            \
-    HOST_RESERVED_SLOT(X, 22)                                                                                            \
+    HOST_RESERVED_SLOTS(X, 20, 3)                                                                                        \
     X(23, FindByLocation, (BSTR location, IDispatch** node)) /* among the direct children; S_FALSE and null when none */ \
-    HOST_RESERVED_SLOT(X, 24)                                                                                            \
-    HOST_RESERVED_SLOT(X, 25)                                                                                            \
-    HOST_RESERVED_SLOT(X, 26)                                                                                            \
-    HOST_RESERVED_SLOT(X, 27)                                                                                            \
-    HOST_RESERVED_SLOT(X, 28)                                                                                            \
+    HOST_RESERVED_SLOTS(X, 24, 5)                                                                                        \
     X(29, FindInTree, (BSTR location, long depth, IDispatch** node)) /* depth -1: the whole subtree */
 
 struct ILocalFileList : public INodeCollection {

@@ -10,14 +10,7 @@
     X(8, GetCount, (long* count))                               \
     HOST_RESERVED_SLOT(X, 9)                                    \
     X(10, FindNode, (long kind, long id, IDispatch** node))     \
-    HOST_RESERVED_SLOT(X, 11)                                   \
-    HOST_RESERVED_SLOT(X, 12)                                   \
-    HOST_RESERVED_SLOT(X, 13)                                   \
-    HOST_RESERVED_SLOT(X, 14)                                   \
-    HOST_RESERVED_SLOT(X, 15)                                   \
-    HOST_RESERVED_SLOT(X, 16)                                   \
-    HOST_RESERVED_SLOT(X, 17)                                   \
-    HOST_RESERVED_SLOT(X, 18)                                   \
+    HOST_RESERVED_SLOTS(X, 11, 8)                               \
     X(19, GetOwner, (IDispatch** owner))
 
 struct INodeCollection : public IDispatch {

@@ -7,44 +7,15 @@
 #include "host/HostSlots.h"
 
 #define IPASSPORT_SLOTS(X)                                                                               \
-    HOST_RESERVED_SLOT(X, 7)                                                                             \
-    HOST_RESERVED_SLOT(X, 8)                                                                             \
+    HOST_RESERVED_SLOTS(X, 7, 2)                                                                         \
     X(9, GetUserName, (BSTR* name))                                                                      \
-    HOST_RESERVED_SLOT(X, 10)                                                                            \
-    HOST_RESERVED_SLOT(X, 11)                                                                            \
-    HOST_RESERVED_SLOT(X, 12)                                                                            \
-    HOST_RESERVED_SLOT(X, 13)                                                                            \
+    HOST_RESERVED_SLOTS(X, 10, 4)                                                                        \
     X(14, GetLoginState, (long* state)) /* 0 while a user is logged in; any other value means no user */ \
-    HOST_RESERVED_SLOT(X, 15)                                                                            \
-    HOST_RESERVED_SLOT(X, 16)                                                                            \
-    HOST_RESERVED_SLOT(X, 17)                                                                            \
+    HOST_RESERVED_SLOTS(X, 15, 3)                                                                        \
     X(18, IsVip, (VARIANT_BOOL* vip))                                                                    \
     HOST_RESERVED_SLOT(X, 19)                                                                            \
     X(20, GetVipState, (VARIANT_BOOL* vip)) /* the same question as slot 18 */                           \
-    HOST_RESERVED_SLOT(X, 21)                                                                            \
-    HOST_RESERVED_SLOT(X, 22)                                                                            \
-    HOST_RESERVED_SLOT(X, 23)                                                                            \
-    HOST_RESERVED_SLOT(X, 24)                                                                            \
-    HOST_RESERVED_SLOT(X, 25)                                                                            \
-    HOST_RESERVED_SLOT(X, 26)                                                                            \
-    HOST_RESERVED_SLOT(X, 27)                                                                            \
-    HOST_RESERVED_SLOT(X, 28)                                                                            \
-    HOST_RESERVED_SLOT(X, 29)                                                                            \
-    HOST_RESERVED_SLOT(X, 30)                                                                            \
-    HOST_RESERVED_SLOT(X, 31)                                                                            \
-    HOST_RESERVED_SLOT(X, 32)                                                                            \
-    HOST_RESERVED_SLOT(X, 33)                                                                            \
-    HOST_RESERVED_SLOT(X, 34)                                                                            \
-    HOST_RESERVED_SLOT(X, 35)                                                                            \
-    HOST_RESERVED_SLOT(X, 36)                                                                            \
-    HOST_RESERVED_SLOT(X, 37)                                                                            \
-    HOST_RESERVED_SLOT(X, 38)                                                                            \
-    HOST_RESERVED_SLOT(X, 39)                                                                            \
-    HOST_RESERVED_SLOT(X, 40)                                                                            \
-    HOST_RESERVED_SLOT(X, 41)                                                                            \
-    HOST_RESERVED_SLOT(X, 42)                                                                            \
-    HOST_RESERVED_SLOT(X, 43)                                                                            \
-    HOST_RESERVED_SLOT(X, 44)                                                                            \
+    HOST_RESERVED_SLOTS(X, 21, 24)                                                                       \
     X(45, SetLoginTip, (BSTR tip)) /* the text the passport shows when a login prompt follows */         \
     X(46, GetLoginTip, (BSTR* tip))
 

@@ -8,25 +8,18 @@
 #include "host/HostSlots.h"
 
 #define IRECORDSERVICE_SLOTS(X)                                                                          \
-    HOST_RESERVED_SLOT(X, 7)                                                                             \
-    HOST_RESERVED_SLOT(X, 8)                                                                             \
-    HOST_RESERVED_SLOT(X, 9)                                                                             \
+    HOST_RESERVED_SLOTS(X, 7, 3)                                                                         \
     X(10, GetLocalToCloudReady, (VARIANT_BOOL* ready))                                                   \
     X(11, GetLocalToCloudEnabled, (VARIANT_BOOL* enabled))                                               \
     X(12, ListFolder, (BSTR path, BSTR idText)) /* "CloudVod-BeginUpdate" then "CloudVod-EndUpdate-*" */ \
-    HOST_RESERVED_SLOT(X, 13)                                                                            \
-    HOST_RESERVED_SLOT(X, 14)                                                                            \
+    HOST_RESERVED_SLOTS(X, 13, 2)                                                                        \
     X(15, DeleteCloudItem, (BSTR pathId, BSTR fileId, BSTR name, VARIANT_BOOL folder))                   \
     X(16, SetUploadStatus, (BSTR id, long status))                                                       \
-    HOST_RESERVED_SLOT(X, 17)                                                                            \
-    HOST_RESERVED_SLOT(X, 18)                                                                            \
-    HOST_RESERVED_SLOT(X, 19)                                                                            \
-    HOST_RESERVED_SLOT(X, 20)                                                                            \
+    HOST_RESERVED_SLOTS(X, 17, 4)                                                                        \
     X(21, ReportImportTask, (BSTR json))                                                                 \
     HOST_RESERVED_SLOT(X, 22)                                                                            \
     X(23, ReportFindData, (BSTR json))                                                                   \
-    HOST_RESERVED_SLOT(X, 24)                                                                            \
-    HOST_RESERVED_SLOT(X, 25)                                                                            \
+    HOST_RESERVED_SLOTS(X, 24, 2)                                                                        \
     X(26, ReloadCloud, ()) /* re-reads the cloud listing the host keeps */                               \
     X(27, ResumeUploads, (IUnknown* taskIds, IUnknown* fileIds)) /* IHostArray lists of texts */         \
     X(28, PauseUploads, (IUnknown* taskIds)) /* an IHostArray list of texts */

@@ -12,10 +12,7 @@
 // A skin of the host, as the skin manager hands out its current one. GetFolder: the skin's
 // folder without a final backslash, empty for none.
 #define ISKIN_SLOTS(X)                                                                                         \
-    HOST_RESERVED_SLOT(X, 3) HOST_RESERVED_SLOT(X, 4) HOST_RESERVED_SLOT(X, 5) HOST_RESERVED_SLOT(X, 6)        \
-    HOST_RESERVED_SLOT(X, 7) HOST_RESERVED_SLOT(X, 8) HOST_RESERVED_SLOT(X, 9) HOST_RESERVED_SLOT(X, 10)       \
-    HOST_RESERVED_SLOT(X, 11) HOST_RESERVED_SLOT(X, 12) HOST_RESERVED_SLOT(X, 13) HOST_RESERVED_SLOT(X, 14)    \
-    HOST_RESERVED_SLOT(X, 15)                                                                                  \
+    HOST_RESERVED_SLOTS(X, 3, 13)                                                                              \
     X(16, GetFolder, (BSTR* folder))
 
 struct ISkin : public IUnknown {

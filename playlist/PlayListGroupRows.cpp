@@ -51,6 +51,32 @@ CComPtr<Q> QueryAs(IUnknown* object) noexcept {
     return out;
 }
 
+// Calls visit(channel, id) for each channel of every folder in folders, as the host lists
+// them; a folder or channel the host cannot hand out, or whose id it cannot say, is passed over.
+template <class Visit>
+void ForEachLiveTvEntry(ILiveTvFolder* folders, Visit&& visit) {
+    long folderCount = 0;
+    if (FAILED(folders->GetCount(&folderCount))) return;
+    for (long f = 0; f < folderCount; ++f) {
+        CComPtr<IDispatch> folderItem;
+        CComPtr<ILiveTvFolder> folder;
+        long count = 0;
+        if (FAILED(folders->GetItem(f, &folderItem)) || !(folder = QueryAs<ILiveTvFolder>(folderItem)) ||
+            FAILED(folder->GetCount(&count))) {
+            continue;
+        }
+        for (long e = 0; e < count; ++e) {
+            CComPtr<IDispatch> entryItem;
+            CComPtr<ILiveTvEntry> channel;
+            long id = 0;
+            if (SUCCEEDED(folder->GetItem(e, &entryItem)) && (channel = QueryAs<ILiveTvEntry>(entryItem)) &&
+                SUCCEEDED(channel->GetId(&id))) {
+                visit(channel.p, id);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // --- The table -----------------------------------------------------------------------------
@@ -330,49 +356,34 @@ void CPlayListWnd::CollectChannelFolders(GroupMap& map, const CGroupDates& dates
     GetWatchSources(&sources);
     CComPtr<IDispatch> list;
     CComPtr<ILiveTvFolder> folders;
-    long folderCount = 0;
-    if (!sources.history || FAILED(m_channelManager->GetList(24, 0, 0, &list)) || !(folders = QueryAs<ILiveTvFolder>(list)) ||
-        FAILED(folders->GetCount(&folderCount)) || folderCount < 1) {
+    if (!sources.history || FAILED(m_channelManager->GetList(24, 0, 0, &list)) || !(folders = QueryAs<ILiveTvFolder>(list))) {
         return;
     }
     // A channel in several folders is one item of its group; its rows come from every folder.
     std::unordered_set<long> taken;
-    for (long f = 0; f < folderCount; ++f) {
-        CComPtr<IDispatch> folderItem;
-        CComPtr<ILiveTvFolder> folder;
-        long count = 0;
-        if (FAILED(folders->GetItem(f, &folderItem)) || !(folder = QueryAs<ILiveTvFolder>(folderItem)) ||
-            FAILED(folder->GetCount(&count))) {
-            continue;
-        }
-        for (long e = 0; e < count; ++e) {
-            CComPtr<IDispatch> entryItem;
-            CComPtr<ILiveTvEntry> channel;
-            GroupEntry entry;
-            if (FAILED(folder->GetItem(e, &entryItem)) || !(channel = QueryAs<ILiveTvEntry>(entryItem)) ||
-                FAILED(channel->GetId(&entry.id)) || taken.count(entry.id)) {
-                continue;
-            }
-            long group = -1;
-            if (!IsWatchedItem(sources, entry.id)) {
-                if (mode == VIEWMODE_WATCHDATE) group = WatchGroupUnWatch;
-                if (m_marks.IsWatchedKey(std::to_wstring(entry.id))) group = -1;
-            } else if (m_listType == LISTTYPE_LIVETV && mode == VIEWMODE_WATCHDATE) {
-                // The record time is in seconds since 1970, the history's time a FILETIME.
-                ULONGLONG time = RecordTimeToFileTime(RecordTimeOf(sources, entry.id));
-                if (time == 0) {
-                    CComPtr<IDispatch> record;
-                    if (SUCCEEDED(sources.history->FindNode(NODE_CHANNEL, entry.id, &record)) && record) {
-                        time = ChannelTime(QueryAs<IChannelInfo>(record));
-                    }
+    ForEachLiveTvEntry(folders, [&](ILiveTvEntry*, long id) {
+        if (taken.count(id)) return;
+        GroupEntry entry;
+        entry.id = id;
+        long group = -1;
+        if (!IsWatchedItem(sources, entry.id)) {
+            if (mode == VIEWMODE_WATCHDATE) group = WatchGroupUnWatch;
+            if (m_marks.IsWatchedKey(std::to_wstring(entry.id))) group = -1;
+        } else if (m_listType == LISTTYPE_LIVETV && mode == VIEWMODE_WATCHDATE) {
+            // The record time is in seconds since 1970, the history's time a FILETIME.
+            ULONGLONG time = RecordTimeToFileTime(RecordTimeOf(sources, entry.id));
+            if (time == 0) {
+                CComPtr<IDispatch> record;
+                if (SUCCEEDED(sources.history->FindNode(NODE_CHANNEL, entry.id, &record)) && record) {
+                    time = ChannelTime(QueryAs<IChannelInfo>(record));
                 }
-                // Watched without any time: it plays now.
-                group = time ? dates.WatchGroup(time) : WatchGroupToday;
             }
-            if (group > 0) taken.insert(entry.id);
-            AddEntry(map, group, std::move(entry));
+            // Watched without any time: it plays now.
+            group = time ? dates.WatchGroup(time) : WatchGroupToday;
         }
-    }
+        if (group > 0) taken.insert(entry.id);
+        AddEntry(map, group, std::move(entry));
+    });
 }
 
 // --- Rows of the groups --------------------------------------------------------------------
@@ -434,29 +445,8 @@ void CPlayListWnd::InsertGroups(const GroupMap& map) {
 void CPlayListWnd::CollectLiveEntries(std::unordered_map<long, std::vector<CComPtr<ILiveTvEntry>>>* entries) {
     CComPtr<IDispatch> list;
     CComPtr<ILiveTvFolder> folders;
-    long folderCount = 0;
-    if (FAILED(m_channelManager->GetList(24, 0, 0, &list)) || !(folders = QueryAs<ILiveTvFolder>(list)) ||
-        FAILED(folders->GetCount(&folderCount))) {
-        return;
-    }
-    for (long f = 0; f < folderCount; ++f) {
-        CComPtr<IDispatch> folderItem;
-        CComPtr<ILiveTvFolder> folder;
-        long count = 0;
-        if (FAILED(folders->GetItem(f, &folderItem)) || !(folder = QueryAs<ILiveTvFolder>(folderItem)) ||
-            FAILED(folder->GetCount(&count))) {
-            continue;
-        }
-        for (long e = 0; e < count; ++e) {
-            CComPtr<IDispatch> entryItem;
-            CComPtr<ILiveTvEntry> channel;
-            long id = 0;
-            if (SUCCEEDED(folder->GetItem(e, &entryItem)) && (channel = QueryAs<ILiveTvEntry>(entryItem)) &&
-                SUCCEEDED(channel->GetId(&id))) {
-                (*entries)[id].push_back(channel);
-            }
-        }
-    }
+    if (FAILED(m_channelManager->GetList(24, 0, 0, &list)) || !(folders = QueryAs<ILiveTvFolder>(list))) return;
+    ForEachLiveTvEntry(folders, [entries](ILiveTvEntry* channel, long id) { (*entries)[id].push_back(channel); });
 }
 
 HRPTITEM CPlayListWnd::InsertLiveEntryRow(CReportCtrl3* ctrl, ILiveTvEntry* channel, HRPTITEM parent,

@@ -39,20 +39,6 @@ long CollectionCount(INodeCollection* collection) noexcept {
     return count;
 }
 
-// Whether a one-node list belongs to a virtual-channel record that is no collection: its
-// node is the record itself, not an episode to show under it.
-bool IsSingleSubIdRecord(INodeCollection* collection) noexcept {
-    if (CollectionCount(collection) != 1) return false;
-    CComPtr<IDispatch> ownerNode;
-    if (FAILED(collection->GetOwner(&ownerNode))) return false;
-    CComQIPtr<IChannelInfo> owner(ownerNode);
-    if (!owner) return false;
-    VARIANT_BOOL subId = VARIANT_FALSE, isCollection = VARIANT_FALSE;
-    owner->GetSubIdFlag(&subId);
-    owner->GetIsCollection(&isCollection);
-    return subId == VARIANT_TRUE && isCollection == VARIANT_FALSE;
-}
-
 }  // namespace
 
 bool CPlayListWnd::UpdateRowFromNode(CReportCtrl3* ctrl, HRPTITEM row, IPlayListNode* node) noexcept {
@@ -210,7 +196,7 @@ void CPlayListWnd::UpdateLiveNode(CReportCtrl3* ctrl, HRPTITEM parent, INodeColl
             child = next;
         }
 
-        if (IsSingleSubIdRecord(collection)) return;
+        if (IsSingleSubIdList(collection)) return;
         long lastWatched = 0;
         CComQIPtr<IChannelInfo> parentChannel(GetRowNode(ctrl, parent));
         if (parentChannel && m_localManager) {

@@ -2,9 +2,18 @@
 
 #include <oleauto.h>
 #include <new>
+#include <utility>
 
 namespace host_standins {
 namespace {
+
+// What a Put slot stores, unless the node fails every slot.
+template <class T>
+HRESULT Store(bool fail, T& field, T value) {
+    if (fail) return E_FAIL;
+    field = std::move(value);
+    return S_OK;
+}
 
 HRESULT PutNumber(long* out, long value) {
     if (!out) return E_POINTER;
@@ -123,33 +132,23 @@ HRESULT STDMETHODCALLTYPE CChannelNodeStandin::GetTime(LONGLONG* fileTime) {
 }
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::PutSingleEpisode(long single) {
-    if (m_values.failEverySlot) return E_FAIL;
-    m_values.singleEpisode = single;
-    return S_OK;
+    return Store(m_values.failEverySlot, m_values.singleEpisode, single);
 }
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::PutNewCount(long count) {
-    if (m_values.failEverySlot) return E_FAIL;
-    m_values.newCount = count;
-    return S_OK;
+    return Store(m_values.failEverySlot, m_values.newCount, count);
 }
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::PutSubIdFlag(VARIANT_BOOL flag) {
-    if (m_values.failEverySlot) return E_FAIL;
-    m_values.subIdFlag = flag == VARIANT_TRUE;
-    return S_OK;
+    return Store(m_values.failEverySlot, m_values.subIdFlag, flag == VARIANT_TRUE);
 }
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::PutSubListId(long id) {
-    if (m_values.failEverySlot) return E_FAIL;
-    m_values.subListId = id;
-    return S_OK;
+    return Store(m_values.failEverySlot, m_values.subListId, id);
 }
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::PutProgressText(BSTR text) {
-    if (m_values.failEverySlot) return E_FAIL;
-    m_values.progressText.assign(text ? text : L"", SysStringLen(text));
-    return S_OK;
+    return Store(m_values.failEverySlot, m_values.progressText, std::wstring(text ? text : L"", SysStringLen(text)));
 }
 
 CComPtr<CChannelNodeStandin> NewChannelNode(const ChannelNodeValues& values) {

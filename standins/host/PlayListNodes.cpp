@@ -63,6 +63,18 @@ bool Answers(REFIID iid, std::initializer_list<IID> iids) {
     return false;
 }
 
+// The QueryInterface of a node that is one host interface I: I, its node base, IDispatch and
+// IUnknown are all the same pointer.
+template <class I, class Node>
+HRESULT AnswerNode(Node* node, REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!Answers(iid, {__uuidof(I)})) return E_NOINTERFACE;
+    *out = static_cast<I*>(node);
+    node->AddRef();
+    return S_OK;
+}
+
 // The local calendar day (as yyyymmdd) of an OLE date in local time.
 long DayOf(DATE date) {
     SYSTEMTIME st = {};
@@ -89,12 +101,7 @@ DATE LocalDateOf(LONGLONG secondsSince1970) {
 // ---- catalogues
 
 HRESULT STDMETHODCALLTYPE CCatalogNodeStandin::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!Answers(iid, {__uuidof(ICatalogInfo)})) return E_NOINTERFACE;
-    *out = static_cast<ICatalogInfo*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerNode<ICatalogInfo>(this, iid, out);
 }
 HRESULT STDMETHODCALLTYPE CCatalogNodeStandin::GetKind(long* kind) { return Number(kind, NODE_CATALOG, m_values.failEverySlot); }
 HRESULT STDMETHODCALLTYPE CCatalogNodeStandin::GetId(long* id) { return Number(id, m_values.id, m_values.failEverySlot); }
@@ -124,12 +131,7 @@ CComPtr<CCatalogNodeStandin> NewCatalogNode(const CatalogNodeValues& values,
 // ---- local files and folders
 
 HRESULT STDMETHODCALLTYPE CLocalFileNodeStandin::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!Answers(iid, {__uuidof(ILocalFileInfo)})) return E_NOINTERFACE;
-    *out = static_cast<ILocalFileInfo*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerNode<ILocalFileInfo>(this, iid, out);
 }
 HRESULT STDMETHODCALLTYPE CLocalFileNodeStandin::GetKind(long* kind) {
     return Number(kind, NODE_LOCALFILE, m_values.failEverySlot);
@@ -202,12 +204,7 @@ CComPtr<CLocalFileNodeStandin> NewLocalFolderNode(const LocalFileValues& values,
 // ---- cloud tasks and folders
 
 HRESULT STDMETHODCALLTYPE CCloudTaskNodeStandin::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!Answers(iid, {__uuidof(ICloudTaskInfo)})) return E_NOINTERFACE;
-    *out = static_cast<ICloudTaskInfo*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerNode<ICloudTaskInfo>(this, iid, out);
 }
 HRESULT STDMETHODCALLTYPE CCloudTaskNodeStandin::GetKind(long* kind) {
     return Number(kind, NODE_CLOUDTASK, m_values.failEverySlot);
