@@ -16,20 +16,6 @@ HRPTITEM Parent(CReportModel& model, HRPTITEM row) noexcept { return model.GetNe
 // The player's states that show a programme.
 bool IsPlayingState(long state) noexcept { return state == 0 || state == 2 || state == 3; }
 
-long ChannelIdOf(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
-    CComPtr<IChannelInfo> channel;
-    long id = 0;
-    if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &channel)) && channel) channel->GetId(&id);
-    return id;
-}
-
-long LocalIdOf(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
-    CComPtr<ILocalFileInfo> file;
-    long id = 0;
-    if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &file)) && file) file->GetId(&id);
-    return id;
-}
-
 }  // namespace
 
 int CPlayListWnd::QueryPlayingIds(long* channelId, long* programmeId, long* state) noexcept {
@@ -229,9 +215,9 @@ void CPlayListWnd::RemovePlayingFromGroup(long recordKind, long groupId) noexcep
             const long kind = GetNodeType(ctrl, c);
             long id = 0;
             if (recordKind != kRecordKindLocal && (kind == NODE_CHANNEL || kind == NODE_RECOMMENDED || kind == NODE_VCHANNEL))
-                id = ChannelIdOf(ctrl, c);
+                id = CPlayListUtils::GetRowChannelId(ctrl, c);
             else if (recordKind == kRecordKindLocal && kind == NODE_LOCALFILE)
-                id = LocalIdOf(ctrl, c);
+                id = CPlayListUtils::GetRowLocalFileId(ctrl, c);
             if (id != 0 && (id == channelId || id == programmeId)) doomed.push_back(c);
         }
     } catch (...) {
@@ -256,7 +242,7 @@ void CPlayListWnd::RemoveNodeFromGroup(IDispatch* node, long groupId) noexcept {
     if (!group) return;
     CReportModel& model = ctrl->Model();
     for (HRPTITEM c = model.GetNextItem(group, RPTGN_CHILD); c; c = model.GetNextItem(c, RPTGN_NEXT)) {
-        const long own = channel ? ChannelIdOf(ctrl, c) : LocalIdOf(ctrl, c);
+        const long own = channel ? CPlayListUtils::GetRowChannelId(ctrl, c) : CPlayListUtils::GetRowLocalFileId(ctrl, c);
         if (own == id) {
             DeleteRowAndEmptyAncestors(ctrl, c);
             return;

@@ -25,24 +25,10 @@ UINT RowKey(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     return item.row >= 0 && ctrl->Model().GetItem(&item) ? item.key : 0;
 }
 
-long ChannelId(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
-    CComPtr<IChannelInfo> channel;
-    long id = 0;
-    if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &channel)) && channel) channel->GetId(&id);
-    return id;
-}
-
 long ChannelSubId(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     CComPtr<IChannelInfo> channel;
     long id = 0;
     if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &channel)) && channel) channel->GetSubId(&id);
-    return id;
-}
-
-long LocalFileId(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
-    CComPtr<ILocalFileInfo> file;
-    long id = 0;
-    if (SUCCEEDED(CPlayListUtils::QueryRowNode(ctrl, row, &file)) && file) file->GetId(&id);
     return id;
 }
 
@@ -84,9 +70,9 @@ HRPTITEM CPlayListWnd::FindChannelItem(HRPTITEM parent, long id, bool recurse, b
         }
         long value = 0;
         if (local) {
-            value = LocalFileId(ctrl, c);
+            value = CPlayListUtils::GetRowLocalFileId(ctrl, c);
         } else {
-            value = ChannelId(ctrl, c);
+            value = CPlayListUtils::GetRowChannelId(ctrl, c);
             if (bySubId) {
                 const long subId = ChannelSubId(ctrl, c);
                 if (subId != 0) value = subId;
@@ -100,7 +86,7 @@ HRPTITEM CPlayListWnd::FindChannelItem(HRPTITEM parent, long id, bool recurse, b
 HRPTITEM CPlayListWnd::FindChildByIds(HRPTITEM parent, long id, bool recurse) noexcept {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !parent || id <= 0) return nullptr;
-    if (parent != RPTI_ROOT && !HasChildren(ctrl, parent)) return ChannelId(ctrl, parent) == id ? parent : nullptr;
+    if (parent != RPTI_ROOT && !HasChildren(ctrl, parent)) return CPlayListUtils::GetRowChannelId(ctrl, parent) == id ? parent : nullptr;
     for (HRPTITEM c = FirstChild(ctrl, parent); c; c = NextSibling(ctrl, c)) {
         if (recurse && HasChildren(ctrl, c)) {
             if (HRPTITEM found = FindChildByIds(c, id, false)) return found;
@@ -129,9 +115,9 @@ HRPTITEM CPlayListWnd::FindLocalItemById(HRPTITEM parent, long id, bool local) n
         }
         const long kind = GetNodeType(ctrl, c);
         if (local) {
-            if (kind == NODE_LOCALFILE && LocalFileId(ctrl, c) == id) return c;
+            if (kind == NODE_LOCALFILE && CPlayListUtils::GetRowLocalFileId(ctrl, c) == id) return c;
         } else if (kind == NODE_CHANNEL) {
-            if (ChannelId(ctrl, c) == id) return c;
+            if (CPlayListUtils::GetRowChannelId(ctrl, c) == id) return c;
         } else if (kind == NODE_VCHANNEL) {
             if (ChannelSubId(ctrl, c) == id) return c;
         }
@@ -142,9 +128,9 @@ HRPTITEM CPlayListWnd::FindLocalItemById(HRPTITEM parent, long id, bool local) n
 HRPTITEM CPlayListWnd::FindLocalFileById(HRPTITEM parent, long id, bool recurse) noexcept {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !parent || id <= 0) return nullptr;
-    if (parent != RPTI_ROOT && !HasChildren(ctrl, parent)) return LocalFileId(ctrl, parent) == id ? parent : nullptr;
+    if (parent != RPTI_ROOT && !HasChildren(ctrl, parent)) return CPlayListUtils::GetRowLocalFileId(ctrl, parent) == id ? parent : nullptr;
     for (HRPTITEM c = FirstChild(ctrl, parent); c; c = NextSibling(ctrl, c)) {
-        if (LocalFileId(ctrl, c) == id) return c;
+        if (CPlayListUtils::GetRowLocalFileId(ctrl, c) == id) return c;
         if (recurse && HasChildren(ctrl, c)) {
             if (HRPTITEM found = FindLocalFileById(c, id, true)) return found;
         }

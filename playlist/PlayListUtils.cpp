@@ -2,6 +2,7 @@
 
 #include "host/IChannelInfo.h"
 #include "host/IKyLStat.h"
+#include "host/ILocalFileInfo.h"
 #include "host/ILocalChannelManager.h"
 #include "host/IPlayListNode.h"
 #include "module/HostServices.h"
@@ -62,6 +63,20 @@ UINT CPlayListUtils::GetRowState(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     RPTITEM item;
     if (!ReadRow(ctrl, row, RPTIF_STATE, &item)) return 0;
     return item.state;
+}
+
+long CPlayListUtils::GetRowChannelId(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
+    CComPtr<IChannelInfo> channel;
+    long id = 0;
+    if (SUCCEEDED(QueryRowNode(ctrl, row, &channel)) && channel) channel->GetId(&id);
+    return id;
+}
+
+long CPlayListUtils::GetRowLocalFileId(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
+    CComPtr<ILocalFileInfo> file;
+    long id = 0;
+    if (SUCCEEDED(QueryRowNode(ctrl, row, &file)) && file) file->GetId(&id);
+    return id;
 }
 
 HRPTITEM CPlayListUtils::GetTopLevelItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept {

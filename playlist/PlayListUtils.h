@@ -52,6 +52,10 @@ public:
         IDispatch* node = GetRowNode(ctrl, row);
         return node ? node->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(out)) : E_NOINTERFACE;
     }
+    // The id the row's node gives as a channel (IChannelInfo) or as a local file
+    // (ILocalFileInfo); 0 when it is not one.
+    static long GetRowChannelId(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    static long GetRowLocalFileId(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // The highest ancestor (or the row itself) below the first group row or the root.
     static HRPTITEM GetTopLevelItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // The child of the root the row lies under; null when the row is itself top-level.
