@@ -99,7 +99,8 @@ HWND MakeFrame() {
                            nullptr, nullptr, wc.hInstance, nullptr);
 }
 
-std::unique_ptr<CReportCtrl3> MakeReport(HWND frame, int rows) {
+// An empty report control with the three columns, as the paint runs make it.
+std::unique_ptr<CReportCtrl3> MakeEmptyReport(HWND frame) {
     auto control = std::make_unique<CReportCtrl3>();
     const RECT rect{0, 0, kWidth, kHeight};
     if (!control->Create(0x5600A010, kReportListDownloading, &rect, frame, 1)) return nullptr;
@@ -111,6 +112,12 @@ std::unique_ptr<CReportCtrl3> MakeReport(HWND frame, int rows) {
         control->InsertColumn(id, &column);
         control->ShowColumn(id, id);
     }
+    return control;
+}
+
+std::unique_ptr<CReportCtrl3> MakeReport(HWND frame, int rows) {
+    auto control = MakeEmptyReport(frame);
+    if (!control) return nullptr;
     control->Model().BeginUpdate();
     for (int row = 0; row < rows; ++row) {
         const std::wstring first = CellText(row, 0);
@@ -148,22 +155,6 @@ HWND MakeListView(HWND frame, int rows) {
 }
 
 // --- Operations on the rows --------------------------------------------------------------------
-
-// An empty report control with the three columns, as the paint runs make it.
-std::unique_ptr<CReportCtrl3> MakeEmptyReport(HWND frame) {
-    auto control = std::make_unique<CReportCtrl3>();
-    const RECT rect{0, 0, kWidth, kHeight};
-    if (!control->Create(0x5600A010, kReportListDownloading, &rect, frame, 1)) return nullptr;
-    control->Model().SetProperty(RPTP_BKCOLOR, RGB(255, 255, 255));
-    control->Model().SetItemHeight(20);
-    for (int id = 0; id < kColumns; ++id) {
-        RPTCOLUMN column;
-        column.width = 90;
-        control->InsertColumn(id, &column);
-        control->ShowColumn(id, id);
-    }
-    return control;
-}
 
 // The report model alone with the style, properties and columns of the window's.
 std::unique_ptr<CReportModel> MakeModel() {
