@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "standins/host/ChannelNodeStandin.h"
+#include "playlist/PlayListGroups.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "tests/support/TestSupport.h"
+#include "testsupport/ResourceCounters.h"
 
 namespace playlist_tests {
 namespace {
@@ -73,6 +76,28 @@ TEST_F(PlayListNodeReferences, ARowThatWasNotMadeTakesNoReference) {
     EXPECT_EQ(nullptr, m_wnd->InsertChannelRow(&Ctrl(), noId, RPTI_ROOT, RPTI_LAST, 0));
     EXPECT_EQ(0u, RefCount(node));
     EXPECT_EQ(0u, RefCount(noId));
+}
+
+// Every panel made, filled, switched and destroyed under one frame gives back its windows,
+// its GDI objects and its memory.
+TEST_F(PlayListNodeReferences, MakingAndDestroyingPanelsLeavesNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            RecreateWindow();
+            HRPTITEM today = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+            for (long id = 1; id <= 20; ++id) {
+                ChannelNodeValues values;
+                values.id = id;
+                values.name = L"Channel " + std::to_wstring(id);
+                m_wnd->InsertChannelRow(&Ctrl(), MakeChannelNode(values), today, RPTI_LAST, 0);
+            }
+            m_wnd->SortList(VIEWMODE_NAME);
+            m_wnd->FilterList(LISTTYPE_FAVORITES, false);
+            m_wnd.reset();
+            testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; });
+        },
+        3, 40);
+    EXPECT_EQ("", growth.Leaks());
 }
 
 }  // namespace
