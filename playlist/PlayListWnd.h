@@ -506,7 +506,25 @@ protected:
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
+        // The row control's notifications (PlayListNotify.cpp).
+        NOTIFY_CODE_HANDLER(RPTN_CLICK, OnRowClick)
+        NOTIFY_CODE_HANDLER(RPTN_DBLCLICK, OnRowDoubleClick)
+        NOTIFY_CODE_HANDLER(RPTN_SELCHANGED, OnSelectionChanged)
         NOTIFY_CODE_HANDLER(RPTN_DELETEITEM, OnDeleteItem)
+        NOTIFY_CODE_HANDLER(RPTN_KEYDOWN, OnRowKeyDown)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWITEM, OnDrawItem)
+        NOTIFY_CODE_HANDLER(RPTN_ITEMEXPANDING, OnItemExpanding)
+        NOTIFY_CODE_HANDLER(RPTN_ITEMEXPANDED, OnItemExpanded)
+        NOTIFY_CODE_HANDLER(RPTN_HOVERCHANGED, OnHoverChanged)
+        NOTIFY_CODE_HANDLER(RPTN_MOUSELEAVE, OnMouseLeave)
+        NOTIFY_CODE_HANDLER(RPTN_HITTEST, OnHitTestPart)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWROWBK, OnPrePaintRow)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWEMPTY, OnDrawEmpty)
+        NOTIFY_CODE_HANDLER(RPTN_SCROLL, OnListScroll)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWPINNEDROW, OnDrawPinnedRow)
+        NOTIFY_CODE_HANDLER(RPTN_POSTPAINT, OnPostPaint)
+        NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelCount)
     END_MSG_MAP()
 
 private:
@@ -515,7 +533,25 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     // The window's timers; each feature takes its own ids (OnUpdateTimer: the update cycle's).
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnContextMenu(UINT, WPARAM, LPARAM, BOOL&);
+    // The row control's notifications (PlayListNotify.cpp).
+    LRESULT OnRowClick(int, NMHDR* header, BOOL&);
+    LRESULT OnRowDoubleClick(int, NMHDR* header, BOOL&);
+    LRESULT OnSelectionChanged(int, NMHDR* header, BOOL&);
     LRESULT OnDeleteItem(int, NMHDR* header, BOOL&);
+    LRESULT OnRowKeyDown(int, NMHDR* header, BOOL&);
+    LRESULT OnDrawItem(int, NMHDR* header, BOOL&);
+    LRESULT OnItemExpanding(int, NMHDR* header, BOOL&);
+    LRESULT OnItemExpanded(int, NMHDR* header, BOOL&);
+    LRESULT OnHoverChanged(int, NMHDR* header, BOOL&);
+    LRESULT OnMouseLeave(int, NMHDR* header, BOOL&);
+    LRESULT OnHitTestPart(int, NMHDR* header, BOOL&);
+    LRESULT OnPrePaintRow(int, NMHDR* header, BOOL&);
+    LRESULT OnDrawEmpty(int, NMHDR* header, BOOL&);
+    LRESULT OnListScroll(int, NMHDR* header, BOOL&);
+    LRESULT OnDrawPinnedRow(int, NMHDR* header, BOOL&);
+    LRESULT OnPostPaint(int, NMHDR* header, BOOL&);
+    LRESULT OnSelCount(int, NMHDR* header, BOOL&);
 
     // Inserts a prepared row; on success the row takes one reference on node.
     HRPTITEM InsertRow(CReportCtrl3* ctrl, RPTITEM& item, IDispatch* node, HRPTITEM parent, HRPTITEM after) noexcept;
@@ -611,4 +647,61 @@ private:
     HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
                             IDispatch* node, UINT key) noexcept;
     std::map<long, std::pair<HRPTITEM, long>> m_pendingGuides;  // guides being loaded, by channel id
+
+public:
+    // --- Window state the row notifications, drawing, buttons and menus share -----------------
+    // The drawing rectangle of a row: the cell less the side margins, indented by the style's
+    // indent for the tree depth. Drawing and hit-testing use the same one.
+    RECT GetDrawRect(const RECT& cell, int depth) noexcept;
+    HRPTITEM GetHoverRow() const noexcept { return m_hoverRow; }
+    HRPTITEM GetClickRow() const noexcept { return m_clickRow; }
+    int GetSlideOffset() const noexcept { return m_slideOffset; }
+
+    // --- Row notifications (PlayListNotify.cpp) -----------------------------------------------
+    void SelectRangeOfTops(HRPTITEM row) noexcept;
+    void SelectGroupOnCtrlClick(HRPTITEM row) noexcept;
+    void SelectSubtree(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void ToggleSubtreeSelection(CReportCtrl3* ctrl, HRPTITEM row, bool recursive) noexcept;
+
+    // --- Row drawing (PlayListDraw*.cpp) ------------------------------------------------------
+    // Level-1 and level-2 rows into canvas; rect is the row's drawing rectangle.
+    void DrawParentRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item,
+                       const RECT& rect) noexcept;
+    void DrawChildRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item,
+                      const RECT& rect) noexcept;
+
+    // --- Row hit-testing and row buttons (PlayListHitTest.cpp, PlayListButtons.cpp) -----------
+    // Write the part under hit->pt into hit->part; rect is the row's drawing rectangle.
+    long HitTestParentRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChildRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // 1 when the hovered row's toolbar starts sliding in.
+    int StartSlideAnimation(int row) noexcept;
+    // The slide timer's tick; false for another timer.
+    bool OnSlideTimer(UINT_PTR id) noexcept;
+    int OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int OnEmptyPageRetry() noexcept;
+    int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
+
+    // --- Commands (PlayListCommands.cpp) ------------------------------------------------------
+    // Runs one menu or button command; 0 without a row control, else 1.
+    long HandleMenuCmd(long command) noexcept;
+    int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
+
+    // --- Context menus (PlayListMenus.cpp) ----------------------------------------------------
+    bool IsActionAvailable(CReportCtrl3* ctrl, HRPTITEM row, long action) noexcept;
+
+    // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
+    // 1 when playback or the list load it waits for was started.
+    int PlayItem(CReportCtrl3* ctrl, HRPTITEM row, bool continuePlay, bool fromRowClick) noexcept;
+    int PlayChannelById(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The row after what plays, by the loop mode; 1 when it played.
+    int PlayNext() noexcept;
+
+private:
+    HRPTITEM m_hoverRow = nullptr;  // the row under the mouse, null none
+    HRPTITEM m_clickRow = nullptr;  // the row of the last click, null none
+    int m_slideOffset = 0;          // how far the hovered row's toolbar has slid in, pixels
+    POINT m_menuPoint{0, 0};        // the last context menu's point, control client coordinates
+    int m_leftMargin = 1;           // the rows' side margins, pixels
+    int m_rightMargin = 1;
 };
