@@ -12,6 +12,7 @@
 #include "host/IKyP.h"
 #include "platform/ComPtr.h"
 #include "platform/WindowImpl.h"
+#include "playlist/PlayListStyle.h"
 #include "playlist/PlayListTypes.h"
 
 class CPlayListHost;
@@ -96,6 +97,10 @@ public:
     HRESULT GetLocalManager(IKyChLocalManager** out) noexcept;
     IChannelManagerFactory* GetFactory() const noexcept { return m_factory; }
 
+    // The rows' sizes, colours, pictures and fonts; pictures and fonts stay valid until the
+    // next skin load, so painting fetches them per paint.
+    CPlayListStyle& Style() noexcept { return m_style; }
+
 protected:
     // Makes ctrl a child window of this one with the given control id.
     virtual bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) = 0;
@@ -104,4 +109,5 @@ protected:
     CPlayListHost* m_pHost = nullptr;            // the playlist host, raw both ways; set by the derived window
     CComPtr<IChannelManagerFactory> m_factory;   // "ChannelManagerFactory;1", null when the host has none
     PlayListHotItem m_hotItem;                   // the row under the mouse when an expansion began
+    CPlayListStyle m_style;                      // the row style, the defaults until a skin is applied
 };
