@@ -51,10 +51,6 @@ int CPlayListWnd::SetFolderEntryFavorite(CReportCtrl3*, HRPTITEM, long) noexcept
 // ==== hit: end ====
 
 
-// ==== menus: begin ====
-LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
-// ==== menus: end ====
 
 
 // ==== play: begin ====

@@ -62,11 +62,20 @@ protected:
         m_favorites = InstalledFavorites();
         m_records = InstalledRecordService();
         ASSERT_TRUE(m_favorites && m_records);
+        // The playlist host: it hears the channel manager's answers for the window, and a
+        // window linked to it shows menus.
+        CComObjectCached<CPlayListHost>* host = nullptr;
+        ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&host));
+        ASSERT_EQ(S_OK, host->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&m_host)));
         RecreateWindow();
+        ASSERT_EQ(static_cast<CPlayListHost*>(host), m_wnd->GetHost());
     }
     void TearDown() override {
         CComPtr<ICollectionFolder> folder;
         if (m_downloads && SUCCEEDED(m_downloads->GetCollectionFolder(&folder)) && folder) folder->ClearCollection();
+        m_wnd.reset();
+        if (m_host) UnregisterHostService(kPlayListHostContract);
+        m_host.Release();
         m_downloads.Release();
         m_player.Release();
         m_passport.Release();
@@ -96,6 +105,7 @@ protected:
         const long groupKind = listType == LISTTYPE_FAVORITES ? FavGroupToday : WatchGroupToday;
         HRPTITEM group = AddKindRow(RPTI_ROOT, groupKind, L"Today");
         m_show = Channel(kShowId, L"Show", true);
+        m_show->values().episodeCount = 2;
         HRPTITEM show = AddChannel(m_show, group);
         m_ep1 = Channel(101, L"Ep1", false);
         m_ep2 = Channel(102, L"Ep2", false);
@@ -137,12 +147,14 @@ protected:
         m_wnd->InsertCloudTaskRow(&Ctrl(), m_up, group, RPTI_LAST, CPlayListWnd::GetCloudStatusBits(up.status));
         m_wnd->InsertCloudTaskRow(&Ctrl(), m_held, group, RPTI_LAST, CPlayListWnd::GetCloudStatusBits(held.status));
     }
-    void Select(const std::wstring& path) {
+    // Selects the row (keep: besides the rows selected already), its ancestors opened first
+    // as a user would.
+    void Select(const std::wstring& path, bool keep = false) {
         HRPTITEM row = RowAt(path);
-        ASSERT_NE(nullptr, row) << path;
+        ASSERT_NE(nullptr, row) << Narrow(path);
         Model().ExpandToItem(row);
-        Model().SelectItem(row, FALSE);
-        ASSERT_EQ(Model().GetItemIndex(row), Model().GetFirstSelectedItem()) << Narrow(path);
+        Model().SelectItem(row, keep ? TRUE : FALSE);
+        ASSERT_TRUE(State(row) & ROWSTATE_SELECTED) << Narrow(path);
     }
     // Right-clicks the row, as the user does before picking a menu entry: the window keeps the
     // point the selection's commands act at.
@@ -203,6 +215,7 @@ protected:
         long episodes = 0;
     } m_marks;
 
+    CComPtr<IPlayListHost> m_host;
     CComPtr<CPassportStandin> m_passport;
     CComPtr<CPlayerStandin> m_player;
     CComPtr<IDownloadMgr> m_downloads;
@@ -230,12 +243,14 @@ TEST_F(PlayListCommands, EachCommandRunsOnlyWhereTheMenuOffersIt) {
         {"removing what is no favourite", LISTTYPE_RECENT, L"Today/Show", 6, L""},
         {"an episode is not deleted", LISTTYPE_RECENT, L"Today/Show/Ep1", 1, L""},
         {"an episode is downloaded", LISTTYPE_RECENT, L"Today/Show/Ep1", 4, L"OpenWindow; episodes 1"},
-        {"a programme's episodes are downloaded", LISTTYPE_RECENT, L"Today/Show", 4, L"OpenWindow; episodes 2"},
+        {"a programme's list is fetched before its episodes", LISTTYPE_RECENT, L"Today/Show", 4, L""},
         {"a film alone", LISTTYPE_RECENT, L"Today/Film", 4, L"OpenWindow; episodes 1"},
         {"an episode is shared", LISTTYPE_RECENT, L"Today/Show/Ep1", 5,
          L"script showModalDialog; sidelist_share"},
-        {"marked watched", LISTTYPE_RECENT, L"Today/Show", 12, L"sidelist_markwatched"},
         {"not watched yet: no unmarking", LISTTYPE_RECENT, L"Today/Show", 13, L""},
+        {"marked watched", LISTTYPE_RECENT, L"Today/Show", 12, L"sidelist_markwatched"},
+        {"watched: no second mark", LISTTYPE_RECENT, L"Today/Show", 12, L""},
+        {"watched: unmarked", LISTTYPE_RECENT, L"Today/Show", 13, L"sidelist_markunwatched"},
         {"no refresh for a programme", LISTTYPE_RECENT, L"Today/Show", 14, L""},
         {"no upload commands for a programme", LISTTYPE_RECENT, L"Today/Show", 16, L""},
         {"a group row has no menu", LISTTYPE_RECENT, L"Today", 2, L""},
@@ -259,6 +274,8 @@ TEST_F(PlayListCommands, EachCommandRunsOnlyWhereTheMenuOffersIt) {
         else BuildProgrammes(c.listType);
         Model().ClearSelection(FALSE);
         if (*c.row) Select(c.row);
+        CComPtr<ICollectionFolder> collection;
+        if (SUCCEEDED(m_downloads->GetCollectionFolder(&collection)) && collection) collection->ClearCollection();
         MarkEffects();
         EXPECT_EQ(1, m_wnd->HandleMenuCmd(c.command));
         EXPECT_EQ(c.effects, Effects());
@@ -469,6 +486,15 @@ TEST_F(PlayListCommands, AFavouritesEpisodesAreDownloadedOnceTheirListArrives) {
     EXPECT_EQ(0, CollectionLength()) << "nothing is added before the list";
     EXPECT_TRUE(testing_support::PumpUntil([&] { return CollectionLength() == 2; }, 5000));
     EXPECT_EQ(0u, m_wnd->PendingDownloads().count(kShowId));
+    EXPECT_EQ(1u, m_mainWindow->CallsOf(L"OpenWindow").size());
+    // The list comes again (the user opens the programme): nothing more is downloaded.
+    CComPtr<ICollectionFolder> collection;
+    ASSERT_EQ(S_OK, m_downloads->GetCollectionFolder(&collection));
+    collection->ClearCollection();
+    long request = 0;
+    ASSERT_EQ(S_OK, m_manager->RequestList(0, kShowId, 0, &request));
+    EXPECT_FALSE(testing_support::PumpUntil([&] { return CollectionLength() != 0; }, 1500))
+        << "the collection dialog opened once";
 }
 
 TEST_F(PlayListCommands, ReverseTurnsTheEpisodesAndTheMarkTwice) {
@@ -514,9 +540,10 @@ TEST_F(PlayListCommands, ARowThatWentAwayOrAWindowTakenAwayRunsNothing) {
 
 TEST_F(PlayListCommands, ASelectionActsAtTheRowUnderTheMenuPoint) {
     BuildProgrammes(LISTTYPE_RECENT);
-    Model().SelectItem(RowAt(L"Today/Show"), FALSE);
-    Model().SelectItem(RowAt(L"Today/Film"), TRUE);
-    Model().SelectItem(RowAt(L"Today/Show/Ep1"), TRUE);
+    Select(L"Today/Show");
+    Select(L"Today/Film", true);
+    Select(L"Today/Show/Ep1", true);
+    ASSERT_EQ(3, Model().GetSelectedCount());
     RightClick(L"Today/Film");
     MarkEffects();
     ASSERT_EQ(1, m_wnd->HandleMenuCmd(2));
@@ -562,20 +589,13 @@ TEST_F(PlayListCommands, TheFrameIsHandedTheRowsProgramme) {
 
 // The host's script sends the command through the playlist host, which hands it to its window.
 TEST_F(PlayListCommands, TheHostsCommandReachesTheWindow) {
-    CComObjectCached<CPlayListHost>* object = nullptr;
-    ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&object));
-    CComPtr<IPlayListHost> host;
-    ASSERT_EQ(S_OK, object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&host)));
-    RecreateWindow();
-    ASSERT_EQ(static_cast<CPlayListHost*>(object), m_wnd->GetHost());
     BuildProgrammes(LISTTYPE_RECENT);
     Select(L"Today/Show/Ep1");
     PlayerLog().handOvers.clear();
-    EXPECT_EQ(S_OK, host->HandleMenuCmd(7, LISTTYPE_FAVORITES));
+    EXPECT_EQ(S_OK, m_host->HandleMenuCmd(7, LISTTYPE_FAVORITES));
     EXPECT_EQ((std::vector<std::wstring>{L"HandOver 9 100 Show 0 2 0 user", L"EndHandOver"}), PlayerLog().handOvers);
     m_wnd.reset();
-    EXPECT_EQ(S_OK, host->HandleMenuCmd(7, 0)) << "no window: nothing to do";
-    UnregisterHostService(kPlayListHostContract);
+    EXPECT_EQ(S_OK, m_host->HandleMenuCmd(7, 0)) << "no window: nothing to do";
 }
 
 }  // namespace
