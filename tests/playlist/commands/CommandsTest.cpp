@@ -598,5 +598,36 @@ TEST_F(PlayListCommands, TheHostsCommandReachesTheWindow) {
     EXPECT_EQ(S_OK, m_host->HandleMenuCmd(7, 0)) << "no window: nothing to do";
 }
 
+// A programme waiting to be watched is there as a favourite: deleting its row takes the
+// favourite away, and the row goes when the store tells it.
+TEST_F(PlayListCommands, DeletingAProgrammeToWatchRemovesTheFavourite) {
+    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    Model().DeleteAllItems();
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupUnWatch, L"ToWatch");
+    m_show = Channel(kShowId, L"Show", true);
+    m_favorites->Add(static_cast<IChannelInfo*>(m_show.p));
+    HRPTITEM row = AddChannel(m_show, group);
+    MarkEffects();
+    m_wnd->DeleteItem(row, -1);
+    EXPECT_EQ(L"RemoveItem 1 100", Effects());
+    CComPtr<IDispatch> left;
+    EXPECT_EQ(S_FALSE, m_favorites->FindItem(VARIANT_TRUE, kShowId, &left));
+}
+
+TEST_F(PlayListCommands, RemovingTheLastFavouriteRebuildsTheFavouritesList) {
+    m_show = Channel(kShowId, L"Show", true);
+    m_film = Channel(kFilmId, L"Film", false, 2);
+    m_favorites->Add(static_cast<IChannelInfo*>(m_show.p));
+    m_favorites->Add(static_cast<IChannelInfo*>(m_film.p));
+    m_wnd->FilterList(LISTTYPE_FAVORITES, true);
+    const std::wstring full = Tree();
+    ASSERT_NE(nullptr, RowAt(Title(Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD)) + L"/Film")) << Narrow(full);
+    const std::wstring group = Title(Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD));
+    ASSERT_EQ(1, m_wnd->ChangeFavorite(&Ctrl(), RowAt(group + L"/Film"), false));
+    EXPECT_EQ(full, Tree()) << "one favourite left: the row waits for the store's word";
+    ASSERT_EQ(1, m_wnd->ChangeFavorite(&Ctrl(), RowAt(group + L"/Show"), false));
+    EXPECT_EQ(nullptr, RowAt(group + L"/Show")) << "the emptied list is built again: " << Narrow(Tree());
+}
+
 }  // namespace
 }  // namespace playlist_tests
