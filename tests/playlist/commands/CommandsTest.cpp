@@ -35,6 +35,8 @@ constexpr long kFilmId = 200;     // a film (standalone programme type)
 constexpr long kSeriesId = 300;   // a series whose episodes 301 and 302 sit in a catalogue
 constexpr long kCollectionId = 77;
 
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"<null>"); }
+
 std::string Narrow(const std::wstring& text) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? n - 1 : 0, '\0');
@@ -451,21 +453,45 @@ TEST_F(PlayListCommands, DetailNamesTheCollectionUnlessTheProgrammeStandsAlone) 
     }
 }
 
+// Titles travel as arguments: whatever they hold, the collection shows them as they are.
 TEST_F(PlayListCommands, AnEpisodeGoesToTheCollectionDialogUnderItsProgrammesName) {
+    const wchar_t* const titles[] = {L"Ep1", L"it's \"quoted\"", L"');alert('x", L"a|b", L"two\r\nlines",
+                                     L"\u7b2c\u4e00\u96c6"};
     BuildProgrammes(LISTTYPE_RECENT);
-    EXPECT_EQ(0, m_wnd->DownloadItem(&Ctrl(), RowAt(L"Today/Show/Ep1")));
-    EXPECT_EQ(std::vector<std::wstring>{kBatchDialogName}, m_mainWindow->DialogsShown());
+    for (const wchar_t* title : titles) {
+        SCOPED_TRACE(Narrow(title));
+        m_ep1->values().name = title;
+        m_show->values().name = std::wstring(L"Show ") + title;
+        CComPtr<ICollectionFolder> folder;
+        if (SUCCEEDED(m_downloads->GetCollectionFolder(&folder)) && folder) folder->ClearCollection();
+        folder.Release();
+        m_mainWindow->ClearCalls();
+        EXPECT_EQ(0, m_wnd->DownloadItem(&Ctrl(), RowAt(L"Today/Show/Ep1")));
+        EXPECT_EQ(std::vector<std::wstring>{kBatchDialogName}, m_mainWindow->DialogsShown());
+        ASSERT_EQ(S_OK, m_downloads->GetCollectionFolder(&folder));
+        ASSERT_TRUE(folder);
+        CComPtr<IDispatch> item;
+        ASSERT_EQ(S_OK, folder->GetCollectionItemByChannelId(101, &item));
+        CComQIPtr<ITask> task(item);
+        ASSERT_TRUE(task);
+        CComBSTR name, collection;
+        task->get_origName(&name);
+        task->get_hjName(&collection);
+        EXPECT_EQ(L"Show " + std::wstring(title) + L" - " + title, Text(name))
+            << "an episode right under its programme carries the programme's name";
+        EXPECT_EQ(L"Show " + std::wstring(title), Text(collection));
+    }
+    // An episode in a catalogue of its own goes by its own name.
+    EXPECT_EQ(0, m_wnd->DownloadItem(&Ctrl(), RowAt(L"Today/Series/Part/Ep3")));
     CComPtr<ICollectionFolder> folder;
     ASSERT_EQ(S_OK, m_downloads->GetCollectionFolder(&folder));
     CComPtr<IDispatch> item;
-    ASSERT_EQ(S_OK, folder->GetCollectionItemByChannelId(101, &item));
+    ASSERT_EQ(S_OK, folder->GetCollectionItemByChannelId(301, &item));
     CComQIPtr<ITask> task(item);
     ASSERT_TRUE(task);
-    CComBSTR name, collection;
+    CComBSTR name;
     task->get_origName(&name);
-    task->get_hjName(&collection);
-    EXPECT_EQ(L"Show - Ep1", std::wstring(name)) << "an episode right under its programme";
-    EXPECT_EQ(L"Show", std::wstring(collection));
+    EXPECT_EQ(L"Ep3", Text(name));
 }
 
 // A favourite programme whose episodes are not here yet is loaded first; the episodes go to
