@@ -148,6 +148,13 @@ protected:
         m_held = NewCloudTaskNode(held);
         m_wnd->InsertCloudTaskRow(&Ctrl(), m_up, group, RPTI_LAST, CPlayListWnd::GetCloudStatusBits(up.status));
         m_wnd->InsertCloudTaskRow(&Ctrl(), m_held, group, RPTI_LAST, CPlayListWnd::GetCloudStatusBits(held.status));
+        CloudTaskValues folder;
+        folder.id = 40;
+        folder.name = L"Folder";
+        folder.pathId = L"folder-40";
+        folder.folder = true;
+        m_cloudFolder = NewCloudTaskNode(folder);
+        m_wnd->InsertCloudTaskRow(&Ctrl(), m_cloudFolder, group, RPTI_LAST, 0);
     }
     // Selects the row (keep: besides the rows selected already), its ancestors opened first
     // as a user would.
@@ -225,7 +232,7 @@ protected:
     CRecordServiceStandin* m_records = nullptr;
     CComPtr<CChannelNodeStandin> m_show, m_ep1, m_ep2, m_series, m_film;
     CComPtr<CCatalogNodeStandin> m_part;
-    CComPtr<CCloudTaskNodeStandin> m_up, m_held;
+    CComPtr<CCloudTaskNodeStandin> m_up, m_held, m_cloudFolder;
 };
 
 // Every command the host may send back, against the rows of each list: what the menu offers
@@ -269,6 +276,8 @@ TEST_F(PlayListCommands, EachCommandRunsOnlyWhereTheMenuOffersIt) {
         {"a cloud file is not shared", LISTTYPE_LOCALFILES, L"Uploads/Up", 5, L""},
         {"a cloud file is not a favourite", LISTTYPE_LOCALFILES, L"Uploads/Up", 3, L""},
         {"a cloud file has no download", LISTTYPE_LOCALFILES, L"Uploads/Up", 4, L""},
+        {"a cloud folder is listed again", LISTTYPE_LOCALFILES, L"Uploads/Folder", 14, L"ListFolder"},
+        {"a cloud file has no refresh", LISTTYPE_LOCALFILES, L"Uploads/Up", 14, L""},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.why);
