@@ -47,6 +47,13 @@ struct IDownloadMgr;
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
 
+// What a context menu offers: the menu event's arguments 3 to 14, in that order (1 offered;
+// favourite and watched -1 offer the opposite command; 0 nothing).
+struct PlayListMenuEntries {
+    long play = 0, remove = 0, favorite = 0, share = 0, download = 0, detail = 0;
+    long copyLink = 0, copyPageLink = 0, watched = 0, refresh = 0, upload = 0, resume = 0;
+};
+
 // A COM object (made through CComObject, see CreateObject): the host's script connects to
 // its events through IConnectionPointContainer and holds it by reference.
 class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
@@ -736,6 +743,43 @@ public:
     // Runs one menu or button command; 0 without a row control, else 1.
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
+    // The values the context menu would offer for row (PlayListMenus.cpp): the one-row menu
+    // (selection false) or the selection menu with row as its reference row; a null row is
+    // the empty area's menu. False, with every entry 0, when no menu applies.
+    bool GetMenuEntries(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept;
+    // The play command on the chosen row (row may be null; PlayListPlay.cpp); false when the
+    // command ends without its usage key.
+    bool RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The command bodies (PlayListCommandBodies.cpp): 1 when they acted, 0 when the row, its
+    // node or a host object they need is missing (DownloadItem: 0 also for a single episode,
+    // which goes to the collection dialog).
+    int ShowItemDetail(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int DownloadItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareCloudItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int HandOverToFrame(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ReverseItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Turns the player's reverse flag of what plays, when it plays the row's programme.
+    int TogglePlayerReverse(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // 1 uploading, -1 paused or failed, 0 otherwise (also for a missing row).
+    long GetCloudUploadState(int row) noexcept;
+
+private:
+    // Whether the menu that led to the command offers it for row now; logs a refusal.
+    bool IsCommandOffered(CReportCtrl3* ctrl, HRPTITEM row, bool selection, long command) noexcept;
+    void DownloadCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void FavoriteCommand(CReportCtrl3* ctrl, HRPTITEM row, bool selection, bool add) noexcept;
+    void UploadCommand(CReportCtrl3* ctrl, bool resume) noexcept;
+    // The channel a favourite change adds or removes: the row's own or its programme's, with
+    // the collection flag the store is given; false when there is none.
+    bool GetFavoriteTarget(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo** channel, VARIANT_BOOL* collection,
+                           bool* forProgramme) noexcept;
+    // One episode to the download manager, named "collection - episode" with prefix;
+    // disabledDefault stands for a download-disabled value the episode does not give.
+    static void AddEpisodeTask(IDownloadMgr* manager, IChannelInfo* episode, BSTR collectionName, bool prefix,
+                               long disabledDefault) noexcept;
+
+public:
 
     // --- Context menus (PlayListMenus.cpp) ----------------------------------------------------
     bool IsActionAvailable(CReportCtrl3* ctrl, HRPTITEM row, long action) noexcept;
