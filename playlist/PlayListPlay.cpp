@@ -60,28 +60,28 @@ bool FileExists(BSTR path) noexcept {
 
 }  // namespace
 
-int CPlayListWnd::PlayCommandRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
+bool CPlayListWnd::RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     if (!ctrl || !row || ctrl->Model().GetItemIndex(row) < 0) {
         VYRO_LOG(2, L"PlayList::play command without a row, nothing played");
-        return 0;
+        return true;
     }
     CReportModel& model = ctrl->Model();
     switch (m_listType) {
-    case LISTTYPE_RECENT: {
-        const HRPTITEM parent = model.GetNextItem(row, RPTGN_PARENT);
-        if (GetNodeType(ctrl, parent) == WatchGroupUnWatch) return PlayChannelById(ctrl, row);
-        return PlayItem(ctrl, row, 1, false);
-    }
+    case LISTTYPE_RECENT:
+        if (GetNodeType(ctrl, model.GetNextItem(row, RPTGN_PARENT)) == WatchGroupUnWatch) PlayChannelById(ctrl, row);
+        else PlayItem(ctrl, row, 1, false);
+        return true;
     case LISTTYPE_FAVORITES:
-        if (GetNodeType(ctrl, row) == ROW_LOCALFOLDER) return 0;
-        return PlayChannelById(ctrl, row);
+        if (GetNodeType(ctrl, row) != ROW_LOCALFOLDER) PlayChannelById(ctrl, row);
+        return true;
     case LISTTYPE_LOCALFILES:
         // A folder row of the local files list that was never opened has nothing to play yet.
         if (!IsLocalToCloudList() && GetItemLevel(ctrl, row) == ROWLEVEL_PARENT && !model.ItemHasChildren(row))
-            return 0;
-        return PlayItem(ctrl, row, 1, false);
+            return false;
+        PlayItem(ctrl, row, 1, false);
+        return true;
     default:
-        return 0;
+        return true;
     }
 }
 

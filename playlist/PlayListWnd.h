@@ -468,8 +468,6 @@ public:
     HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
 
     // --- Playing rows and their play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ----------
-    // The play command on a row: what plays depends on the list; 1 when something was started.
-    int PlayCommandRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // A programme of flagged episodes, through the channel manager; 1 when it was asked.
     int PlayThroughChannelManager(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // A cloud item's episode row, by its file when that is on disk; 1 when it played.
