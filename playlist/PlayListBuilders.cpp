@@ -132,7 +132,8 @@ long CPlayListWnd::BuildProgrammePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPT
                                           IKyPlayingInfo* info) noexcept {
     CComPtr<IChannelInfo> programme;
     QueryRowNode(ctrl, row, &programme);
-    if (!ctrl->Model().ItemHasChildren(row) && programme) {
+    // A row of the single-episode level has no episodes to fetch: it is its own list.
+    if (!ctrl->Model().ItemHasChildren(row) && programme && GetItemLevel(ctrl, row) == ROWLEVEL_PARENT) {
         long id = 0, subList = 0;
         programme->GetId(&id);
         programme->GetSubListId(&subList);

@@ -34,6 +34,7 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -241,6 +242,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:

@@ -56,6 +56,8 @@ public:
 
     // The search box's members: recorded, answered S_OK when their arguments count right.
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
+    // The playlist's: the information pane of what plays opened, without switching it.
+    enum : DISPID { kInfoButtonNoSwitch = 40 };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
