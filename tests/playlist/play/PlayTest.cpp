@@ -400,8 +400,10 @@ TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
         HRESULT result;
         const wchar_t* played;  // channel id handed over, empty for none
     } cases[] = {
-        {1, 1, S_OK, L"2"}, {1, 2, S_OK, L"3"}, {1, 3, E_FAIL, L""},
-        {2, 3, S_OK, L"1"}, {0, 1, E_FAIL, L""}, {3, 1, E_FAIL, L""},
+        {1, 1, S_OK, L"2"}, {1, 2, S_OK, L"3"}, {1, 3, E_FAIL, L""}, {2, 3, S_OK, L"1"},
+        // What plays is not in the list: only looping starts it again from the first row.
+        {1, 99, E_FAIL, L""}, {2, 99, S_OK, L"1"},
+        {0, 1, E_FAIL, L""}, {3, 1, E_FAIL, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "loop " << c.loopMode << " after " << c.current);
