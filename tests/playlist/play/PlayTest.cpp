@@ -281,6 +281,59 @@ TEST_F(PlayListPlay, AProgrammeWithoutEpisodesPlaysWhenTheyArrive) {
     hostRef.Release();
 }
 
+// With the episode list at hand the programme's rows are made from it at once and the play
+// continues at the episode last watched.
+TEST_F(PlayListPlay, AProgrammeWithItsListAtHandPlaysAtOnce) {
+    std::vector<CComPtr<IDispatch>> episodes;
+    for (long id : {101L, 102L, 103L}) episodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(Episode(id))));
+    m_manager->SetList(11, kSubList, kProgrammeId, episodes);
+    HRPTITEM programme = AddProgramme({});
+    ASSERT_FALSE(Model().ItemHasChildren(programme));
+    const int requests = m_manager->listRequests();
+    ASSERT_EQ(1, m_wnd->PlayItem(&Ctrl(), programme, 1, false));
+    EXPECT_EQ(requests, m_manager->listRequests());
+    EXPECT_EQ(L"e101,e102,e103", Tree(programme));
+    ASSERT_NE(nullptr, LastPlay());
+    EXPECT_EQ(L"101,102,103", Items(LastPlay()->list));
+    EXPECT_TRUE(LastPlay()->InRange());
+}
+
+// A cloud item's episode plays from its file when that is on disk, else by its channel.
+TEST_F(PlayListPlay, ACloudEpisodePlaysFromDiskWhenItCan) {
+    testing_support::TempDir folder;
+    const std::wstring file = folder.File(L"cloud.mp4");
+    ASSERT_TRUE(testing_support::WriteFileBytes(file, "x"));
+    const struct {
+        std::wstring path;
+        bool local;
+    } cases[] = {{file, true}, {folder.File(L"gone.mp4"), false}, {L"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.local);
+        Model().DeleteAllItems();
+        m_player->ClearCalls();
+        HRPTITEM programme = AddProgramme({101});
+        ChannelNodeValues values = Episode(150);
+        values.cloudItem = true;
+        values.cloudText = L"t";
+        values.cloudFolderId = L"12";
+        values.cloudFileId = L"f9";
+        values.localPath = c.path;
+        HRPTITEM row = AddChannel(programme, values);
+        ASSERT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 1, false));
+        ASSERT_NE(nullptr, LastPlay());
+        EXPECT_EQ(98, LastPlay()->source);
+        ASSERT_EQ(1u, LastPlay()->list.items.size());
+        EXPECT_EQ(c.local, LastPlay()->list.items[0].local);
+        EXPECT_EQ(c.local ? 0 : 150, LastPlay()->list.items[0].channelId);
+        const std::vector<std::wstring> expected = {L"item.SetChannelId 150", L"item.SetProgrammeName e150",
+                                                    L"item.SetCloudNumberA t", L"item.SetCloudTaskId 12",
+                                                    L"item.SetCloudNumberB f9", L"item.SetCloudMark -1"};
+        const PlayerCallLog& calls = m_player->calls();
+        ASSERT_GE(calls.size(), expected.size() + 1);
+        EXPECT_EQ(expected, PlayerCallLog(calls.end() - 1 - expected.size(), calls.end() - 1));
+    }
+}
+
 // A programme made only of flagged episodes goes to the channel manager, not the player.
 TEST_F(PlayListPlay, AProgrammeOfFlaggedEpisodesPlaysThroughTheChannelManager) {
     HRPTITEM programme = AddProgramme({-101, -102});
