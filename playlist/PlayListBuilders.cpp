@@ -3,6 +3,7 @@
 // the index of the item to start at.
 #include "playlist/PlayListWnd.h"
 
+#include <shlwapi.h>
 #include <algorithm>
 
 #include "host/IKyP.h"
@@ -17,11 +18,6 @@ constexpr long kEpisodeListNumber = 11;  // a programme's episode list among the
 HRPTITEM FirstChild(CReportCtrl3* ctrl, HRPTITEM row) noexcept { return ctrl->Model().GetNextItem(row, RPTGN_CHILD); }
 HRPTITEM NextSibling(CReportCtrl3* ctrl, HRPTITEM row) noexcept { return ctrl->Model().GetNextItem(row, RPTGN_NEXT); }
 
-bool FileExists(BSTR path) noexcept {
-    if (SysStringLen(path) == 0) return false;
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -192,7 +188,7 @@ long CPlayListWnd::BuildLocalPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM
         // Only the file asked for is looked for on disk; the others are handed on as listed.
         CComBSTR path;
         file->GetPath(&path);
-        SetRowStateBits(ctrl, row, ROWSTATE_FILEMISSING, FileExists(path));
+        SetRowStateBits(ctrl, row, ROWSTATE_FILEMISSING, path.Length() > 0 && PathFileExistsW(path));
     }
     const HRPTITEM top = GetTopLevelItem(ctrl, row);
     if (!top) return -1;

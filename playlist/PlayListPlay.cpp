@@ -3,6 +3,7 @@
 // cloud items, and the row that plays after the current one.
 #include "playlist/PlayListWnd.h"
 
+#include <shlwapi.h>
 #include <cwchar>
 #include <string>
 
@@ -52,11 +53,6 @@ std::wstring ParentFolder(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool FileExists(BSTR path) noexcept {
-    if (SysStringLen(path) == 0) return false;
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -270,7 +266,7 @@ int CPlayListWnd::PlayCloudChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept
     channel->GetLocalPath(&path);
     channel->GetName(&name);
     CComPtr<IUnknown> added;
-    if (FileExists(path)) info->AddLocalItem(path, &added);
+    if (path.Length() > 0 && PathFileExistsW(path)) info->AddLocalItem(path, &added);
     else info->AddOnlineItem(0, id, 0, 0, &added);
     CComQIPtr<IKyPlayingInfo> item(added);
     if (!item) {
