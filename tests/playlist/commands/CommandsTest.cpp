@@ -150,6 +150,37 @@ protected:
         AddChannel(m_film, group);
         ASSERT_EQ(L"Today{Show{Ep1,Ep2},Series{Part{Ep3,Ep4}},Film}", Tree());
     }
+    // Local{Movie,Gone} in the local files list (Gone is missing on disk), or in the watch
+    // history Picks{Pick} (a recommended programme) beside Today.
+    void BuildLocal() {
+        m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
+        Model().DeleteAllItems();
+        HRPTITEM group = AddKindRow(RPTI_ROOT, PlayGroupLocal, L"Local");
+        const std::wstring movie = m_files.File(L"movie.mp4");
+        ASSERT_TRUE(testing_support::WriteFileBytes(movie, "video"));
+        LocalFileValues v;
+        v.id = 61;
+        v.name = L"Movie";
+        v.path = movie;
+        m_movie = NewLocalFileNode(v);
+        v.id = 62;
+        v.name = L"Gone";
+        v.path = m_files.File(L"gone.mp4");
+        m_gone = NewLocalFileNode(v);
+        m_wnd->InsertLocalFileRow(&Ctrl(), m_movie, group, RPTI_LAST, 0);
+        m_wnd->InsertLocalFileRow(&Ctrl(), m_gone, group, RPTI_LAST, 0);
+    }
+    void BuildRecommended() {
+        BuildProgrammes(LISTTYPE_RECENT);
+        HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupRecommend, L"Picks");
+        ChannelNodeValues v;
+        v.kind = NODE_RECOMMENDED;
+        v.id = 500;
+        v.name = L"Pick";
+        v.isCollection = true;
+        m_pick = NewChannelNode(v);
+        AddChannel(m_pick, group);
+    }
     // Uploads{Up,Held} in the cloud view of the local files list.
     void BuildCloud() {
         m_wnd->FilterList(LISTTYPE_LOCALFILES, true);
@@ -257,13 +288,19 @@ protected:
     CComPtr<CChannelNodeStandin> m_show, m_ep1, m_ep2, m_series, m_film;
     CComPtr<CCatalogNodeStandin> m_part;
     CComPtr<CCloudTaskNodeStandin> m_up, m_held, m_cloudFolder;
+    CComPtr<CChannelNodeStandin> m_pick;
+    CComPtr<CLocalFileNodeStandin> m_movie, m_gone;
+    testing_support::TempDir m_files;
 };
 
 // Every command the host may send back, against the rows of each list: what the menu offers
 // runs, anything else is refused with nothing sent anywhere.
+// The lists the table's rows are in.
+enum class Rows { kProgrammes, kFavourites, kCloud, kLocal, kRecommended };
+
 struct CommandCase {
     const char* why;
-    long listType;
+    Rows rows;
     const wchar_t* row;  // path of the one selected row; empty: none
     long command;
     const wchar_t* effects;
@@ -271,42 +308,55 @@ struct CommandCase {
 
 TEST_F(PlayListCommands, EachCommandRunsOnlyWhereTheMenuOffersIt) {
     const CommandCase cases[] = {
-        {"detail of a programme", LISTTYPE_RECENT, L"Today/Show", 2, L"infobtnfunc2"},
-        {"a programme is added as a collection", LISTTYPE_RECENT, L"Today/Show", 3, L"AddItem 1 100; sidelist_fav"},
-        {"removing what is no favourite", LISTTYPE_RECENT, L"Today/Show", 6, L""},
-        {"an episode is not deleted", LISTTYPE_RECENT, L"Today/Show/Ep1", 1, L""},
-        {"an episode is downloaded", LISTTYPE_RECENT, L"Today/Show/Ep1", 4, L"OpenWindow; episodes 1"},
-        {"a programme's list is fetched before its episodes", LISTTYPE_RECENT, L"Today/Show", 4, L""},
-        {"a film alone", LISTTYPE_RECENT, L"Today/Film", 4, L"OpenWindow; episodes 1"},
-        {"an episode is shared", LISTTYPE_RECENT, L"Today/Show/Ep1", 5,
+        {"detail of a programme", Rows::kProgrammes, L"Today/Show", 2, L"infobtnfunc2"},
+        {"a programme is added as a collection", Rows::kProgrammes, L"Today/Show", 3, L"AddItem 1 100; sidelist_fav"},
+        {"removing what is no favourite", Rows::kProgrammes, L"Today/Show", 6, L""},
+        {"an episode is not deleted", Rows::kProgrammes, L"Today/Show/Ep1", 1, L""},
+        {"an episode is downloaded", Rows::kProgrammes, L"Today/Show/Ep1", 4, L"OpenWindow; episodes 1"},
+        {"a programme's list is fetched before its episodes", Rows::kProgrammes, L"Today/Show", 4, L""},
+        {"a film alone", Rows::kProgrammes, L"Today/Film", 4, L"OpenWindow; episodes 1"},
+        {"an episode is shared", Rows::kProgrammes, L"Today/Show/Ep1", 5,
          L"script showModalDialog; sidelist_share"},
-        {"not watched yet: no unmarking", LISTTYPE_RECENT, L"Today/Show", 13, L""},
-        {"marked watched", LISTTYPE_RECENT, L"Today/Show", 12, L"sidelist_markwatched"},
-        {"watched: no second mark", LISTTYPE_RECENT, L"Today/Show", 12, L""},
-        {"watched: unmarked", LISTTYPE_RECENT, L"Today/Show", 13, L"sidelist_markunwatched"},
-        {"no refresh for a programme", LISTTYPE_RECENT, L"Today/Show", 14, L""},
-        {"no upload commands for a programme", LISTTYPE_RECENT, L"Today/Show", 16, L""},
-        {"a group row has no menu", LISTTYPE_RECENT, L"Today", 2, L""},
-        {"command 9 does nothing", LISTTYPE_RECENT, L"Today/Show", 9, L""},
-        {"past the last command", LISTTYPE_RECENT, L"Today/Show", 17, L""},
-        {"before the first command", LISTTYPE_RECENT, L"Today/Show", -1, L""},
-        {"no row: only the continue key", LISTTYPE_RECENT, L"", 0, L"sidelist_continue"},
-        {"no row: no detail", LISTTYPE_RECENT, L"", 2, L""},
-        {"an episode of a favourite", LISTTYPE_FAVORITES, L"Today/Show/Ep1", 4, L"OpenWindow; episodes 1"},
-        {"an uploading file is paused", LISTTYPE_LOCALFILES, L"Uploads/Up", 16, L"Pause"},
-        {"an uploading file is not resumed", LISTTYPE_LOCALFILES, L"Uploads/Up", 15, L""},
-        {"a paused file is resumed", LISTTYPE_LOCALFILES, L"Uploads/Held", 15, L"Resume"},
-        {"a paused file is not paused again", LISTTYPE_LOCALFILES, L"Uploads/Held", 16, L""},
-        {"a cloud file is not shared", LISTTYPE_LOCALFILES, L"Uploads/Up", 5, L""},
-        {"a cloud file is not a favourite", LISTTYPE_LOCALFILES, L"Uploads/Up", 3, L""},
-        {"a cloud file has no download", LISTTYPE_LOCALFILES, L"Uploads/Up", 4, L""},
-        {"a cloud folder is listed again", LISTTYPE_LOCALFILES, L"Uploads/Folder", 14, L"ListFolder"},
-        {"a cloud file has no refresh", LISTTYPE_LOCALFILES, L"Uploads/Up", 14, L""},
+        {"not watched yet: no unmarking", Rows::kProgrammes, L"Today/Show", 13, L""},
+        {"marked watched", Rows::kProgrammes, L"Today/Show", 12, L"sidelist_markwatched"},
+        {"watched: no second mark", Rows::kProgrammes, L"Today/Show", 12, L""},
+        {"watched: unmarked", Rows::kProgrammes, L"Today/Show", 13, L"sidelist_markunwatched"},
+        {"no refresh for a programme", Rows::kProgrammes, L"Today/Show", 14, L""},
+        {"no upload commands for a programme", Rows::kProgrammes, L"Today/Show", 16, L""},
+        {"a group row has no menu", Rows::kProgrammes, L"Today", 2, L""},
+        {"command 9 does nothing", Rows::kProgrammes, L"Today/Show", 9, L""},
+        {"past the last command", Rows::kProgrammes, L"Today/Show", 17, L""},
+        {"before the first command", Rows::kProgrammes, L"Today/Show", -1, L""},
+        {"no row: only the continue key", Rows::kProgrammes, L"", 0, L"sidelist_continue"},
+        {"no row: no detail", Rows::kProgrammes, L"", 2, L""},
+        {"an episode of a favourite", Rows::kFavourites, L"Today/Show/Ep1", 4, L"OpenWindow; episodes 1"},
+        {"an uploading file is paused", Rows::kCloud, L"Uploads/Up", 16, L"Pause"},
+        {"an uploading file is not resumed", Rows::kCloud, L"Uploads/Up", 15, L""},
+        {"a paused file is resumed", Rows::kCloud, L"Uploads/Held", 15, L"Resume"},
+        {"a paused file is not paused again", Rows::kCloud, L"Uploads/Held", 16, L""},
+        {"a cloud file is not shared", Rows::kCloud, L"Uploads/Up", 5, L""},
+        {"a cloud file is not a favourite", Rows::kCloud, L"Uploads/Up", 3, L""},
+        {"a cloud file has no download", Rows::kCloud, L"Uploads/Up", 4, L""},
+        {"a cloud folder is listed again", Rows::kCloud, L"Uploads/Folder", 14, L"ListFolder"},
+        {"a cloud file has no refresh", Rows::kCloud, L"Uploads/Up", 14, L""},
+        {"a file is played", Rows::kLocal, L"Local/Movie", 0, L"sidelist_continue"},
+        {"a missing file is not played", Rows::kLocal, L"Local/Gone", 0, L""},
+        {"a file is not shared", Rows::kLocal, L"Local/Movie", 5, L""},
+        {"a file has no detail", Rows::kLocal, L"Local/Movie", 2, L""},
+        {"a file is marked watched", Rows::kLocal, L"Local/Movie", 12, L"sidelist_markwatched"},
+        {"a recommendation's detail", Rows::kRecommended, L"Picks/Pick", 2, L"infobtnfunc2"},
+        {"a recommendation is not downloaded", Rows::kRecommended, L"Picks/Pick", 4, L""},
+        {"a recommendation is not deleted", Rows::kRecommended, L"Picks/Pick", 1, L""},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.listType == LISTTYPE_LOCALFILES) BuildCloud();
-        else BuildProgrammes(c.listType);
+        switch (c.rows) {
+        case Rows::kProgrammes: BuildProgrammes(LISTTYPE_RECENT); break;
+        case Rows::kFavourites: BuildProgrammes(LISTTYPE_FAVORITES); break;
+        case Rows::kCloud: BuildCloud(); break;
+        case Rows::kLocal: BuildLocal(); break;
+        case Rows::kRecommended: BuildRecommended(); break;
+        }
         Model().ClearSelection(FALSE);
         if (*c.row) Select(c.row);
         CComPtr<ICollectionFolder> collection;
