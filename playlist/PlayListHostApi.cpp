@@ -93,9 +93,13 @@ STDMETHODIMP CPlayListHost::UploadDAC(BSTR bstrContent) {
     return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::HandleMenuCmd(long, long) {
-    // TODO: the window's command dispatcher (not built yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::HandleMenuCmd(long aCmdId, long) {
+    // The window knows its own list; the host's list type is not needed.
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->HandleMenuCmd(aCmdId);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CPlayListHost::playingLocalChannel(BSTR aPath) {

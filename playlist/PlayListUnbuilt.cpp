@@ -51,12 +51,6 @@ int CPlayListWnd::SetFolderEntryFavorite(CReportCtrl3*, HRPTITEM, long) noexcept
 // ==== hit: end ====
 
 
-// ==== commands: begin ====
-long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
-int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }
-// ==== commands: end ====
-
-
 
 
 // ==== play: begin ====

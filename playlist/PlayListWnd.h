@@ -687,6 +687,40 @@ public:
     // Runs one menu or button command; 0 without a row control, else 1.
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
+    // The play command on the chosen row (row may be null; PlayListPlay.cpp); false when the
+    // command ends without its usage key.
+    bool RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The command bodies (PlayListCommandBodies.cpp): 1 when they acted, 0 when the row, its
+    // node or a host object they need is missing (DownloadItem: 0 also for a single episode,
+    // which goes to the collection dialog).
+    int ShowItemDetail(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int DownloadItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareCloudItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int HandOverToFrame(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ReverseItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Turns the player's reverse flag of what plays, when it plays the row's programme.
+    int TogglePlayerReverse(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+
+private:
+    // Whether the menu that led to the command offers it for row now; logs a refusal.
+    bool IsCommandOffered(CReportCtrl3* ctrl, HRPTITEM row, bool selection, long command) noexcept;
+    // The menu the host was shown for the command's row: the row's, the selection's around it,
+    // or the empty area's (null row); false when there was none.
+    bool MenuOf(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept;
+    void DownloadCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void FavoriteCommand(CReportCtrl3* ctrl, HRPTITEM row, bool selection, bool add) noexcept;
+    void UploadCommand(CReportCtrl3* ctrl, bool resume) noexcept;
+    // The channel a favourite change adds or removes: the row's own or its programme's, with
+    // the collection flag the store is given; false when there is none.
+    bool GetFavoriteTarget(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo** channel, VARIANT_BOOL* collection,
+                           bool* forProgramme) noexcept;
+    // One episode to the download manager, named "collection - episode" with prefix;
+    // disabledDefault stands for a download-disabled value the episode does not give.
+    static void AddEpisodeTask(IDownloadMgr* manager, IChannelInfo* episode, BSTR collectionName, bool prefix,
+                               long disabledDefault) noexcept;
+
+public:
 
     // --- Context menus (PlayListMenus.cpp; the entries are PlayListMenus.h) --------------------
     // Whether the row offers the action (a command number; 8 reverse order, 9 pinning): false

@@ -34,6 +34,7 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -45,6 +46,7 @@ UINT RecordedMemberArgs(DISPID id) {
     case CMainWindowStandin::kSize: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
+    case CMainWindowStandin::kInfoButton:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
     case CMainWindowStandin::kShowDownloadTask: return 5;
     }
@@ -241,6 +243,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButton:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
