@@ -762,5 +762,31 @@ TEST_F(PlayListCommands, SharingWhatPlaysTakesItsPicture) {
     EXPECT_EQ(4u, m_mainWindow->CallsOf(L"execScript").size()) << "every share went out";
 }
 
+// Outside a local file the player turns its order only for the programme it plays: the
+// collection of the row's first episode.
+TEST_F(PlayListCommands, ThePlayerTurnsOnlyThePlayingProgramme) {
+    BuildProgrammes(LISTTYPE_RECENT);
+    m_player->SetPlayingLocal(L"", 0);
+    m_player->entry().present = true;
+    const struct {
+        const wchar_t* row;
+        long collection;
+        int result;
+        bool reverse;
+    } cases[] = {
+        {L"Today/Show", kCollectionId, 1, true},
+        {L"Today/Show", kCollectionId, 1, false},
+        {L"Today/Show", kCollectionId + 1, 0, false},  // another programme plays
+        {L"Today/Show", 0, 0, false},                  // no collection plays
+        {L"Today/Show/Ep1", kCollectionId, 0, false},  // an episode row is no programme
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << Narrow(c.row) << " " << c.collection);
+        m_player->SetCollectionId(c.collection);
+        EXPECT_EQ(c.result, m_wnd->TogglePlayerReverse(&Ctrl(), RowAt(c.row)));
+        EXPECT_EQ(c.reverse, m_player->entry().reverse);
+    }
+}
+
 }  // namespace
 }  // namespace playlist_tests
