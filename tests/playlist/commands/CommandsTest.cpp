@@ -23,6 +23,7 @@
 #include "standins/host/PlayerFrameStandin.h"
 #include "standins/host/PlayerStandin.h"
 #include "standins/host/RecordListStandin.h"
+#include "standins/host/SidePanelPageStandin.h"
 #include "standins/host/ScriptCall.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "standins/common/RefCounted.h"
@@ -786,6 +787,26 @@ TEST_F(PlayListCommands, ThePlayerTurnsOnlyThePlayingProgramme) {
         EXPECT_EQ(c.result, m_wnd->TogglePlayerReverse(&Ctrl(), RowAt(c.row)));
         EXPECT_EQ(c.reverse, m_player->entry().reverse);
     }
+}
+
+// Below the rows only the cloud view has a menu, and its one entry is refresh: the root listing
+// is asked once while it is on its way.
+TEST_F(PlayListCommands, RefreshBelowTheRowsListsTheCloudRootInTheCloudViewOnly) {
+    std::shared_ptr<SidePanelPageState> page;
+    CComPtr<CScriptObjectStandin> pageObject = InstallSidePanelPage(&page);
+    ASSERT_TRUE(pageObject && page);
+    BuildCloud();
+    Model().ClearSelection(FALSE);
+    MarkEffects();
+    EXPECT_EQ(1, m_wnd->HandleMenuCmd(14));
+    EXPECT_EQ(L"", Effects()) << "the local files themselves have no menu there";
+    page->localToCloud = true;
+    EXPECT_EQ(1, m_wnd->HandleMenuCmd(14));
+    EXPECT_EQ(L"ListFolder", Effects());
+    EXPECT_EQ(1, m_wnd->HandleMenuCmd(14));
+    EXPECT_EQ(L"ListFolder", Effects()) << "the root listing is on its way already";
+    EXPECT_EQ(1, m_wnd->HandleMenuCmd(2));
+    EXPECT_EQ(L"ListFolder", Effects()) << "nothing else is offered there";
 }
 
 }  // namespace
