@@ -70,12 +70,16 @@ bool CPlayListWnd::RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     case LISTTYPE_FAVORITES:
         if (GetNodeType(ctrl, row) != ROW_LOCALFOLDER) PlayChannelById(ctrl, row);
         return true;
-    case LISTTYPE_LOCALFILES:
+    case LISTTYPE_LOCALFILES: {
         // A folder row of the local files list that was never opened has nothing to play yet.
-        if (!IsLocalToCloudList() && GetItemLevel(ctrl, row) == ROWLEVEL_PARENT && !model.ItemHasChildren(row))
-            return false;
+        const bool unopenedFolder = GetItemLevel(ctrl, row) == ROWLEVEL_PARENT && !model.ItemHasChildren(row);
+        AliveGuard alive(*this);
+        const bool cloudView = IsLocalToCloudList();  // asks the side panel's page
+        if (alive.Lost() || !(ctrl = GetReportCtrl()) || ctrl->Model().GetItemIndex(row) < 0) return true;
+        if (!cloudView && unopenedFolder) return false;
         PlayItem(ctrl, row, 1, false);
         return true;
+    }
     default:
         return true;
     }

@@ -8,7 +8,9 @@
 
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
+#include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/PlayerStandin.h"
@@ -335,11 +337,26 @@ TEST_F(PlayListPlay, ACloudEpisodePlaysFromDiskWhenItCan) {
 }
 
 // A programme made only of flagged episodes goes to the channel manager, not the player.
+// It plays the episode the local records name for the programme's list, else the first.
 TEST_F(PlayListPlay, AProgrammeOfFlaggedEpisodesPlaysThroughTheChannelManager) {
-    HRPTITEM programme = AddProgramme({-101, -102});
-    EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), programme, 1, false));
-    EXPECT_TRUE(m_player->plays().empty());
-    EXPECT_EQ(std::vector<std::wstring>{L"PlayChannel 101 35 1"}, m_manager->plays());
+    CLocalManagerStandin* records = InstalledLocalManager();
+    ASSERT_NE(nullptr, records);
+    const struct {
+        long lastWatched;  // 0: no record
+        const wchar_t* play;
+    } cases[] = {{0, L"PlayChannel 101 35 1"}, {102, L"PlayChannel 102 35 1"}, {999, L"PlayChannel 101 35 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastWatched);
+        Model().DeleteAllItems();
+        records->Clear();
+        if (c.lastWatched) records->Watched(kProgrammeId, kSubList, c.lastWatched, 1000);
+        const size_t before = m_manager->plays().size();
+        HRPTITEM programme = AddProgramme({-101, -102});
+        EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), programme, 1, false));
+        EXPECT_TRUE(m_player->plays().empty());
+        ASSERT_EQ(before + 1, m_manager->plays().size());
+        EXPECT_EQ(c.play, m_manager->plays().back());
+    }
 }
 
 class PlayListPlayLocal : public PlayListPlay {
@@ -430,6 +447,9 @@ TEST_F(PlayListPlayLocal, AFolderNeverOpenedStartsAtTheFileItsRecordNames) {
         m_player->ClearCalls();
         HRPTITEM folder = AddFolder(Folder(kLocalSourceOwn, c.answersRecord), false);
         ASSERT_FALSE(Model().ItemHasChildren(folder));
+        // The play command leaves a folder never opened alone (and sends no usage key).
+        EXPECT_FALSE(m_wnd->RunPlayCommand(&Ctrl(), folder));
+        EXPECT_TRUE(m_player->plays().empty());
         ASSERT_EQ(1, m_wnd->PlayItem(&Ctrl(), folder, 1, false));
         EXPECT_EQ(L"a.mp4,b.mp4,c.mp4", Tree(folder));
         ASSERT_NE(nullptr, LastPlay());
