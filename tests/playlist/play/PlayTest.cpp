@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ComBSTR.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
@@ -493,6 +494,29 @@ TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
             EXPECT_EQ(0, LastPlay()->index);
         }
     }
+
+    // A local file plays after the file of the path the host gives; the path stays the host's.
+    Model().DeleteAllItems();
+    m_player->ClearCalls();
+    m_wnd->SetLoopMode(1);
+    HRPTITEM local = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    const struct {
+        long id;
+        const wchar_t* path;
+    } files[] = {{21, L"C:\\v\\one.mp4"}, {22, L"C:\\v\\two.mp4"}};
+    for (const auto& f : files) {
+        LocalFileValues file;
+        file.id = f.id;
+        file.name = f.path;
+        file.path = f.path;
+        m_wnd->InsertLocalFileRow(&Ctrl(), NewLocalFileNode(file), local, RPTI_LAST, 0);
+    }
+    CComBSTR current(L"C:\\v\\one.mp4");
+    EXPECT_EQ(S_OK, hostRef->PlayNextChannel(0, current));
+    EXPECT_EQ(L"C:\\v\\one.mp4", std::wstring(current.m_str, current.Length()));
+    ASSERT_NE(nullptr, LastPlay());
+    EXPECT_EQ(L"two.mp4", Items(LastPlay()->list));
+
     m_wnd.reset();
     EXPECT_EQ(E_FAIL, hostRef->PlayNextChannel(1, nullptr)) << "no window: nothing played";
     UnregisterHostService(kPlayListHostContract);
