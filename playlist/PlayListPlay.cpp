@@ -161,7 +161,12 @@ int CPlayListWnd::PlayItem(CReportCtrl3* ctrl, HRPTITEM row, long reason, bool f
             PlayCloudChannelRow(ctrl, row);
             return 1;
         }
-        if (programme && !ctrl->Model().ItemHasChildren(row)) {
+        // A flagged episode counts as a programme but has no episode list of its own to fetch:
+        // it goes to the channel manager below.
+        VARIANT_BOOL collection = VARIANT_FALSE;
+        channel->GetIsCollection(&collection);
+        const bool hasList = level == ROWLEVEL_PARENT || IsHostTrue(collection);
+        if (programme && hasList && !ctrl->Model().ItemHasChildren(row)) {
             long id = 0, subList = 0;
             channel->GetId(&id);
             channel->GetSubListId(&subList);

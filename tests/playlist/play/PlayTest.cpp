@@ -358,6 +358,15 @@ TEST_F(PlayListPlay, AProgrammeOfFlaggedEpisodesPlaysThroughTheChannelManager) {
         ASSERT_EQ(before + 1, m_manager->plays().size());
         EXPECT_EQ(c.play, m_manager->plays().back());
     }
+    // A flagged episode played by itself: its own channel, with its programme's collection
+    // flag, and no list asked for it.
+    Model().DeleteAllItems();
+    HRPTITEM programme = AddProgramme({101, -102});
+    const int requests = m_manager->listRequests();
+    EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), Child(programme, 1), 1, false));
+    EXPECT_EQ(requests, m_manager->listRequests());
+    EXPECT_EQ(L"PlayChannel 102 35 1", m_manager->plays().back());
+    EXPECT_TRUE(m_player->plays().empty());
 }
 
 class PlayListPlayLocal : public PlayListPlay {
