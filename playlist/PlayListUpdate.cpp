@@ -226,6 +226,12 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
             }
         }
         if (!model.ItemHasChildren(row)) {
+            // The play that waited for these episodes is over: a list that comes later for
+            // another reason must not start it.
+            if (m_pendingPlayId == id) {
+                VYRO_LOG(1, L"PlayList::[EndUpdate] the episodes to play did not come, nothing plays");
+                m_pendingPlayId = 0;
+            }
             model.SetItemCheck(model.GetItemIndex(row), 0, ROWLEVEL_LEAF);
             const int index = model.GetItemIndex(row);
             model.RedrawItems(index, index);

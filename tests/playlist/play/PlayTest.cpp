@@ -9,7 +9,9 @@
 #include "platform/ComBSTR.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
+#include "host/IPlayRecordEventFilter.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
@@ -47,9 +49,9 @@ protected:
         values.subIdFlag = flagged;
         return values;
     }
-    static ChannelNodeValues Programme() {
+    static ChannelNodeValues Programme(long id = kProgrammeId) {
         ChannelNodeValues values;
-        values.id = kProgrammeId;
+        values.id = id;
         values.name = L"Show";
         values.catalogId = 7;
         values.isCollection = true;
@@ -83,6 +85,24 @@ protected:
         return text;
     }
     const PlayerPlay* LastPlay() const { return m_player->plays().empty() ? nullptr : &m_player->plays().back(); }
+    // The process's playlist host with a new window linked to it, in the recent list: the
+    // host hands the window the channel manager's answers.
+    CComPtr<IPlayListHost> MakeHost() {
+        CComObjectCached<CPlayListHost>* object = nullptr;
+        CComPtr<IPlayListHost> host;
+        if (FAILED(CComObjectCached<CPlayListHost>::CreateInstance(&object))) return host;
+        object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&host));
+        RecreateWindow();
+        EXPECT_EQ(m_wnd.get(), object->GetWindow());
+        m_wnd->FilterList(LISTTYPE_RECENT, true);
+        Model().DeleteAllItems();
+        return host;
+    }
+    void DropHost(CComPtr<IPlayListHost>& host) {
+        m_wnd.reset();
+        UnregisterHostService(kPlayListHostContract);
+        host.Release();
+    }
 
     CComPtr<CPlayerStandin> m_player;
 };
@@ -252,36 +272,46 @@ TEST_F(PlayListPlay, ThePlayCommandPlaysAsItsListSays) {
 // A programme without its episodes asks for them and plays once they are in, with the
 // reason it was played for.
 TEST_F(PlayListPlay, AProgrammeWithoutEpisodesPlaysWhenTheyArrive) {
-    CComObjectCached<CPlayListHost>* host = nullptr;
-    ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&host));
-    CComPtr<IPlayListHost> hostRef;
-    host->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&hostRef));
-    RecreateWindow();
-    ASSERT_EQ(m_wnd.get(), host->GetWindow());
-    m_wnd->FilterList(LISTTYPE_RECENT, true);
-    Model().DeleteAllItems();
+    CComPtr<IPlayListHost> host = MakeHost();
+    ASSERT_TRUE(host);
     m_wnd->SetLoopMode(1);
-
-    CComPtr<IChannelInfo> programme = MakeChannelNode(Programme());
-    std::vector<CComPtr<IDispatch>> episodes;
-    for (long id : {101L, 102L, 103L}) episodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(Episode(id))));
-    m_manager->SetEpisodes(kSubList, kProgrammeId, CComQIPtr<IDispatch>(programme), episodes);
-    HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), programme, m_wnd->FindGroupRow(WatchGroupToday, true),
-                                           RPTI_LAST, 0);
-    ASSERT_NE(nullptr, row);
-    const int requests = m_manager->listRequests();
-    EXPECT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 2, false));
-    EXPECT_EQ(requests + 1, m_manager->listRequests());
-    EXPECT_TRUE(m_player->plays().empty()) << "nothing plays before the list is in";
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return !m_player->plays().empty(); }));
-    const PlayerPlay& play = m_player->plays().back();
-    EXPECT_EQ(L"101,102,103", Items(play.list));
-    EXPECT_EQ(0, play.index) << "played as the next item: from the first episode";
-    EXPECT_EQ(1u, m_player->plays().size());
-
-    m_wnd.reset();
-    UnregisterHostService(kPlayListHostContract);
-    hostRef.Release();
+    const struct {
+        const char* name;
+        long id;
+        AnswerMode answer;
+        const wchar_t* played;  // the list handed over, empty: nothing played
+    } cases[] = {{"answered", 200, AnswerMode::kNormal, L"101,102,103"}, {"failed", 300, AnswerMode::kFail, L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model().DeleteAllItems();
+        m_player->ClearCalls();
+        CComPtr<IChannelInfo> programme = MakeChannelNode(Programme(c.id));
+        std::vector<CComPtr<IDispatch>> episodes;
+        for (long id : {101L, 102L, 103L}) episodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(Episode(id))));
+        m_manager->SetEpisodes(kSubList, c.id, CComQIPtr<IDispatch>(programme), episodes);
+        m_manager->ExpireList(11, kSubList, c.id);
+        m_manager->SetAnswerMode(kRecordKindWatch, c.id, c.answer);
+        HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), programme, m_wnd->FindGroupRow(WatchGroupToday, true),
+                                               RPTI_LAST, 0);
+        ASSERT_NE(nullptr, row);
+        const int requests = m_manager->listRequests();
+        EXPECT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 2, false));
+        EXPECT_EQ(requests + 1, m_manager->listRequests());
+        EXPECT_TRUE(m_player->plays().empty()) << "nothing plays before the list is in";
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+        EXPECT_EQ(c.played, LastPlay() ? Items(LastPlay()->list) : L"");
+        if (LastPlay()) {
+            EXPECT_EQ(0, LastPlay()->index) << "played as the next item: from the first episode";
+            EXPECT_EQ(1u, m_player->plays().size());
+        }
+        // The episodes come later for another reason (the row opened): that play is over.
+        m_player->ClearCalls();
+        m_manager->SetAnswerMode(kRecordKindWatch, c.id, AnswerMode::kNormal);
+        if (!Model().ItemHasChildren(row)) m_wnd->StartItemDownload(&Ctrl(), row, c.id, kSubList, false, false);
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+        EXPECT_TRUE(m_player->plays().empty());
+    }
+    DropHost(host);
 }
 
 // With the episode list at hand the programme's rows are made from it at once and the play
@@ -471,12 +501,8 @@ TEST_F(PlayListPlayLocal, AFolderNeverOpenedStartsAtTheFileItsRecordNames) {
 // The host's next channel: the row after the current one by the loop mode, and the loop's
 // wrap to the first row is a play too.
 TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
-    CComObjectCached<CPlayListHost>* host = nullptr;
-    ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&host));
-    CComPtr<IPlayListHost> hostRef;
-    host->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&hostRef));
-    RecreateWindow();
-    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    CComPtr<IPlayListHost> hostRef = MakeHost();
+    ASSERT_TRUE(hostRef);
     const struct {
         long loopMode;
         long current;
@@ -528,8 +554,7 @@ TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
 
     m_wnd.reset();
     EXPECT_EQ(E_FAIL, hostRef->PlayNextChannel(1, nullptr)) << "no window: nothing played";
-    UnregisterHostService(kPlayListHostContract);
-    hostRef.Release();
+    DropHost(hostRef);
 }
 
 }  // namespace
