@@ -279,8 +279,11 @@ TEST_F(PlayListPlay, AProgrammeWithoutEpisodesPlaysWhenTheyArrive) {
         const char* name;
         long id;
         AnswerMode answer;
+        bool rowGoes;           // the row is deleted before the answer comes
         const wchar_t* played;  // the list handed over, empty: nothing played
-    } cases[] = {{"answered", 200, AnswerMode::kNormal, L"101,102,103"}, {"failed", 300, AnswerMode::kFail, L""}};
+    } cases[] = {{"answered", 200, AnswerMode::kNormal, false, L"101,102,103"},
+                 {"failed", 300, AnswerMode::kFail, false, L""},
+                 {"row gone", 400, AnswerMode::kNormal, true, L""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Model().DeleteAllItems();
@@ -298,8 +301,15 @@ TEST_F(PlayListPlay, AProgrammeWithoutEpisodesPlaysWhenTheyArrive) {
         EXPECT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 2, false));
         EXPECT_EQ(requests + 1, m_manager->listRequests());
         EXPECT_TRUE(m_player->plays().empty()) << "nothing plays before the list is in";
+        if (c.rowGoes) Model().DeleteAllItems();
         ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
         EXPECT_EQ(c.played, LastPlay() ? Items(LastPlay()->list) : L"");
+        if (c.rowGoes) {
+            // The answer made the programme's row again; without its episodes, a later answer
+            // fills it once more.
+            ASSERT_NE(nullptr, row = m_wnd->FindRowById(c.id, false));
+            Model().DeleteItem(row, TRUE);
+        }
         if (LastPlay()) {
             EXPECT_EQ(0, LastPlay()->index) << "played as the next item: from the first episode";
             EXPECT_EQ(1u, m_player->plays().size());
