@@ -249,24 +249,45 @@ TEST_F(PlayListPlay, RowsWithoutAChannelAreRefusedAndNothingIsStopped) {
     }
 }
 
+// Waiting to be watched and favourites play the programme alone by its ids; elsewhere the
+// programme goes with its episodes.
 TEST_F(PlayListPlay, ThePlayCommandPlaysAsItsListSays) {
-    // Waiting to be watched: the channel alone, by its ids.
-    HRPTITEM waiting = AddKindRow(RPTI_ROOT, WatchGroupUnWatch, L"UnWatch");
-    ChannelNodeValues values = Programme();
-    values.downloadFlagA = 9;
-    HRPTITEM row = AddChannel(waiting, values);
-    EXPECT_TRUE(m_wnd->RunPlayCommand(&Ctrl(), row));
-    ASSERT_NE(nullptr, LastPlay());
-    EXPECT_EQ(67, LastPlay()->source);
-    EXPECT_EQ(3, LastPlay()->list.startMode);
-    ASSERT_EQ(1u, LastPlay()->list.items.size());
-    const PlayListItem& item = LastPlay()->list.items[0];
-    EXPECT_EQ(7, item.catalogId);
-    EXPECT_EQ(kProgrammeId, item.channelId);
-    EXPECT_EQ(1, item.collection);
-    EXPECT_EQ(-1, item.number);
-    EXPECT_EQ(9, item.downloadFlag);
-    EXPECT_EQ(0, m_manager->listRequests()) << "no episode list is asked for";
+    const struct {
+        const char* name;
+        long listType;
+        long group;
+        long source;
+        const wchar_t* items;
+    } cases[] = {
+        {"waiting to be watched", LISTTYPE_RECENT, WatchGroupUnWatch, 67, L"100"},
+        {"favourites", LISTTYPE_FAVORITES, FavGroupToday, 67, L"100"},
+        {"watched today", LISTTYPE_RECENT, WatchGroupToday, 35, L"101,102"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_wnd->FilterList(c.listType, true);
+        Model().DeleteAllItems();
+        m_player->ClearCalls();
+        ChannelNodeValues values = Programme();
+        values.downloadFlagA = 9;
+        HRPTITEM row = AddChannel(AddKindRow(RPTI_ROOT, c.group, L"Group"), values);
+        AddChannel(row, Episode(101));
+        AddChannel(row, Episode(102));
+        const int requests = m_manager->listRequests();
+        EXPECT_TRUE(m_wnd->RunPlayCommand(&Ctrl(), row));
+        ASSERT_NE(nullptr, LastPlay());
+        EXPECT_EQ(c.source, LastPlay()->source);
+        EXPECT_EQ(c.items, Items(LastPlay()->list));
+        EXPECT_EQ(3, LastPlay()->list.startMode);
+        EXPECT_EQ(requests, m_manager->listRequests()) << "no episode list is asked for";
+        if (c.source == 67) {
+            const PlayListItem& item = LastPlay()->list.items[0];
+            EXPECT_EQ(7, item.catalogId);
+            EXPECT_EQ(1, item.collection);
+            EXPECT_EQ(-1, item.number);
+            EXPECT_EQ(9, item.downloadFlag);
+        }
+    }
 }
 
 // A programme without its episodes asks for them and plays once they are in, with the
