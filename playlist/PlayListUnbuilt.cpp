@@ -51,10 +51,3 @@ int CPlayListWnd::SetFolderEntryFavorite(CReportCtrl3*, HRPTITEM, long) noexcept
 // ==== hit: end ====
 
 
-
-
-// ==== play: begin ====
-int CPlayListWnd::PlayItem(CReportCtrl3*, HRPTITEM, bool, bool) noexcept { NotYet(L"playing"); return 0; }
-int CPlayListWnd::PlayChannelById(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"playing"); return 0; }
-int CPlayListWnd::PlayNext() noexcept { NotYet(L"playing"); return 0; }
-// ==== play: end ====

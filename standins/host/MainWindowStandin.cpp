@@ -35,6 +35,7 @@ const MemberName kMembers[] = {
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
     {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -244,6 +245,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kShowSearchDetail:
         case kSkipSearchResult:
         case kInfoButton:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:

@@ -58,6 +58,8 @@ public:
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
     // The side panel's member: recorded, answered S_OK with its two arguments.
     enum : DISPID { kInfoButton = 30 };
+    // The playlist's: the information pane of what plays opened, without switching it.
+    enum : DISPID { kInfoButtonNoSwitch = 40 };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
