@@ -110,6 +110,9 @@ TEST_F(PlayListWindow, TheSkinsPlaylistFileStylesTheRowControl) {
         wchar_t folder[MAX_PATH] = {};
         ASSERT_TRUE(CSkinImageCache::GetInstance()->GetComponentPath(folder));
         EXPECT_EQ(c.skin->File(L"playlist"), folder);
+        ASSERT_TRUE(CSkinImageCache::GetInstance()->GetCommonPath(folder));
+        const std::wstring& path = c.skin->path();
+        EXPECT_EQ(path.substr(0, path.find_last_of(L'\\')) + L"\\common", folder) << "beside the skin folder";
     }
 }
 
