@@ -296,6 +296,28 @@ TEST_F(PlayListWindowRows, TipTextsLeaveNothingBehindWhenTheControlFreesThem) {
     EXPECT_LT(testing_support::HeapBytesInUse(), before + 1024);
 }
 
+TEST_F(PlayListWindowRows, TheNodeAtAPointIsTheRowUnderItOrNone) {
+    const RECT first = RowRect(0), last = RowRect(2);
+    struct Case {
+        const char* name;
+        POINT point;
+        int row;  // index into m_rows, -1 none
+    };
+    const Case cases[] = {
+        {"on the first row", {10, (first.top + first.bottom) / 2}, 0},
+        {"on the last row", {10, last.bottom - 1}, 2},
+        {"below the rows", {10, last.bottom + 40}, -1},
+        {"the menu key's point", {-1, -1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDispatch* node = reinterpret_cast<IDispatch*>(1);
+        const int index = CPlayListUtils::GetNodeAtPoint(&Ctrl(), c.point, &node);
+        EXPECT_EQ(c.row < 0 ? RPT_NOROW : Model().GetItemIndex(m_rows[c.row]), index);
+        EXPECT_EQ(nullptr, node) << "node-less rows hand out no node";
+    }
+}
+
 TEST_F(PlayListWindowRows, AnAnimationStepRedrawsOnlyItsRow) {
     ASSERT_TRUE(m_wnd->Style().GetLoadingImage());
     EXPECT_EQ(m_wnd->m_hWnd, m_wnd->Style().GetLoadingImage()->GetAnimWnd());
