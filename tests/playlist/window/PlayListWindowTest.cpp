@@ -378,6 +378,29 @@ TEST_F(PlayListWindow, TheHostMakesANewPanelPerRequestAndEmbedsItThroughIWidget)
     EXPECT_EQ(filters, m_msgManager->FilterCount());
 }
 
+// Made and destroyed by the host under one frame, each panel gives back its windows, GDI
+// objects and memory: its style's pictures and fonts, its tooltip, its message filter.
+TEST_F(PlayListWindow, PanelsTheHostMakesAndDestroysLeaveNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            CComPtr<CPlayListWnd> panel;
+            panel.Attach(CPlayListWnd::CreateObject());
+            ASSERT_TRUE(panel);
+            IWidget* widget = panel;
+            const HWND made = widget->Create(m_frame.hwnd(), 0);
+            ASSERT_NE(nullptr, made);
+            SendMessageW(made, WM_SIZE, 0, MAKELPARAM(300, 500));
+            UpdateWindow(made);
+            ASSERT_TRUE(panel->Style().GetLoadingImage());
+            EXPECT_TRUE(widget->Destroy());
+            panel.Release();
+            testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; });
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
+    EXPECT_EQ(1u, m_msgManager->FilterCount()) << "only the filter of the fixture's panel stays";
+}
+
 TEST_F(PlayListWindow, TheWheelGoesToTheListUnderTheMouse) {
     testing_support::TestParentWindow outside(100, 100);
     ASSERT_TRUE(SetWindowPos(outside.hwnd(), HWND_TOP, 500, 0, 100, 100, SWP_NOACTIVATE));
