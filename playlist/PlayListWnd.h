@@ -662,6 +662,21 @@ public:
     void SelectGroupOnCtrlClick(HRPTITEM row) noexcept;
     void SelectSubtree(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     void ToggleSubtreeSelection(CReportCtrl3* ctrl, HRPTITEM row, bool recursive) noexcept;
+    // Clearing a group: every member is deleted with its record (the host reports each removal,
+    // and the rows, the emptied group with them, go then), so no reload brings them back.
+    void ClearGroup(HRPTITEM group) noexcept;
+
+private:
+    // A guide programme double-clicked: played back, played live or nothing, by its times.
+    void PlayGuideProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The hover row forgotten and its toolbar slide stopped.
+    void StopHoverSlide() noexcept;
+    // Whether a top row other than `except` is selected.
+    bool IsOtherTopSelected(CReportCtrl3* ctrl, HRPTITEM except) noexcept;
+    void SelectAsWhole(CReportCtrl3* ctrl, HRPTITEM top) noexcept;
+    void ReleaseWhole(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM clicked) noexcept;
+
+public:
 
     // --- Row drawing (PlayListDraw*.cpp) ------------------------------------------------------
     // Level-1 and level-2 rows into canvas; rect is the row's drawing rectangle.
