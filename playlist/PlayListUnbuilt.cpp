@@ -15,20 +15,7 @@ void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTI
 // ==== draw: end ====
 
 
-// ==== commands: begin ====
-long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
-int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }
-// ==== commands: end ====
-
-
 // ==== menus: begin ====
 LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
 // ==== menus: end ====
-
-
-// ==== play: begin ====
-int CPlayListWnd::PlayItem(CReportCtrl3*, HRPTITEM, bool, bool) noexcept { NotYet(L"playing"); return 0; }
-int CPlayListWnd::PlayChannelById(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"playing"); return 0; }
-int CPlayListWnd::PlayNext() noexcept { NotYet(L"playing"); return 0; }
-// ==== play: end ====

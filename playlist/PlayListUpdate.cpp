@@ -280,8 +280,9 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     }
     if (model.ItemHasChildren(row) && m_pendingPlayId > 0 && m_pendingPlayId == id) {
         VYRO_LOG(1, L"PlayList::本次下载完成，需要播放！！");
-        // TODO: the row is played with the pending reason (PlayItem), with the playing items.
         m_pendingPlayId = 0;
+        PlayItem(ctrl, row, m_playReason, false);
+        if (alive.Lost() || !(ctrl = GetReportCtrl())) return result;
     }
     long playingChannel = 0, playingProgramme = 0;
     GetPlayingIds(&playingChannel, &playingProgramme);

@@ -34,6 +34,7 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
     {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
@@ -243,6 +244,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:

@@ -56,8 +56,10 @@ public:
 
     // The search box's members: recorded, answered S_OK when their arguments count right.
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
+    // The playlist's: the information pane of what plays opened, without switching it.
+    enum : DISPID { kInfoButtonNoSwitch = 40 };
     // The side panel's tab switch ("SetSelectedTabName" (tab name)): recorded.
-    enum : DISPID { kSetSelectedTabName = 40 };
+    enum : DISPID { kSetSelectedTabName = 41 };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
