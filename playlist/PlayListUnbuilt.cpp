@@ -6,7 +6,7 @@
 #include "platform/DebugTrace.h"
 
 namespace {
-void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
+[[maybe_unused]] void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
 }  // namespace
 
 // ==== draw: begin ====
