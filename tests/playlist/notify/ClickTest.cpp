@@ -209,9 +209,11 @@ TEST_F(RecentClicks, KeysPlayAndOpenRows) {
 // hot-row record; the reference on its node goes.
 TEST_F(RecentClicks, ADeletedRowIsForgottenEverywhere) {
     HRPTITEM seven = m_wnd->FindRowById(7, false);
+    AddKindRow(seven, 0, L"e7");  // a programme with episodes slides its toolbar in
     Click(seven, 62);
     NMREPORT hover = RowRecord(seven);
     Send(hover.hdr, RPTN_HOVERCHANGED);
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0);
     ASSERT_EQ(seven, m_wnd->GetClickRow());
     ASSERT_EQ(seven, m_wnd->GetHoverRow());
     ASSERT_EQ(seven, m_wnd->GetExpandingItem());
@@ -227,13 +229,27 @@ TEST_F(RecentClicks, ADeletedRowIsForgottenEverywhere) {
     EXPECT_EQ(nullptr, m_wnd->GetExpandingItem());
     EXPECT_EQ(nullptr, m_wnd->HotItem().row);
     EXPECT_EQ(held - 1, RefCount(node));
+    // A tick of the slide that was under way finds nothing to move.
+    m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide);
+    EXPECT_EQ(0, m_wnd->GetSlideOffset());
 }
 
-TEST_F(RecentClicks, MouseLeaveForgetsTheHoverRow) {
+TEST_F(RecentClicks, HoverSlidesTheToolbarOfProgrammesOnlyAndLeavingStopsIt) {
+    HRPTITEM seven = m_wnd->FindRowById(7, false);
+    AddKindRow(seven, 0, L"e7");
+    NMREPORT hover = RowRecord(seven);
+    EXPECT_EQ(1, Send(hover.hdr, RPTN_HOVERCHANGED));
+    EXPECT_EQ(seven, m_wnd->GetHoverRow());
+    EXPECT_GT(m_wnd->GetSlideOffset(), 0);
+    // A row without a toolbar: the slide is back at its start.
     HRPTITEM five = m_wnd->FindRowById(5, false);
-    NMREPORT hover = RowRecord(five);
+    hover = RowRecord(five);
     EXPECT_EQ(1, Send(hover.hdr, RPTN_HOVERCHANGED));
     EXPECT_EQ(five, m_wnd->GetHoverRow());
+    EXPECT_EQ(0, m_wnd->GetSlideOffset());
+    hover = RowRecord(seven);
+    Send(hover.hdr, RPTN_HOVERCHANGED);
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0);
     NMREPORT leave{};
     EXPECT_EQ(1, Send(leave.hdr, RPTN_MOUSELEAVE));
     EXPECT_EQ(nullptr, m_wnd->GetHoverRow());
