@@ -21,10 +21,6 @@ int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYe
 // ==== commands: end ====
 
 
-// ==== menus: begin ====
-LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
-// ==== menus: end ====
 
 
 // ==== play: begin ====
