@@ -182,6 +182,7 @@ std::wstring CPlayListWnd::GetLocalPathAfter(const wchar_t* currentPath) {
 }
 
 void CPlayListWnd::SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !row) return;
     CComBSTR value(text ? text : L"");

@@ -34,11 +34,6 @@ void CPlayListWnd::ToggleSubtreeSelection(CReportCtrl3*, HRPTITEM, bool) noexcep
 // ==== notify: end ====
 
 
-// ==== draw: begin ====
-void CPlayListWnd::DrawParentRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-// ==== draw: end ====
-
 
 // ==== hit: begin ====
 long CPlayListWnd::HitTestParentRow(CReportCtrl3*, RPTHITTESTINFO*, const RECT&) noexcept { return 0; }
