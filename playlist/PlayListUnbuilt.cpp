@@ -9,10 +9,6 @@ namespace {
 void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
 }  // namespace
 
-// ==== draw: begin ====
-void CPlayListWnd::DrawParentRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-// ==== draw: end ====
 
 
 // ==== commands: begin ====
