@@ -13,14 +13,11 @@
 
 namespace {
 
-constexpr wchar_t kFetchFailedText[] = L"列表获取失败";
 constexpr wchar_t kRetryText[] = L"重试";
-constexpr int kFetchFailedIndent = 20;
 constexpr int kRetryGap = 8;
 constexpr int kEmptyPageOffset = 20;
 
 constexpr long kPartRetryButton = 66;
-constexpr long kPartRetryLink = 67;
 
 std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr UINT kAnyPlaying = ROWSTATE_PLAYING | ROWSTATE_VPLAYING | ROWSTATE_LASTWATCHED;
 constexpr UINT kPlayingMarks = ROWSTATE_PLAYING | ROWSTATE_VPLAYING;
-constexpr long kPartBooking = 65;
 constexpr int kCloudPictureInset = 10;  // cloud pictures end this far left of the cell's end
 constexpr int kTimeColumn = 50;         // a programme's start time before its title
 constexpr int kTitleTail = 35;          // kept free right of a programme's title

@@ -744,8 +744,8 @@ public:
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
     // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
-    // The tree box the row shows in a state (the loading picture instead while a level-1
-    // channel, cloud or TV channel row loads); null for none.
+    // The tree box the row shows in a state, of its tree depth (the loading picture instead
+    // while a level-1 channel, cloud or TV channel row loads); null for none.
     CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
     // The playing mark of a row: playingStatus while the row plays and the playing id is
     // known, vplayingStatus for the virtual mark; null when the row shows none.
@@ -753,9 +753,6 @@ public:
     bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
     // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
     RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
-    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
-    // number it), as the live caption.
-    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
     // The retry link of a failed fetch row, measured in the text font.
     RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
     // A progress text is shown unless empty or the host's "ended" text ("e...").

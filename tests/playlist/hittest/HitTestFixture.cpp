@@ -24,8 +24,8 @@ const Picture kPictures[] = {
 std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 // Every picture in all four states, and the tree boxes of the four levels.
-std::string SkinText() {
-    std::string xml = "<playlist><images><treebox>";
+std::string SkinText(const std::string& spaceElements) {
+    std::string xml = "<playlist><space>" + spaceElements + "</space><images><treebox>";
     for (const char* table : {"collapse", "expand"}) {
         xml += std::string("<") + table + ">";
         for (int level = 1; level <= 4; ++level) xml += "<level normal=\"box.png\" hover=\"box.png\">";
@@ -55,7 +55,7 @@ void PlayListHitTest::SetUp() {
     }
     ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(L"box.png"), graphics_tests::SolidPixels(9, 9, 0xFFAAAAAA),
                                                L"image/png"));
-    ASSERT_TRUE(m_wnd->Style().LoadText(SkinText().c_str()));
+    LoadSkin();
     ASSERT_NE(nullptr, m_wnd->Style().GetImage(kPlImageBtnFav, 1)) << "the pictures load";
 
     m_group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
@@ -101,6 +101,10 @@ HRPTITEM PlayListHitTest::AddProgramme(HRPTITEM parent, UINT channelId, const wc
     item.real1 = start;
     item.real2 = end;
     return Model().InsertItem(&item, parent, RPTI_LAST, -1);
+}
+
+void PlayListHitTest::LoadSkin(const std::string& spaceElements) {
+    ASSERT_TRUE(m_wnd->Style().LoadText(SkinText(spaceElements).c_str()));
 }
 
 void PlayListHitTest::SetLevel(HRPTITEM row, int level) {

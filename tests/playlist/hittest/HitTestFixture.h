@@ -7,6 +7,7 @@
 // Subscription 16 x 16, btnTry 40 x 30. Every row's cell is kCell and its drawing rectangle
 // kDraw (one pixel margins, an indent of 13).
 #include <windows.h>
+#include <string>
 
 #include "tests/playlist/support/PlayListFixture.h"
 
@@ -25,6 +26,8 @@ protected:
     // A programme of a live TV channel's guide.
     HRPTITEM AddProgramme(HRPTITEM parent, UINT channelId, const wchar_t* title, DATE start, DATE end);
     void SetLevel(HRPTITEM row, int level);
+    // The fixture's pictures again, with the metric elements given (a skin change).
+    void LoadSkin(const std::string& spaceElements = std::string());
 
     // The row control's hover notifications, as the control sends them.
     void Hover(HRPTITEM row);
