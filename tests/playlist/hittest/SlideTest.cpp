@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "playlist/PlayListRowParts.h"
+#include "graphics/GfxCanvas.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/PlayListNodes.h"
+#include "tests/graphics/ImageFiles.h"
 #include "tests/playlist/hittest/HitTestFixture.h"
 
 namespace playlist_tests {
@@ -116,6 +119,57 @@ TEST_F(PlayListHitTest, TheRowControlsHitTestAsksTheWindow) {
         EXPECT_EQ(index, Model().HitTest(&hit));
         EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the right end";
     }
+}
+
+TEST_F(PlayListHitTest, ClicksLandOnWhatIsDrawnAtEveryStepOfTheSlide) {
+    ChannelNodeValues v;
+    v.id = 301;
+    v.name = L"kept";
+    const HRPTITEM kept = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"kept", ROWSTATE_FAVORITE);
+    v.id = 302;
+    AddNode(kept, host_standins::NewChannelNode(v), 2, L"its episode", 0);
+    v.id = 303;
+    const HRPTITEM leaf = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"leaf", ROWSTATE_FAVORITE);
+    host_standins::LocalFileValues f;
+    f.id = 304;
+    f.name = L"folder";
+    const HRPTITEM folder = AddNode(m_group, host_standins::NewLocalFileNode(f), 2, L"folder", 0);
+    f.id = 305;
+    AddNode(folder, host_standins::NewLocalFileNode(f), 2, L"file", 0);
+    ASSERT_TRUE(kept && leaf && folder);
+    Model().Expand(m_group, 1, FALSE);
+
+    for (int offset : {10, 30, 50, 70, 90, 99}) {
+        SlideTo(offset);
+        for (HRPTITEM row : {m_slideRow, kept, leaf, folder}) ExpectHitsOnDrawnButtons(row, offset);
+    }
+}
+
+TEST_F(PlayListHitTest, EndButtonsLandOnWhatIsDrawn) {
+    host_standins::CloudTaskValues t;
+    t.id = 311;
+    t.name = L"cloud";
+    const HRPTITEM cloud = AddNode(m_group, host_standins::NewCloudTaskNode(t), 2, L"cloud", 0);
+    ChannelNodeValues v;
+    v.kind = NODE_RECOMMENDED;
+    v.id = 312;
+    v.name = L"recommended";
+    const HRPTITEM recommended = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"recommended", 0);
+    host_standins::LocalFileValues f;
+    f.id = 313;
+    f.name = L"top folder";
+    f.folder = true;
+    const HRPTITEM topFolder = AddNode(RPTI_ROOT, host_standins::NewLocalFileNode(f), 1, L"top folder", 0);
+    host_standins::TvChannelValues tv;
+    tv.id = 314;
+    tv.name = L"CCTV";
+    CComPtr<IDispatch> entry;
+    ASSERT_EQ(S_OK, host_standins::NewTvChannel(tv)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&entry)));
+    const HRPTITEM kept = AddNode(RPTI_ROOT, entry, 1, L"CCTV", ROWSTATE_FAVORITE);
+    const HRPTITEM plain = AddNode(RPTI_ROOT, entry, 1, L"CCTV-2", 0);
+    ASSERT_TRUE(cloud && recommended && topFolder && kept && plain);
+    Model().Expand(m_group, 1, FALSE);
+    for (HRPTITEM row : {cloud, recommended, topFolder, kept, plain}) ExpectHitsOnDrawnButtons(row, 0);
 }
 
 }  // namespace
