@@ -9,43 +9,6 @@ namespace {
 void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
 }  // namespace
 
-// ==== notify: begin ====
-LRESULT CPlayListWnd::OnRowClick(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnRowDoubleClick(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnSelectionChanged(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnRowKeyDown(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnDrawItem(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnItemExpanding(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnItemExpanded(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnHoverChanged(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnMouseLeave(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnHitTestPart(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnPrePaintRow(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnDrawEmpty(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnListScroll(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnDrawPinnedRow(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnPostPaint(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-LRESULT CPlayListWnd::OnSelCount(int, NMHDR*, BOOL& handled) { handled = FALSE; return 0; }
-RECT CPlayListWnd::GetDrawRect(const RECT& cell, int) noexcept { return cell; }
-void CPlayListWnd::SelectRangeOfTops(HRPTITEM) noexcept { NotYet(L"range selection"); }
-void CPlayListWnd::SelectGroupOnCtrlClick(HRPTITEM) noexcept { NotYet(L"group selection"); }
-void CPlayListWnd::SelectSubtree(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"subtree selection"); }
-void CPlayListWnd::ToggleSubtreeSelection(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"subtree selection"); }
-// ==== notify: end ====
-
-
-
-// ==== hit: begin ====
-long CPlayListWnd::HitTestParentRow(CReportCtrl3*, RPTHITTESTINFO*, const RECT&) noexcept { return 0; }
-long CPlayListWnd::HitTestChildRow(CReportCtrl3*, RPTHITTESTINFO*, const RECT&) noexcept { return 0; }
-int CPlayListWnd::StartSlideAnimation(int) noexcept { return 0; }
-bool CPlayListWnd::OnSlideTimer(UINT_PTR) noexcept { return false; }
-int CPlayListWnd::OnFavoriteButton(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"the favourite button"); return 0; }
-int CPlayListWnd::OnEmptyPageRetry() noexcept { NotYet(L"the empty page's retry"); return 0; }
-int CPlayListWnd::SetFolderEntryFavorite(CReportCtrl3*, HRPTITEM, long) noexcept { NotYet(L"folder favourites"); return 0; }
-// ==== hit: end ====
-
-
 // ==== commands: begin ====
 long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
 int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }

@@ -33,6 +33,7 @@
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
 
@@ -665,6 +666,21 @@ public:
     void SelectGroupOnCtrlClick(HRPTITEM row) noexcept;
     void SelectSubtree(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     void ToggleSubtreeSelection(CReportCtrl3* ctrl, HRPTITEM row, bool recursive) noexcept;
+    // Clearing a group: every member is deleted with its record (the host reports each removal,
+    // and the rows, the emptied group with them, go then), so no reload brings them back.
+    void ClearGroup(HRPTITEM group) noexcept;
+
+private:
+    // A guide programme double-clicked: played back, played live or nothing, by its times.
+    void PlayGuideProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The hover row forgotten and its toolbar slide stopped.
+    void StopHoverSlide() noexcept;
+    // Whether a top row other than `except` is selected.
+    bool IsOtherTopSelected(CReportCtrl3* ctrl, HRPTITEM except) noexcept;
+    void SelectAsWhole(CReportCtrl3* ctrl, HRPTITEM top) noexcept;
+    void ReleaseWhole(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM clicked) noexcept;
+
+public:
 
     // --- Row drawing (PlayListDraw*.cpp) ------------------------------------------------------
     // Level-1 and level-2 rows into canvas; rect is the row's drawing rectangle.
@@ -689,7 +705,6 @@ public:
     void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
     // The device picture of a channel's device kind; false for a kind without one.
     static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
-    static bool IsAllDigits(const std::wstring& text) noexcept;
     // What painting keeps of the host's values goes: the rows show the host's values at the
     // next paint. Called where the window hears of changes.
     void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
@@ -707,6 +722,8 @@ private:
     const PlayListFrameFacts& ReadFrameFacts() noexcept;
     // A guide programme's look-back; its times go to the host's log once per kept row.
     void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // The row's tree box as hit-testing measures it (GetRowTreeBox), from the kept facts.
+    CxImage* GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept;
     // Whether a programme row's reminder is booked, asked once per kept row.
     bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
     CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
@@ -726,6 +743,44 @@ public:
     int OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
+    // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
+    // The tree box the row shows in a state (the loading picture instead while a level-1
+    // channel, cloud or TV channel row loads); null for none.
+    CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
+    // The playing mark of a row: playingStatus while the row plays and the playing id is
+    // known, vplayingStatus for the virtual mark; null when the row shows none.
+    CxImage* GetRowPlayingMark(UINT rowState, int state) noexcept;
+    bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
+    // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
+    RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
+    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
+    // number it), as the live caption.
+    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
+    // The retry link of a failed fetch row, measured in the text font.
+    RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
+    // A progress text is shown unless empty or the host's "ended" text ("e...").
+    static bool IsProgressTextShown(const wchar_t* text) noexcept { return text && text[0] && text[0] != L'e'; }
+    static constexpr UINT_PTR kTimerSlide = 0xA5;  // the hovered row's toolbar slides in
+    static constexpr UINT kSlideInterval = 33;      // ms between slide steps
+    static constexpr int kSlideStep = 20;           // pixels per slide step
+
+private:
+    long HitTestGroupRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelItem(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEpisodeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestLocalFileRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestCloudRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestKind5Row(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEmptyPageRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // The title part of a row with a non-empty title; 0 (a plain row part) either way.
+    long HitTestTitle(CReportCtrl3* ctrl, RPTHITTESTINFO* hit) noexcept;
+
+public:
 
     // --- Commands (PlayListCommands.cpp) ------------------------------------------------------
     // Runs one menu or button command; 0 without a row control, else 1.
