@@ -9,14 +9,16 @@ namespace {
 void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
 }  // namespace
 
-
-
 // ==== commands: begin ====
 long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
 int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }
 // ==== commands: end ====
 
 
+// ==== menus: begin ====
+LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
+// ==== menus: end ====
 
 
 // ==== play: begin ====

@@ -706,7 +706,6 @@ public:
     void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
     // The device picture of a channel's device kind; false for a kind without one.
     static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
-    static bool IsAllDigits(const std::wstring& text) noexcept;
     // What painting keeps of the host's values goes: the rows show the host's values at the
     // next paint. Called where the window hears of changes.
     void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
@@ -724,6 +723,8 @@ private:
     const PlayListFrameFacts& ReadFrameFacts() noexcept;
     // A guide programme's look-back; its times go to the host's log once per kept row.
     void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // The row's tree box as hit-testing measures it (GetRowTreeBox), from the kept facts.
+    CxImage* GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept;
     // Whether a programme row's reminder is booked, asked once per kept row.
     bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
     CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
