@@ -33,10 +33,13 @@
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListMenus.h"
+#include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
+
+struct PlayListRowPaint;
 
 struct ICatalogInfo;
 struct ILiveTvEntry;
@@ -744,6 +747,49 @@ public:
                        const RECT& rect) noexcept;
     void DrawChildRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item,
                       const RECT& rect) noexcept;
+    // The routines by row kind (PlayListDrawChannel.cpp, PlayListDrawLocal.cpp, PlayListDraw.cpp).
+    void DrawGroupRow(PlayListRowPaint& paint) noexcept;
+    void DrawCatalogRow(PlayListRowPaint& paint) noexcept;
+    void DrawChannelItem(PlayListRowPaint& paint) noexcept;
+    void DrawChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawEpisodeRow(PlayListRowPaint& paint) noexcept;
+    void DrawSimpleChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawKind5Row(PlayListRowPaint& paint) noexcept;
+    void DrawLocalFileRow(PlayListRowPaint& paint) noexcept;
+    void DrawCloudRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawProgrammeRow(PlayListRowPaint& paint) noexcept;
+    void DrawFetchFailedRow(PlayListRowPaint& paint) noexcept;
+    void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
+    // The device picture of a channel's device kind; false for a kind without one.
+    static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
+    // What painting keeps of the host's values goes: the rows show the host's values at the
+    // next paint. Called where the window hears of changes.
+    void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
+    // The facts painting read of a row's node (read now when not kept); null without a row.
+    // Hit-testing asks the same facts so that it makes no host calls of its own either.
+    const PlayListRowFacts* GetRowPaintFacts(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The clock the kept values age by (GetTickCount; tests give their own).
+    void SetPaintClock(DWORD(WINAPI* clock)()) noexcept { m_paintClock = clock ? clock : &GetTickCount; }
+
+private:
+    // Fills the row's paint record; false for a row that cannot be painted.
+    bool BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item, const RECT& rect,
+                       PlayListRowPaint* paint) noexcept;
+    PlayListRowFacts* ReadRowFacts(CReportCtrl3* ctrl, HRPTITEM row, int index) noexcept;
+    const PlayListFrameFacts& ReadFrameFacts() noexcept;
+    // A guide programme's look-back; its times go to the host's log once per kept row.
+    void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // The row's tree box as hit-testing measures it (GetRowTreeBox), from the kept facts.
+    CxImage* GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept;
+    // Whether a programme row's reminder is booked, asked once per kept row.
+    bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
+    CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
+    DWORD(WINAPI* m_paintClock)() = &GetTickCount;    // ages m_paintCache
+    PlayListRowFacts m_spareFacts;                    // stands in for a row entry when memory runs out
+
+public:
 
     // --- Row hit-testing and row buttons (PlayListHitTest.cpp, PlayListButtons.cpp) -----------
     // Write the part under hit->pt into hit->part; rect is the row's drawing rectangle.
@@ -757,8 +803,8 @@ public:
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
     // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
-    // The tree box the row shows in a state (the loading picture instead while a level-1
-    // channel, cloud or TV channel row loads); null for none.
+    // The tree box the row shows in a state, of its tree depth (the loading picture instead
+    // while a level-1 channel, cloud or TV channel row loads); null for none.
     CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
     // The playing mark of a row: playingStatus while the row plays and the playing id is
     // known, vplayingStatus for the virtual mark; null when the row shows none.
@@ -767,7 +813,7 @@ public:
     // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
     RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
     // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
-    // number it), as the live caption.
+    // number it), as the live caption. Painting keeps it (PlayListRowFacts::caption).
     std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
     // The retry link of a failed fetch row, measured in the text font.
     RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
