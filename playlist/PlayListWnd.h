@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ContractId.h"
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
 #include "host/IDlnaService.h"
@@ -31,6 +32,7 @@
 #include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListMenus.h"
 #include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListRowParts.h"
@@ -51,6 +53,9 @@ struct IDownloadMgr;
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
 
+// The component the host asks for by this contract: a new panel per request.
+constexpr wchar_t kRecentPlayListContract[] = HOST_CONTRACT(L"recent_playlist;1");
+
 // A COM object (made through CComObject, see CreateObject): the host's script connects to
 // its events through IConnectionPointContainer and holds it by reference.
 class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
@@ -58,11 +63,16 @@ class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
                      public CProxy_IPLayListHostEvents<CPlayListWnd>,
                      public IConnectionPointContainerImpl<CPlayListWnd>,
                      public IProvideClassInfo2Impl<&CLSID_RecentPlayList, &DIID__IPLayListHostEvents, &LIBID_tamrelLib>,
+                     public CComCoClass<CPlayListWnd, &CLSID_RecentPlayList>,
                      public CPlayListUtils {
 public:
+    DECLARE_CONTRACT_ID(kRecentPlayListContract)
+
     BEGIN_COM_MAP(CPlayListWnd)
         COM_INTERFACE_ENTRY(IRecentPlayList)
         COM_INTERFACE_ENTRY2(IDispatch, IRecentPlayList)
+        COM_INTERFACE_ENTRY(IWidget)
+        COM_INTERFACE_ENTRY(IMsgFilter)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(IProvideClassInfo2)
         COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
@@ -529,6 +539,7 @@ protected:
         NOTIFY_CODE_HANDLER(RPTN_DRAWPINNEDROW, OnDrawPinnedRow)
         NOTIFY_CODE_HANDLER(RPTN_POSTPAINT, OnPostPaint)
         NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelCount)
+        CHAIN_MSG_MAP(CPlayListUtils)
     END_MSG_MAP()
 
 private:
@@ -744,8 +755,8 @@ public:
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
     // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
-    // The tree box the row shows in a state (the loading picture instead while a level-1
-    // channel, cloud or TV channel row loads); null for none.
+    // The tree box the row shows in a state, of its tree depth (the loading picture instead
+    // while a level-1 channel, cloud or TV channel row loads); null for none.
     CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
     // The playing mark of a row: playingStatus while the row plays and the playing id is
     // known, vplayingStatus for the virtual mark; null when the row shows none.
@@ -753,9 +764,6 @@ public:
     bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
     // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
     RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
-    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
-    // number it), as the live caption.
-    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
     // The retry link of a failed fetch row, measured in the text font.
     RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
     // A progress text is shown unless empty or the host's "ended" text ("e...").
@@ -787,8 +795,26 @@ public:
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
 
-    // --- Context menus (PlayListMenus.cpp) ----------------------------------------------------
+    // --- Context menus (PlayListMenus.cpp; the entries are PlayListMenus.h) --------------------
+    // Whether the row offers the action (a command number; 8 reverse order, 9 pinning): false
+    // without a control or row and for every action of a local file that is gone.
     bool IsActionAvailable(CReportCtrl3* ctrl, HRPTITEM row, long action) noexcept;
+    // The menu of one row, by the rules of its level (1: top rows, 2: child rows) or of its
+    // own level; false, entries untouched, when the row gets no menu.
+    bool GetTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    // The menu of two or more selected rows; reference is the row under the pointer.
+    bool GetSelectionMenu(CReportCtrl3* ctrl, HRPTITEM reference, PlayListMenuEntries* entries) noexcept;
+    // The menu of the space below the rows: only the cloud view has one (refresh).
+    bool GetEmptyAreaMenu(PlayListMenuEntries* entries) noexcept;
+    // Fire the row's menu at a screen point; 1 when a menu went out. The host's sink may
+    // destroy the window inside: the caller touches nothing of it afterwards.
+    int ShowTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    int ShowChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    HRESULT FireContextMenu(POINT screen, const PlayListMenuEntries& entries) noexcept;
+    // The upload state of the row at index (PlayListCloudUploadState of its state bits).
+    long GetCloudUploadState(int row) noexcept;
 
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
     // 1 when playback or the list load it waits for was started.
@@ -797,7 +823,33 @@ public:
     // The row after what plays, by the loop mode; 1 when it played.
     int PlayNext() noexcept;
 
+    // --- Window lifecycle, style and tooltips (PlayListWnd.cpp, PlayListToolTip.cpp) ---------
+    // The base's style, then the control's click-on-down and pinned parent rows (with an element).
+    void ApplyStyle(const TiXmlElement* element) noexcept override;
+    // The whole window, without erasing.
+    void InvalidateList() noexcept override;
+    // The "playlist" element (any case) is the window's own: its attributes and style are
+    // loaded and no node is made. Anything else: the render tree's default.
+    RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;
+    // The row control's tooltip callback (context: this window). The text handed out in tool
+    // is a copy the control frees; -1 when there is no tip.
+    static int OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, TOOLINFOW* tool) noexcept;
+    // The tool of a hit row part: its id ((row + 1) * 100 + (subitem + 1) * 10 + tip number),
+    // rectangle and text copy; -1 and tool untouched when the part has no tip.
+    int FillToolTip(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, TOOLINFOW* tool) noexcept;
+    // The day of the month of the channel manager's server time; -1 without a manager or a
+    // valid time.
+    int GetServerDay() noexcept;
+    // The day-change timer's tick; false for another timer.
+    bool OnDayTimer(UINT_PTR id) noexcept;
+    // The skin's "playlist" element through the render part; false when there is none.
+    bool LoadSkinElement() noexcept;
+    static constexpr UINT_PTR kTimerDayCheck = 0xA7;  // the live TV guide follows the server's day
+    static constexpr UINT kDayCheckPeriod = 30000;
+
 private:
+    int m_serverDay = -1;           // the server's day of the month at the last check, -1 unknown
+
     HRPTITEM m_hoverRow = nullptr;  // the row under the mouse, null none
     HRPTITEM m_clickRow = nullptr;  // the row of the last click, null none
     int m_slideOffset = 0;          // how far the hovered row's toolbar has slid in, pixels
