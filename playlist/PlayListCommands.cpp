@@ -63,13 +63,7 @@ long CPlayListWnd::HandleMenuCmd(long command) noexcept {
     // With several rows selected the menu was the selection's, built around the row under the
     // pointer; otherwise it was the menu of the (one) selected row.
     const bool selection = model.GetSelectedCount() >= 2;
-    int index = GetSelectedNode(ctrl, nullptr);
-    if (selection) {
-        // A hit test as the menu made it: the space below the last row is no row.
-        RPTHITTESTINFO hit;
-        hit.pt = m_menuPoint;
-        index = model.HitTest(&hit);
-    }
+    const int index = selection ? GetNodeAtPoint(ctrl, m_menuPoint, nullptr) : GetSelectedNode(ctrl, nullptr);
     const HRPTITEM row = index >= 0 ? model.GetItemHandle(index) : nullptr;
     if (!IsCommandOffered(ctrl, row, selection, command)) return 1;
 

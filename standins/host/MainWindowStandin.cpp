@@ -36,6 +36,7 @@ const MemberName kMembers[] = {
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
     {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
     {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
+    {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -44,7 +45,8 @@ UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
     case CMainWindowStandin::kShowSearchDetail:
-    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSize:
+    case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
     case CMainWindowStandin::kInfoButton:
@@ -249,6 +251,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
+        case kSetSelectedTabName:
             if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
             if (m_memberHandler) {
                 const auto handler = m_memberHandler;  // a copy: the handler may set another one
