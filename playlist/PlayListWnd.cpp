@@ -75,6 +75,12 @@ void CPlayListWnd::ApplyStyle(const TiXmlElement* element) noexcept {
         ctrl->Model().SetProperty(RPTP_CLICKONDOWN, 1);
         ctrl->Model().SetProperty(RPTP_PINGROUP, 1);
         ctrl->Model().SetProperty(RPTP_ROWEXTRAAREA, 0);
+        // The rows are as wide as the panel: a horizontal bar would only scroll the part
+        // the vertical bar covers.
+        if (ctrl->Model().SetProperty(RPTP_HSCROLL, 0)) {
+            ::SetWindowPos(ctrl->m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
     }
     // A narrower toolbar of a new skin ends a slide where the new toolbar ends.
     if (m_slideOffset > Style().itemToolBar_width()) m_slideOffset = Style().itemToolBar_width();

@@ -716,6 +716,8 @@ public:
     // The drawing rectangle of a row: the cell less the side margins, indented by the style's
     // indent for the tree depth. Drawing and hit-testing use the same one.
     RECT GetDrawRect(const RECT& cell, int depth) noexcept;
+    // A row's rectangle cut at the control's client edge (the vertical bar covers the rest).
+    RECT ClipToRows(const RECT& cell) noexcept;
     HRPTITEM GetHoverRow() const noexcept { return m_hoverRow; }
     HRPTITEM GetClickRow() const noexcept { return m_clickRow; }
     int GetSlideOffset() const noexcept { return m_slideOffset; }

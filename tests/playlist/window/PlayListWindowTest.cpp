@@ -320,6 +320,26 @@ TEST_F(PlayListWindowRows, TheNodeAtAPointIsTheRowUnderItOrNone) {
     }
 }
 
+TEST_F(PlayListWindowRows, RowsAreDrawnAndHitUpToTheVerticalBarAndNeverScrollSideways) {
+    for (int i = 0; i < 60; ++i) AddKindRow(RPTI_ROOT, 0, L"More");
+    Ctrl().Invalidate();
+    UpdateWindow(Ctrl().m_hWnd);
+    RECT window{}, client{};
+    GetWindowRect(Ctrl().m_hWnd, &window);
+    GetClientRect(Ctrl().m_hWnd, &client);
+    ASSERT_LT(client.right, window.right - window.left) << "the rows overflow: the vertical bar shows";
+    EXPECT_EQ(0, GetWindowLongW(Ctrl().m_hWnd, GWL_STYLE) & WS_HSCROLL) << "no horizontal bar";
+    const RECT cell = RowRect(0);
+    const RECT draw = m_wnd->GetDrawRect(cell, 1);
+    EXPECT_LE(draw.right, client.right - 1) << "what is drawn at the row's right end stays in view";
+    // A point left of the bar, at the row's visible right end, is tested against the row.
+    RPTHITTESTINFO hit;
+    hit.pt = POINT{client.right - 2, (cell.top + cell.bottom) / 2};
+    EXPECT_EQ(Model().GetItemIndex(m_rows[0]), Model().HitTest(&hit));
+    RECT background = m_wnd->ClipToRows(cell);
+    EXPECT_EQ(client.right, background.right);
+}
+
 TEST_F(PlayListWindowRows, AnAnimationStepRedrawsOnlyItsRow) {
     ASSERT_TRUE(m_wnd->Style().GetLoadingImage());
     EXPECT_EQ(m_wnd->m_hWnd, m_wnd->Style().GetLoadingImage()->GetAnimWnd());
