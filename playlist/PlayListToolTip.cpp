@@ -12,7 +12,7 @@
 namespace {
 
 // The text of a programme row, shown whole when the row is too narrow for it.
-constexpr long kPartProgrammeText = 2;
+constexpr long kProgrammeTextPart = 2;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int CPlayListWnd::OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, 
 int CPlayListWnd::FillToolTip(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, TOOLINFOW* tool) noexcept {
     if (!ctrl || !tool || hit.row < 0 || !hit.item) return -1;
     try {
-        if (hit.part == kPartProgrammeText) {
+        if (hit.part == kProgrammeTextPart) {
             return FillCellTool(ctrl, hit, ctrl->Model().GetItemText(hit.row, hit.subitem).c_str(), tool);
         }
         std::wstring text;
