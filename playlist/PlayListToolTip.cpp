@@ -9,12 +9,6 @@
 #include "ReportCtrl_download/ReportToolTip.h"
 #include "playlist/PlayListTexts.h"
 
-namespace {
-
-// The text of a programme row, shown whole when the row is too narrow for it.
-constexpr long kProgrammeTextPart = 2;
-
-}  // namespace
 
 int CPlayListWnd::OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, TOOLINFOW* tool) noexcept {
     auto* self = static_cast<CPlayListWnd*>(context);
@@ -28,7 +22,7 @@ int CPlayListWnd::OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, 
 int CPlayListWnd::FillToolTip(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, TOOLINFOW* tool) noexcept {
     if (!ctrl || !tool || hit.row < 0 || !hit.item) return -1;
     try {
-        if (hit.part == kProgrammeTextPart) {
+        if (hit.part == kPartProgrammeText) {
             return FillCellTool(ctrl, hit, ctrl->Model().GetItemText(hit.row, hit.subitem).c_str(), tool);
         }
         std::wstring text;

@@ -34,6 +34,9 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
+    {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -42,9 +45,11 @@ UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
     case CMainWindowStandin::kShowSearchDetail:
-    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSize:
+    case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
+    case CMainWindowStandin::kInfoButton:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
     case CMainWindowStandin::kShowDownloadTask: return 5;
     }
@@ -241,9 +246,12 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButton:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
+        case kSetSelectedTabName:
             if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
             if (m_memberHandler) {
                 const auto handler = m_memberHandler;  // a copy: the handler may set another one
