@@ -120,6 +120,11 @@ bool CPlayListWnd::LoadSkinElement() noexcept {
     }
 }
 
+void CPlayListWnd::ReloadSkin() noexcept {
+    // Without a skin the control still gets the style's own values.
+    if (!LoadSkinElement()) ApplyStyle(nullptr);
+}
+
 int CPlayListWnd::GetServerDay() noexcept {
     DATE now = 0;
     SYSTEMTIME time{};
@@ -145,8 +150,7 @@ bool CPlayListWnd::OnDayTimer(UINT_PTR id) noexcept {
 LRESULT CPlayListWnd::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     const LRESULT created = OnBaseCreate(msg, wParam, lParam, handled);
     if (created != 0) return created;
-    // Without a skin the control still gets the style's own values.
-    if (!LoadSkinElement()) ApplyStyle(nullptr);
+    ReloadSkin();
     AliveGuard alive(*this);
     FilterList(LISTTYPE_RECENT, true);
     if (!alive) return 0;

@@ -918,6 +918,8 @@ public:
     void ApplyStyle(const TiXmlElement* element) noexcept override;
     // The whole window, without erasing.
     void InvalidateList() noexcept override;
+    // The skin's "playlist" element, or the default style when the skin has none.
+    void ReloadSkin() noexcept override;
     // The "playlist" element (any case) is the window's own: its attributes and style are
     // loaded and no node is made. Anything else: the render tree's default.
     RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;

@@ -6,6 +6,7 @@
 
 #include "playlist/PlayListRowParts.h"
 #include "graphics/GfxCanvas.h"
+#include "graphics/SkinXml.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "tests/graphics/ImageFiles.h"
@@ -76,6 +77,15 @@ TEST_F(PlayListHitTest, SkinChangeMidSlideStopsAtTheNewWidth) {
     EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
     EXPECT_EQ(60, m_wnd->GetSlideOffset());
     EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide));
+}
+
+TEST_F(PlayListHitTest, ASkinNarrowerThanTheSlideSoFarEndsItAtTheNewWidth) {
+    SlideTo(90);
+    TiXmlDocument doc;
+    ASSERT_TRUE(SkinXmlParse(doc, "<playlist><space><itemToolBar_width itemToolBar_width=\"60\"/></space></playlist>",
+                             L"test"));
+    m_wnd->ApplyStyle(doc.RootElement());
+    EXPECT_EQ(60, m_wnd->GetSlideOffset()) << "nothing is drawn past the new toolbar before the next tick";
 }
 
 TEST_F(PlayListHitTest, TickWithoutAHoveredRowOnlyStopsTheTimer) {

@@ -128,6 +128,33 @@ TEST_F(PlayListWindow, ASecondStyleOnOnePanelReplacesTheFirst) {
     EXPECT_EQ(nullptr, m_wnd->Style().GetLoadingImage()) << "no picture of skin A";
 }
 
+TEST_F(PlayListWindow, ASkinChangeWhileThePanelStandsKeepsNothingOfTheOldSkin) {
+    ASSERT_EQ(31, Model().GetItemHeight());
+    const size_t observers = host_standins::SkinObserverCount();
+    struct Case {
+        const TempDir* skin;
+        int rowHeight;
+        COLORREF background;
+        bool loading;
+    };
+    const Case cases[] = {{&m_skinB, 27, RGB(0, 0, 0), false}, {&m_skinA, 31, RGB(0x11, 0x22, 0x33), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowHeight);
+        ASSERT_EQ(S_OK, host_standins::ChangeSkin(c.skin->path().c_str()));
+        EXPECT_EQ(c.rowHeight, Model().GetItemHeight());
+        EXPECT_EQ(c.background, ArgbToColorref(Props().bkColor));
+        EXPECT_EQ(c.loading, m_wnd->Style().GetLoadingImage() != nullptr);
+        EXPECT_EQ(c.skin->path(), m_wnd->GetSkinFolder());
+        wchar_t folder[MAX_PATH] = {};
+        ASSERT_TRUE(CSkinImageCache::GetInstance()->GetComponentPath(folder));
+        EXPECT_EQ(c.skin->File(L"playlist"), folder);
+    }
+    // The panel stops listening when its window goes.
+    ASSERT_TRUE(m_wnd->DestroyWidget());
+    EXPECT_EQ(observers - 1, host_standins::SkinObserverCount());
+    EXPECT_EQ(S_OK, host_standins::ChangeSkin(m_skinB.path().c_str()));
+}
+
 TEST(PlayListSkinFolders, ThePlaylistAndCommonFoldersOfASkinFolder) {
     struct Case {
         const wchar_t* skin;
