@@ -13,9 +13,3 @@ namespace {
 void CPlayListWnd::DrawParentRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
 void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
 // ==== draw: end ====
-
-
-// ==== menus: begin ====
-LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
-// ==== menus: end ====

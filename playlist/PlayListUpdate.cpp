@@ -245,6 +245,8 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     } else {
         VYRO_LOG(1, L"PlayList::下载成功，开始更新");
         if (m_listType == LISTTYPE_FAVORITES && m_pendingDownloads.count(id)) {
+            // Asked for once: a later answer for the programme (an expansion) downloads nothing.
+            m_pendingDownloads.erase(id);
             const int queued = DownloadProgrammeEpisodes(list, row);
             if (alive.Lost()) return 0;
             if (queued) return 1;

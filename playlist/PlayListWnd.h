@@ -31,6 +31,7 @@
 #include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListMenus.h"
 #include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
@@ -47,13 +48,6 @@ struct IDownloadMgr;
 
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
-
-// What a context menu offers: the menu event's arguments 3 to 14, in that order (1 offered;
-// favourite and watched -1 offer the opposite command; 0 nothing).
-struct PlayListMenuEntries {
-    long play = 0, remove = 0, favorite = 0, share = 0, download = 0, detail = 0;
-    long copyLink = 0, copyPageLink = 0, watched = 0, refresh = 0, upload = 0, resume = 0;
-};
 
 // A COM object (made through CComObject, see CreateObject): the host's script connects to
 // its events through IConnectionPointContainer and holds it by reference.
@@ -795,10 +789,6 @@ public:
     // Runs one menu or button command; 0 without a row control, else 1.
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
-    // The values the context menu would offer for row (PlayListMenus.cpp): the one-row menu
-    // (selection false) or the selection menu with row as its reference row; a null row is
-    // the empty area's menu. False, with every entry 0, when no menu applies.
-    bool GetMenuEntries(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept;
     // The play command on the chosen row (row may be null; PlayListPlay.cpp); false when the
     // command ends without its usage key.
     bool RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
@@ -813,12 +803,13 @@ public:
     int ReverseItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // Turns the player's reverse flag of what plays, when it plays the row's programme.
     int TogglePlayerReverse(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
-    // 1 uploading, -1 paused or failed, 0 otherwise (also for a missing row).
-    long GetCloudUploadState(int row) noexcept;
 
 private:
     // Whether the menu that led to the command offers it for row now; logs a refusal.
     bool IsCommandOffered(CReportCtrl3* ctrl, HRPTITEM row, bool selection, long command) noexcept;
+    // The menu the host was shown for the command's row: the row's, the selection's around it,
+    // or the empty area's (null row); false when there was none.
+    bool MenuOf(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept;
     void DownloadCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     void FavoriteCommand(CReportCtrl3* ctrl, HRPTITEM row, bool selection, bool add) noexcept;
     void UploadCommand(CReportCtrl3* ctrl, bool resume) noexcept;
@@ -833,8 +824,26 @@ private:
 
 public:
 
-    // --- Context menus (PlayListMenus.cpp) ----------------------------------------------------
+    // --- Context menus (PlayListMenus.cpp; the entries are PlayListMenus.h) --------------------
+    // Whether the row offers the action (a command number; 8 reverse order, 9 pinning): false
+    // without a control or row and for every action of a local file that is gone.
     bool IsActionAvailable(CReportCtrl3* ctrl, HRPTITEM row, long action) noexcept;
+    // The menu of one row, by the rules of its level (1: top rows, 2: child rows) or of its
+    // own level; false, entries untouched, when the row gets no menu.
+    bool GetTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    // The menu of two or more selected rows; reference is the row under the pointer.
+    bool GetSelectionMenu(CReportCtrl3* ctrl, HRPTITEM reference, PlayListMenuEntries* entries) noexcept;
+    // The menu of the space below the rows: only the cloud view has one (refresh).
+    bool GetEmptyAreaMenu(PlayListMenuEntries* entries) noexcept;
+    // Fire the row's menu at a screen point; 1 when a menu went out. The host's sink may
+    // destroy the window inside: the caller touches nothing of it afterwards.
+    int ShowTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    int ShowChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    HRESULT FireContextMenu(POINT screen, const PlayListMenuEntries& entries) noexcept;
+    // The upload state of the row at index (PlayListCloudUploadState of its state bits).
+    long GetCloudUploadState(int row) noexcept;
 
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
     // 1 when playback or the list load it waits for was started. reason: 1 continue (a
