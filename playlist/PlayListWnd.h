@@ -788,6 +788,8 @@ private:
     long HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
     long HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
     long HitTestEmptyPageRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // The row's kind as painting keeps it (no host call on a slide frame); 0 for no row.
+    long RowKind(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // The title part of a row with a non-empty title; 0 (a plain row part) either way.
     long HitTestTitle(CReportCtrl3* ctrl, RPTHITTESTINFO* hit) noexcept;
 
