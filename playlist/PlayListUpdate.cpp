@@ -103,6 +103,7 @@ int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
 }
 
 int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept {
+    ForgetPaintValues();
     CComQIPtr<INodeCollection> list(nodes);
     switch (kind) {
     case kRecordKindRecommended: return EndRecommendUpdate(list);
@@ -511,7 +512,8 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
 }
 
 LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) || OnCloudTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    const auto id = static_cast<UINT_PTR>(wParam);
+    handled = OnUpdateTimer(id) || OnCloudTimer(id) || OnSlideTimer(id) || OnDayTimer(id) ? TRUE : FALSE;
     return 0;
 }
 
