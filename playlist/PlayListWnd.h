@@ -4,7 +4,8 @@
 // node holds one reference on it, released when the control reports the row's deletion; the
 // window deletes its rows while it still hears of them, also when its object goes first.
 //
-// Files: PlayListWnd.cpp (construction, window, row deletion), PlayListRows.cpp (the row
+// Files: PlayListWnd.cpp (construction, window), PlayListNotify.cpp (the row control's
+// notifications, row deletion), PlayListRows.cpp (the row
 // model's own helpers), PlayListInsert.cpp (rows from nodes, record events),
 // PlayListSwitch.cpp (list switching, sorting, sorted episode insertion), PlayListSearch.cpp
 // (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
