@@ -441,6 +441,7 @@ LRESULT CPlayListWnd::OnDeleteItem(int, NMHDR* header, BOOL& handled) {
         if (row == m_hotItem.row) ResetHotItem();
         if (row == m_lastToggledRow) m_lastToggledRow = nullptr;
         if (row == m_accordionRow) m_accordionRow = nullptr;
+        m_paintCache.ForgetRow(row);
         // The animation callback finds its row by handle; 0 would name every target.
         const int target = static_cast<int>(reinterpret_cast<INT_PTR>(row));
         if (target != 0) {
