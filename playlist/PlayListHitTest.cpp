@@ -6,6 +6,8 @@
 
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
+#include "module/HostQueries.h"
+#include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
 #include "playlist/PlayListTypes.h"
 
@@ -14,6 +16,8 @@ namespace {
 // The hover state: button pictures are measured as they look under the mouse.
 constexpr int kHoverState = 1;
 constexpr int kDisabledState = 3;
+// A sub-title of a type-22 programme made of digits only is an episode number.
+constexpr long kNumberedEpisodesType = 22;
 constexpr wchar_t kNoProgrammesText[] = L"暂无节目单";
 
 bool Inside(const RECT& rect, POINT point) noexcept { return PtInRect(&rect, point) != FALSE; }
@@ -21,6 +25,13 @@ bool Inside(const RECT& rect, POINT point) noexcept { return PtInRect(&rect, poi
 long Answer(RPTHITTESTINFO* hit, long part) noexcept {
     hit->part = part;
     return 1;
+}
+
+bool IsAllDigits(const std::wstring& text) noexcept {
+    if (text.empty()) return false;
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9') return false;
+    return true;
 }
 
 bool ReadItem(CReportCtrl3* ctrl, HRPTITEM row, UINT mask, RPTITEM* item) noexcept {
@@ -76,6 +87,27 @@ RowToolbarLayout CPlayListWnd::GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, c
         pictures.favorite = RowPictureSize(Style().GetImage(favorite.key, favorite.state));
     }
     return LayOutRowToolbar(cell, m_slideOffset, pictures);
+}
+
+std::wstring CPlayListWnd::GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel) {
+    std::wstring title;
+    RPTITEM item;
+    if (!ReadItem(ctrl, row, RPTIF_FLAG, &item)) return title;
+    title = ctrl->Model().GetItemText(item.row, 0);
+    long subId = 0;
+    CComBSTR subTitle;
+    if (item.flag && channel && SUCCEEDED(channel->GetSubId(&subId)) && subId != 0 &&
+        SUCCEEDED(channel->GetSubTitle(&subTitle)) && subTitle.Length() > 0) {
+        title.assign(subTitle.m_str, subTitle.Length());
+        CComPtr<IChannelInfo> parent;
+        long type = 0;
+        const HRPTITEM parentRow = ctrl->Model().GetNextItem(row, RPTGN_PARENT);
+        if (SUCCEEDED(QueryRowNode(ctrl, parentRow, &parent)) && parent && SUCCEEDED(parent->GetChannelType(&type)) &&
+            type == kNumberedEpisodesType && IsAllDigits(title)) {
+            title = L"第" + title + L"集";
+        }
+    }
+    return MakeLiveItemCaption(title.c_str(), channel, m_channelManager);
 }
 
 RECT CPlayListWnd::GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas) noexcept {

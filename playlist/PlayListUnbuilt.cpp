@@ -15,12 +15,6 @@ int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYe
 // ==== commands: end ====
 
 
-// ==== menus: begin ====
-LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-bool CPlayListWnd::IsActionAvailable(CReportCtrl3*, HRPTITEM, long) noexcept { return true; }
-// ==== menus: end ====
-
-
 // ==== play: begin ====
 int CPlayListWnd::PlayItem(CReportCtrl3*, HRPTITEM, bool, bool) noexcept { NotYet(L"playing"); return 0; }
 int CPlayListWnd::PlayChannelById(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"playing"); return 0; }

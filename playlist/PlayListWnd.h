@@ -764,6 +764,9 @@ public:
     bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
     // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
     RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
+    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
+    // number it), as the live caption. Painting keeps it (PlayListRowFacts::caption).
+    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
     // The retry link of a failed fetch row, measured in the text font.
     RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
     // A progress text is shown unless empty or the host's "ended" text ("e...").
