@@ -530,6 +530,40 @@ TEST_F(PlayListRowDraw, ProgrammeOnAirShowsTheLiveBadgeAndDayLookBackGreysFromMi
     EXPECT_FALSE(Shows(Paint(Child(channel, 1)), Text(kPlColorNewText, 0)));
 }
 
+// What cannot be painted paints nothing and breaks nothing: no canvas, no control, no row; a
+// skin without pictures still shows the titles in their colours.
+TEST_F(PlayListRowDraw, NothingToPaintWithIsNoFault) {
+    ChannelNodeValues v;
+    v.id = 60;
+    HRPTITEM row = nullptr;
+    Channel(m_group, v, &row);
+    CGfxCanvas canvas;
+    ASSERT_TRUE(canvas.Create(kWidth, kRowHeight));
+    CGfxCanvas empty;  // no surface
+    RPTITEM item;
+    const RECT rect{20, 0, kWidth - 1, kRowHeight};
+    m_wnd->DrawChildRow(&Ctrl(), row, &empty, item, rect);
+    m_wnd->DrawChildRow(&Ctrl(), row, nullptr, item, rect);
+    m_wnd->DrawChildRow(nullptr, row, &canvas, item, rect);
+    m_wnd->DrawParentRow(&Ctrl(), nullptr, &canvas, item, rect);
+    EXPECT_EQ(nullptr, m_wnd->GetRowPaintFacts(&Ctrl(), nullptr));
+
+    // A skin that names no picture: the title still shows, in the skin's colour.
+    std::string bare = TestSkin();
+    bare = bare.substr(0, bare.find("<images>")) + "</playlist></skin>";
+    ASSERT_TRUE(m_wnd->Style().LoadText(bare.c_str()));
+    m_wnd->ForgetPaintValues();
+    host_standins::CloudTaskValues t;
+    t.id = 61;
+    t.name = kBlocks;
+    t.channelId = 6161;
+    HRPTITEM cloud = m_wnd->InsertCloudTaskRow(&Ctrl(), host_standins::NewCloudTaskNode(t), m_group, RPTI_LAST,
+                                               ROWSTATE_CLOUD_UPLOADING);
+    Pixels p = Paint(cloud, RPTIS_HOT);
+    EXPECT_TRUE(Shows(p, Text(kPlColorNormalText, 1)));
+    EXPECT_FALSE(Shows(p, Picture(kPlImageCloudUploading, 1)));
+}
+
 // The number of host calls a paint makes, and the log lines of the programme rows.
 class PlayListPaintCalls : public PlayListRowDraw {
 protected:
