@@ -86,6 +86,8 @@ void AddGuide(CReportCtrl3* ctrl, DATE now) {
 
 void FillPage(CPlayListWnd* playlist, DATE now) {
     CReportCtrl3* ctrl = playlist->GetReportCtrl();
+    // A new panel shows the host's recent list at once: the page is built by hand instead.
+    ctrl->Model().DeleteAllItems();
     const HRPTITEM today = AddKindRow(ctrl, RPTI_ROOT, WatchGroupToday, L"今天");
     host_standins::ChannelNodeValues programme;
     programme.id = 100;
