@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GfxCanvas.h"
-#include "standins/host/SkinManagerStandin.h"
-#include "tests/graphics/ImageFiles.h"
 #include "tests/playlist/notify/NotifyFixture.h"
 
 namespace playlist_tests {
@@ -27,23 +25,20 @@ constexpr DWORD kShadowPicture = 0xFF00AAAA;
 constexpr DWORD kUnpainted = 0;
 
 constexpr int kCanvasWidth = 320;
+
+void CALLBACK IgnoreAnimationStep(int, void*) {}
 constexpr int kCanvasHeight = 600;
 
-class RowBackgrounds : public NotifyFixture {
+class RowBackgrounds : public SkinnedNotifyFixture {
 protected:
     void SetUp() override {
-        NotifyFixture::SetUp();
-        ASSERT_EQ(S_OK, host_standins::RegisterSkinManager(m_skin.path().c_str()));
+        SkinnedNotifyFixture::SetUp();
         WritePicture(L"select.png", 4, 4, kSelectPicture);
         WritePicture(L"empty.png", 10, 10, kEmptyPicture);
         WritePicture(L"shadow.png", 6, 5, kShadowPicture);
         const DWORD palette[4] = {0x00FF00, 0, 0, 0};
         ASSERT_TRUE(graphics_tests::WriteGif(m_skin.File(L"tv.gif"), 12, 12, palette,
                                              {{std::vector<BYTE>(144, 0), 10}, {std::vector<BYTE>(144, 0), 10}}, 0));
-    }
-    void WritePicture(const wchar_t* name, int width, int height, DWORD argb) {
-        ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(name), graphics_tests::SolidPixels(width, height, argb),
-                                                   L"image/png"));
     }
     void LoadStyle(bool pictures) {
         std::string xml =
@@ -86,7 +81,6 @@ protected:
         return x >= 0 && y >= 0 && x < p.width && y < p.height ? p.argb[static_cast<size_t>(y * p.width + x)] : 0xDEADBEEF;
     }
 
-    testing_support::TempDir m_skin;
     testing_support::TempDir m_out;
 };
 
@@ -187,6 +181,26 @@ TEST_F(RowBackgrounds, ThePinnedRowCastsItsShadowPicture) {
     EXPECT_EQ(kUnpainted, At(p, 299, 110));
     EXPECT_EQ(kUnpainted, At(p, 150, 132));
     EXPECT_EQ(kUnpainted, At(p, 150, 99));
+}
+
+// The animated loading picture redraws rows by handle: a row that goes is no target any more,
+// and the picture's timer stops with its last row.
+TEST_F(RowBackgrounds, ADeletedRowLeavesTheLoadingAnimation) {
+    ASSERT_TRUE(m_wnd->Style().LoadText("<playlist><images><loading normal=\"tv.gif\"/></images></playlist>"));
+    CxImage* loading = m_wnd->Style().GetLoadingImage();
+    ASSERT_TRUE(loading && loading->IsValid());
+    loading->SetAnimWnd(m_wnd->m_hWnd);
+    loading->SetAnimCallback(&IgnoreAnimationStep, nullptr);
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    HRPTITEM first = m_wnd->InsertChannelRow(&Ctrl(), Record(3, L"three", true), group, RPTI_LAST, 0);
+    HRPTITEM second = m_wnd->InsertChannelRow(&Ctrl(), Record(4, L"four", true), group, RPTI_LAST, 0);
+    ASSERT_TRUE(first && second);
+    for (HRPTITEM row : {first, second}) loading->AddAnimTarget(static_cast<int>(reinterpret_cast<INT_PTR>(row)));
+    ASSERT_TRUE(loading->IsAnimating());
+    Model().DeleteItem(first, FALSE);
+    EXPECT_TRUE(loading->IsAnimating()) << "the other row still loads";
+    Model().DeleteItem(second, FALSE);
+    EXPECT_FALSE(loading->IsAnimating());
 }
 
 }  // namespace
