@@ -15,6 +15,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxLibrary.h"
 #include "graphics/SkinImageCache.h"
+#include "graphics/SkinXml.h"
 #include "platform/ComBSTR.h"
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
@@ -562,6 +563,33 @@ TEST_F(PlayListRowDraw, NothingToPaintWithIsNoFault) {
     Pixels p = Paint(cloud, RPTIS_HOT);
     EXPECT_TRUE(Shows(p, Text(kPlColorNormalText, 1)));
     EXPECT_FALSE(Shows(p, Picture(kPlImageCloudUploading, 1)));
+}
+
+// A skin change measures the rows again in the new skin's font: the local file picture follows
+// its title whatever the old font measured it as.
+TEST_F(PlayListRowDraw, ASkinChangeMeasuresTheRowsInItsFont) {
+    host_standins::LocalFileValues f;
+    f.id = 70;
+    f.name = L"WWWWWW";
+    HRPTITEM row = m_wnd->InsertLocalFileRow(&Ctrl(), host_standins::NewLocalFileNode(f), m_group, RPTI_LAST, 0);
+    CPlayListUtils::SetRowStateBits(&Ctrl(), row, ROWSTATE_FILEMISSING, true);
+    ASSERT_EQ(ROWLEVEL_LEAF, Level(row));
+    auto pictureLeft = [&] { return Find(Paint(row), Picture(kPlImageFileLocal, 0)).box.left; };
+    const LONG sans = pictureLeft();
+    for (const char* face : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        SCOPED_TRACE(face);
+        std::string skin = TestSkin();
+        skin.replace(skin.find("DejaVu Sans"), strlen("DejaVu Sans"), face);
+        TiXmlDocument doc;
+        ASSERT_TRUE(SkinXmlParse(doc, skin.c_str(), L"test"));
+        m_wnd->ApplyStyle(doc.RootElement()->FirstChildElement("playlist"));
+        const LONG left = pictureLeft();
+        if (std::string(face) == "DejaVu Sans") {
+            EXPECT_EQ(sans, left);
+        } else {
+            EXPECT_NE(sans, left) << "the title's width in the new font places the picture";
+        }
+    }
 }
 
 // The number of host calls a paint makes, and the log lines of the programme rows.
