@@ -21,6 +21,7 @@ struct MemberName {
     DISPID id;
 };
 const MemberName kMembers[] = {
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
     {kScriptExecScript, CMainWindowStandin::kExecScript},
     {kScriptShowModalDialog, CMainWindowStandin::kShowModalDialog},
     {kScriptAddDownloadTask, CMainWindowStandin::kAddDownloadTask},
@@ -34,7 +35,6 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
-    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -238,11 +238,11 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             return S_OK;
         case kOnDragDownloadTask:
             return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+        case kInfoButtonNoSwitch:
         case kShowSearchWindow:
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
-        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:

@@ -53,11 +53,11 @@ public:
         kExecScript = 1, kShowModalDialog, kAddDownloadTask, kVasVip, kShowStartDownloadWnd, kOnDragDownloadTask,
         kDownloadFinishTip, kShowDownloadTask, kSize
     };
+    // The playlist's "infobtnfuncNoSwitch" (what plays shown in the information pane): recorded.
+    enum : DISPID { kInfoButtonNoSwitch = 41 };
 
     // The search box's members: recorded, answered S_OK when their arguments count right.
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
-    // The playlist's: the information pane of what plays opened, without switching it.
-    enum : DISPID { kInfoButtonNoSwitch = 40 };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS
