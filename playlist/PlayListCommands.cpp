@@ -42,37 +42,6 @@ constexpr wchar_t kStatReverse[] = L"sidelist_reverse";
 constexpr wchar_t kStatMarkWatched[] = L"sidelist_markwatched";
 constexpr wchar_t kStatMarkUnwatched[] = L"sidelist_markunwatched";
 
-// The menu value that offers the command; null for commands no menu entry stands for.
-const long* OfferFor(const PlayListMenuEntries& e, long command, bool selection) noexcept {
-    switch (command) {
-    case kCmdPlay: return &e.play;
-    case kCmdDelete: return &e.remove;
-    case kCmdDetail: return &e.detail;
-    case kCmdAddFavorite:
-    case kCmdRemoveFavorite: return &e.favorite;
-    case kCmdDownload: return &e.download;
-    case kCmdShare: return &e.share;
-    case kCmdCopyPlayLink: return &e.copyLink;
-    case kCmdCopyPageLink: return &e.copyPageLink;
-    case kCmdMarkWatched:
-    case kCmdMarkUnwatched: return &e.watched;
-    case kCmdRefresh: return &e.refresh;
-    // One row's menu offers resuming as upload -1; the selection's menu has its own entry.
-    case kCmdResumeUploads: return selection ? &e.resume : &e.upload;
-    case kCmdPauseUploads: return &e.upload;
-    default: return nullptr;
-    }
-}
-
-// The value the offering entry has when it offers the command.
-long OfferedValue(long command) noexcept {
-    switch (command) {
-    case kCmdRemoveFavorite:
-    case kCmdMarkUnwatched: return -1;
-    default: return 1;
-    }
-}
-
 void AppendText(IHostArray* array, BSTR text) noexcept {
     VARIANT value;
     VariantInit(&value);
@@ -94,7 +63,13 @@ long CPlayListWnd::HandleMenuCmd(long command) noexcept {
     // With several rows selected the menu was the selection's, built around the row under the
     // pointer; otherwise it was the menu of the (one) selected row.
     const bool selection = model.GetSelectedCount() >= 2;
-    const int index = selection ? GetNodeAtPoint(ctrl, m_menuPoint, nullptr) : GetSelectedNode(ctrl, nullptr);
+    int index = GetSelectedNode(ctrl, nullptr);
+    if (selection) {
+        // A hit test as the menu made it: the space below the last row is no row.
+        RPTHITTESTINFO hit;
+        hit.pt = m_menuPoint;
+        index = model.HitTest(&hit);
+    }
     const HRPTITEM row = index >= 0 ? model.GetItemHandle(index) : nullptr;
     if (!IsCommandOffered(ctrl, row, selection, command)) return 1;
 
@@ -169,28 +144,32 @@ bool CPlayListWnd::IsCommandOffered(CReportCtrl3* ctrl, HRPTITEM row, bool selec
     // host may send a number its menu never had): each command is checked against what the
     // menu would offer now.
     const wchar_t* refusal = nullptr;
+    PlayListMenuEntries entries;
     if (command == kCmdHandOver || command == kCmdReverse || command == kCmdPlay) {
         // The frame asks for the hand-over and the row buttons send play and reverse, on rows
         // that need not have a menu: the row's own rules decide; a menu that withholds play
         // from its row has the last word.
-        PlayListMenuEntries entries;
         if (!row) {
             if (command != kCmdPlay) refusal = L"no row";
         } else if (!IsActionAvailable(ctrl, row, command)) {
             refusal = L"the row allows no such action";
-        } else if (command == kCmdPlay && GetMenuEntries(ctrl, row, selection, &entries) && entries.play == 0) {
+        } else if (command == kCmdPlay && MenuOf(ctrl, row, selection, &entries) && entries.play != 1) {
             refusal = L"the menu does not offer it";
         }
-    } else {
-        PlayListMenuEntries entries;
-        const long* offer = OfferFor(entries, command, selection);
-        if (!GetMenuEntries(ctrl, row, selection, &entries)) refusal = L"no menu applies";
-        else if (!offer || *offer != OfferedValue(command)) refusal = L"the menu does not offer it";
+    } else if (!MenuOf(ctrl, row, selection, &entries)) {
+        refusal = L"no menu applies";
+    } else if (!PlayListMenuOffers(entries, command)) {
+        refusal = L"the menu does not offer it";
     }
     if (!refusal) return true;
     VYRO_LOG(1, L"PlayList::HandleMenuCmd %ld refused (%ls, row %d, %ls)", command, refusal,
              ctrl && row ? ctrl->Model().GetItemIndex(row) : -1, selection ? L"selection" : L"one row");
     return false;
+}
+
+bool CPlayListWnd::MenuOf(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept {
+    if (!row) return GetEmptyAreaMenu(entries);
+    return selection ? GetSelectionMenu(ctrl, row, entries) : GetRowMenu(ctrl, row, entries);
 }
 
 void CPlayListWnd::FavoriteCommand(CReportCtrl3* ctrl, HRPTITEM row, bool selection, bool add) noexcept {
@@ -286,13 +265,4 @@ void CPlayListWnd::UploadCommand(CReportCtrl3* ctrl, bool resume) noexcept {
     }
     if (resume) records->ResumeUploads(taskIds, fileIds);
     else records->PauseUploads(taskIds);
-}
-
-long CPlayListWnd::GetCloudUploadState(int row) noexcept {
-    CReportCtrl3* ctrl = GetReportCtrl();
-    if (!ctrl || row < 0) return 0;
-    const UINT state = GetRowState(ctrl, ctrl->Model().GetItemHandle(row));
-    if (state & ROWSTATE_CLOUD_UPLOADING) return 1;
-    if (state & (ROWSTATE_CLOUD_PAUSED | ROWSTATE_CLOUD_UPLOADFAILED | ROWSTATE_CLOUD_STATUS6)) return -1;
-    return 0;
 }

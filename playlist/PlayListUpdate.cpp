@@ -103,6 +103,7 @@ int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
 }
 
 int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept {
+    ForgetPaintValues();
     CComQIPtr<INodeCollection> list(nodes);
     switch (kind) {
     case kRecordKindRecommended: return EndRecommendUpdate(list);
@@ -258,6 +259,8 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     } else {
         VYRO_LOG(1, L"PlayList::下载成功，开始更新");
         if (m_listType == LISTTYPE_FAVORITES && m_pendingDownloads.count(id)) {
+            // Asked for once: a later answer for the programme (an expansion) downloads nothing.
+            m_pendingDownloads.erase(id);
             const int queued = DownloadProgrammeEpisodes(list, row);
             if (alive.Lost()) return 0;
             if (queued) return 1;
@@ -522,7 +525,8 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
 }
 
 LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) || OnCloudTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    const auto id = static_cast<UINT_PTR>(wParam);
+    handled = OnUpdateTimer(id) || OnCloudTimer(id) || OnSlideTimer(id) || OnDayTimer(id) ? TRUE : FALSE;
     return 0;
 }
 

@@ -21,7 +21,6 @@ struct MemberName {
     DISPID id;
 };
 const MemberName kMembers[] = {
-    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
     {kScriptExecScript, CMainWindowStandin::kExecScript},
     {kScriptShowModalDialog, CMainWindowStandin::kShowModalDialog},
     {kScriptAddDownloadTask, CMainWindowStandin::kAddDownloadTask},
@@ -35,6 +34,9 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
+    {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -43,9 +45,11 @@ UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
     case CMainWindowStandin::kShowSearchDetail:
-    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSize:
+    case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
+    case CMainWindowStandin::kInfoButton:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
     case CMainWindowStandin::kShowDownloadTask: return 5;
     }
@@ -238,14 +242,16 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
             return S_OK;
         case kOnDragDownloadTask:
             return params->cArgs == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
-        case kInfoButtonNoSwitch:
         case kShowSearchWindow:
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButton:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
+        case kSetSelectedTabName:
             if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
             if (m_memberHandler) {
                 const auto handler = m_memberHandler;  // a copy: the handler may set another one
