@@ -218,6 +218,8 @@ protected:
         if (HasFatalFailure()) return;
         Model().DeleteAllItems();
         for (const wchar_t* title : {L"First", L"Second", L"Third"}) m_rows.push_back(AddKindRow(RPTI_ROOT, 0, title));
+        // Reversing needs something to reverse: the first two rows hold a collapsed child each.
+        for (int row : {0, 1}) AddKindRow(m_rows[row], 0, L"child");
     }
     RECT RowRect(int row) {
         RECT cell{};
