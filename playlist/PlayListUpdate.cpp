@@ -103,6 +103,7 @@ int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
 }
 
 int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept {
+    ForgetPaintValues();
     CComQIPtr<INodeCollection> list(nodes);
     switch (kind) {
     case kRecordKindRecommended: return EndRecommendUpdate(list);
@@ -282,8 +283,9 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     }
     if (model.ItemHasChildren(row) && m_pendingPlayId > 0 && m_pendingPlayId == id) {
         VYRO_LOG(1, L"PlayList::本次下载完成，需要播放！！");
-        // TODO: the row is played with the pending reason (PlayItem), with the playing items.
         m_pendingPlayId = 0;
+        PlayItem(ctrl, row, m_playReason, false);
+        if (alive.Lost() || !(ctrl = GetReportCtrl())) return result;
     }
     long playingChannel = 0, playingProgramme = 0;
     GetPlayingIds(&playingChannel, &playingProgramme);
@@ -510,7 +512,8 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
 }
 
 LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) || OnCloudTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    const auto id = static_cast<UINT_PTR>(wParam);
+    handled = OnUpdateTimer(id) || OnCloudTimer(id) || OnSlideTimer(id) || OnDayTimer(id) ? TRUE : FALSE;
     return 0;
 }
 

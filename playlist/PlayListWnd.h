@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ContractId.h"
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
 #include "host/IDlnaService.h"
@@ -32,9 +33,13 @@
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListMenus.h"
+#include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
+
+struct PlayListRowPaint;
 
 struct ICatalogInfo;
 struct ILiveTvEntry;
@@ -48,6 +53,9 @@ struct IDownloadMgr;
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
 
+// The component the host asks for by this contract: a new panel per request.
+constexpr wchar_t kRecentPlayListContract[] = HOST_CONTRACT(L"recent_playlist;1");
+
 // A COM object (made through CComObject, see CreateObject): the host's script connects to
 // its events through IConnectionPointContainer and holds it by reference.
 class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
@@ -55,11 +63,16 @@ class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
                      public CProxy_IPLayListHostEvents<CPlayListWnd>,
                      public IConnectionPointContainerImpl<CPlayListWnd>,
                      public IProvideClassInfo2Impl<&CLSID_RecentPlayList, &DIID__IPLayListHostEvents, &LIBID_tamrelLib>,
+                     public CComCoClass<CPlayListWnd, &CLSID_RecentPlayList>,
                      public CPlayListUtils {
 public:
+    DECLARE_CONTRACT_ID(kRecentPlayListContract)
+
     BEGIN_COM_MAP(CPlayListWnd)
         COM_INTERFACE_ENTRY(IRecentPlayList)
         COM_INTERFACE_ENTRY2(IDispatch, IRecentPlayList)
+        COM_INTERFACE_ENTRY(IWidget)
+        COM_INTERFACE_ENTRY(IMsgFilter)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(IProvideClassInfo2)
         COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
@@ -461,6 +474,54 @@ public:
     // takes the path and frees it.
     HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
 
+    // --- Playing rows and their play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ----------
+    // A programme of flagged episodes, through the channel manager; 1 when it was asked.
+    int PlayThroughChannelManager(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // A cloud item's episode row, by its file when that is on disk; 1 when it played.
+    int PlayCloudChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The reason of the last play (1 until the first): a row whose list is awaited plays with it.
+    long GetPlayReason() const noexcept { return m_playReason; }
+    // Whether the row plays through a play list; no: through the channel manager.
+    bool CanBuildPlayList(CReportCtrl3* ctrl, HRPTITEM row, bool programme) noexcept;
+    // The first leaf under the row, depth first, whose channel's sub-id flag is flag; null none.
+    HRPTITEM FindLeafBySubIdFlag(CReportCtrl3* ctrl, HRPTITEM row, bool flag) noexcept;
+    // Fill the play list for a level-1 or level-2 row; the index to start at, -1 for nothing
+    // to play. The index always names an item of the list.
+    long BuildPlayListForTopRow(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info) noexcept;
+    long BuildPlayListForChildRow(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info) noexcept;
+    // The builders by kind; start: the row to start at, null for the first item.
+    long BuildCatalogPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildChannelPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildProgrammePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildEpisodePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildLocalPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildSinglePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    // Where a walk over the leaves stands: the start row passed (or none was given), an item
+    // at or after it added, and the items added so far.
+    struct PlayListWalk {
+        bool reached = false;
+        bool found = false;
+        long added = 0;
+    };
+    // Adds the leaves under top in display order; the number added before the start item.
+    long AddSubtreeToPlayList(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM start, IKyPlayingInfo* info,
+                              PlayListWalk* walk) noexcept;
+    // One row's (node's) item; true when one was added.
+    static constexpr long kPlayItemFlagWord = static_cast<long>(0x80000000UL);
+    bool AddRowToPlayList(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info, long flagWord = kPlayItemFlagWord,
+                          long collection = 0) noexcept;
+    bool AddNodeToPlayList(IDispatch* node, IKyPlayingInfo* info, long flagWord = kPlayItemFlagWord,
+                           long collection = 0) noexcept;
+
+private:
+    // The walk's answer: the start index, 0 when no item at or after the start row was added,
+    // -1 when nothing was.
+    long PlayListStartIndex(const PlayListWalk& walk) const noexcept;
+    // The play-list header of a collection programme.
+    void SetPlayListHeader(IChannelInfo* programme, IKyPlayingInfo* info) noexcept;
+    long m_playReason = 1;  // the last play's reason, handed again to a row played once its list is in
+
+public:
     // --- Row texts and tooltips (PlayListTexts.cpp; the builders are PlayListTexts.h) --------
     // The tooltip number of the hit row part (kNoToolTip: no tip) and its text. The text is
     // the caller's: the tooltip of the window base copies it into its tool before showing it,
@@ -526,6 +587,7 @@ protected:
         NOTIFY_CODE_HANDLER(RPTN_DRAWPINNEDROW, OnDrawPinnedRow)
         NOTIFY_CODE_HANDLER(RPTN_POSTPAINT, OnPostPaint)
         NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelCount)
+        CHAIN_MSG_MAP(CPlayListUtils)
     END_MSG_MAP()
 
 private:
@@ -663,6 +725,21 @@ public:
     void SelectGroupOnCtrlClick(HRPTITEM row) noexcept;
     void SelectSubtree(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     void ToggleSubtreeSelection(CReportCtrl3* ctrl, HRPTITEM row, bool recursive) noexcept;
+    // Clearing a group: every member is deleted with its record (the host reports each removal,
+    // and the rows, the emptied group with them, go then), so no reload brings them back.
+    void ClearGroup(HRPTITEM group) noexcept;
+
+private:
+    // A guide programme double-clicked: played back, played live or nothing, by its times.
+    void PlayGuideProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The hover row forgotten and its toolbar slide stopped.
+    void StopHoverSlide() noexcept;
+    // Whether a top row other than `except` is selected.
+    bool IsOtherTopSelected(CReportCtrl3* ctrl, HRPTITEM except) noexcept;
+    void SelectAsWhole(CReportCtrl3* ctrl, HRPTITEM top) noexcept;
+    void ReleaseWhole(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM clicked) noexcept;
+
+public:
 
     // --- Row drawing (PlayListDraw*.cpp) ------------------------------------------------------
     // Level-1 and level-2 rows into canvas; rect is the row's drawing rectangle.
@@ -670,6 +747,49 @@ public:
                        const RECT& rect) noexcept;
     void DrawChildRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item,
                       const RECT& rect) noexcept;
+    // The routines by row kind (PlayListDrawChannel.cpp, PlayListDrawLocal.cpp, PlayListDraw.cpp).
+    void DrawGroupRow(PlayListRowPaint& paint) noexcept;
+    void DrawCatalogRow(PlayListRowPaint& paint) noexcept;
+    void DrawChannelItem(PlayListRowPaint& paint) noexcept;
+    void DrawChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawEpisodeRow(PlayListRowPaint& paint) noexcept;
+    void DrawSimpleChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawKind5Row(PlayListRowPaint& paint) noexcept;
+    void DrawLocalFileRow(PlayListRowPaint& paint) noexcept;
+    void DrawCloudRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawProgrammeRow(PlayListRowPaint& paint) noexcept;
+    void DrawFetchFailedRow(PlayListRowPaint& paint) noexcept;
+    void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
+    // The device picture of a channel's device kind; false for a kind without one.
+    static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
+    // What painting keeps of the host's values goes: the rows show the host's values at the
+    // next paint. Called where the window hears of changes.
+    void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
+    // The facts painting read of a row's node (read now when not kept); null without a row.
+    // Hit-testing asks the same facts so that it makes no host calls of its own either.
+    const PlayListRowFacts* GetRowPaintFacts(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The clock the kept values age by (GetTickCount; tests give their own).
+    void SetPaintClock(DWORD(WINAPI* clock)()) noexcept { m_paintClock = clock ? clock : &GetTickCount; }
+
+private:
+    // Fills the row's paint record; false for a row that cannot be painted.
+    bool BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item, const RECT& rect,
+                       PlayListRowPaint* paint) noexcept;
+    PlayListRowFacts* ReadRowFacts(CReportCtrl3* ctrl, HRPTITEM row, int index) noexcept;
+    const PlayListFrameFacts& ReadFrameFacts() noexcept;
+    // A guide programme's look-back; its times go to the host's log once per kept row.
+    void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // The row's tree box as hit-testing measures it (GetRowTreeBox), from the kept facts.
+    CxImage* GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept;
+    // Whether a programme row's reminder is booked, asked once per kept row.
+    bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
+    CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
+    DWORD(WINAPI* m_paintClock)() = &GetTickCount;    // ages m_paintCache
+    PlayListRowFacts m_spareFacts;                    // stands in for a row entry when memory runs out
+
+public:
 
     // --- Row hit-testing and row buttons (PlayListHitTest.cpp, PlayListButtons.cpp) -----------
     // Write the part under hit->pt into hit->part; rect is the row's drawing rectangle.
@@ -682,6 +802,46 @@ public:
     int OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
+    // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
+    // The tree box the row shows in a state, of its tree depth (the loading picture instead
+    // while a level-1 channel, cloud or TV channel row loads); null for none.
+    CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
+    // The playing mark of a row: playingStatus while the row plays and the playing id is
+    // known, vplayingStatus for the virtual mark; null when the row shows none.
+    CxImage* GetRowPlayingMark(UINT rowState, int state) noexcept;
+    bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
+    // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
+    RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
+    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
+    // number it), as the live caption. Painting keeps it (PlayListRowFacts::caption).
+    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
+    // The retry link of a failed fetch row, measured in the text font.
+    RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
+    // A progress text is shown unless empty or the host's "ended" text ("e...").
+    static bool IsProgressTextShown(const wchar_t* text) noexcept { return text && text[0] && text[0] != L'e'; }
+    static constexpr UINT_PTR kTimerSlide = 0xA5;  // the hovered row's toolbar slides in
+    static constexpr UINT kSlideInterval = 33;      // ms between slide steps
+    static constexpr int kSlideStep = 20;           // pixels per slide step
+
+private:
+    long HitTestGroupRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelItem(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEpisodeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestLocalFileRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestCloudRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestKind5Row(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEmptyPageRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // The row's kind as painting keeps it (no host call on a slide frame); 0 for no row.
+    long RowKind(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The title part of a row with a non-empty title; 0 (a plain row part) either way.
+    long HitTestTitle(CReportCtrl3* ctrl, RPTHITTESTINFO* hit) noexcept;
+
+public:
 
     // --- Commands (PlayListCommands.cpp) ------------------------------------------------------
     // Runs one menu or button command; 0 without a row control, else 1.
@@ -750,13 +910,42 @@ private:
 public:
 
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
-    // 1 when playback or the list load it waits for was started.
-    int PlayItem(CReportCtrl3* ctrl, HRPTITEM row, bool continuePlay, bool fromRowClick) noexcept;
+    // 1 when playback or the list load it waits for was started. reason: 1 continue (a
+    // programme starts at its last-watched episode), 2 the next item after what played.
+    int PlayItem(CReportCtrl3* ctrl, HRPTITEM row, long reason, bool fromRowClick) noexcept;
     int PlayChannelById(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
-    // The row after what plays, by the loop mode; 1 when it played.
-    int PlayNext() noexcept;
+    // The row after the current one (its channel id, or the local file of path; the path stays
+    // the caller's) by the loop mode; 1 when a row of the forward search played. *played
+    // tells whether anything played, the loop mode's wrap to the first row included.
+    int PlayNext(long currentId, BSTR path, bool* played = nullptr) noexcept;
+
+    // --- Window lifecycle, style and tooltips (PlayListWnd.cpp, PlayListToolTip.cpp) ---------
+    // The base's style, then the control's click-on-down and pinned parent rows (with an element).
+    void ApplyStyle(const TiXmlElement* element) noexcept override;
+    // The whole window, without erasing.
+    void InvalidateList() noexcept override;
+    // The "playlist" element (any case) is the window's own: its attributes and style are
+    // loaded and no node is made. Anything else: the render tree's default.
+    RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;
+    // The row control's tooltip callback (context: this window). The text handed out in tool
+    // is a copy the control frees; -1 when there is no tip.
+    static int OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, TOOLINFOW* tool) noexcept;
+    // The tool of a hit row part: its id ((row + 1) * 100 + (subitem + 1) * 10 + tip number),
+    // rectangle and text copy; -1 and tool untouched when the part has no tip.
+    int FillToolTip(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, TOOLINFOW* tool) noexcept;
+    // The day of the month of the channel manager's server time; -1 without a manager or a
+    // valid time.
+    int GetServerDay() noexcept;
+    // The day-change timer's tick; false for another timer.
+    bool OnDayTimer(UINT_PTR id) noexcept;
+    // The skin's "playlist" element through the render part; false when there is none.
+    bool LoadSkinElement() noexcept;
+    static constexpr UINT_PTR kTimerDayCheck = 0xA7;  // the live TV guide follows the server's day
+    static constexpr UINT kDayCheckPeriod = 30000;
 
 private:
+    int m_serverDay = -1;           // the server's day of the month at the last check, -1 unknown
+
     HRPTITEM m_hoverRow = nullptr;  // the row under the mouse, null none
     HRPTITEM m_clickRow = nullptr;  // the row of the last click, null none
     int m_slideOffset = 0;          // how far the hovered row's toolbar has slid in, pixels

@@ -35,6 +35,8 @@ const MemberName kMembers[] = {
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
     {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
+    {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -43,7 +45,8 @@ UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
     case CMainWindowStandin::kShowSearchDetail:
-    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSize:
+    case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
     case CMainWindowStandin::kInfoButton:
@@ -244,9 +247,11 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kShowSearchDetail:
         case kSkipSearchResult:
         case kInfoButton:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
+        case kSetSelectedTabName:
             if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
             if (m_memberHandler) {
                 const auto handler = m_memberHandler;  // a copy: the handler may set another one
