@@ -238,6 +238,8 @@ protected:
 
 TEST_F(PlayListWindowRows, ATipsIdNamesItsRowCellAndTipAndItsTextIsACopy) {
     ASSERT_TRUE(CPlayListUtils::SetRowStateBits(&Ctrl(), m_rows[1], ROWSTATE_REVERSED, false));
+    // Only a row with children can be reversed, so only its button has a tip.
+    for (int row : {0, 1}) ASSERT_TRUE(AddKindRow(m_rows[row], 0, L"Child"));
     struct Case {
         const char* name;
         int row;
