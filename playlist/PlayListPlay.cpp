@@ -70,12 +70,16 @@ bool CPlayListWnd::RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
     case LISTTYPE_FAVORITES:
         if (GetNodeType(ctrl, row) != ROW_LOCALFOLDER) PlayChannelById(ctrl, row);
         return true;
-    case LISTTYPE_LOCALFILES:
+    case LISTTYPE_LOCALFILES: {
         // A folder row of the local files list that was never opened has nothing to play yet.
-        if (!IsLocalToCloudList() && GetItemLevel(ctrl, row) == ROWLEVEL_PARENT && !model.ItemHasChildren(row))
-            return false;
+        const bool unopenedFolder = GetItemLevel(ctrl, row) == ROWLEVEL_PARENT && !model.ItemHasChildren(row);
+        AliveGuard alive(*this);
+        const bool cloudView = IsLocalToCloudList();  // asks the side panel's page
+        if (alive.Lost() || !(ctrl = GetReportCtrl()) || ctrl->Model().GetItemIndex(row) < 0) return true;
+        if (!cloudView && unopenedFolder) return false;
         PlayItem(ctrl, row, 1, false);
         return true;
+    }
     default:
         return true;
     }
@@ -157,7 +161,12 @@ int CPlayListWnd::PlayItem(CReportCtrl3* ctrl, HRPTITEM row, long reason, bool f
             PlayCloudChannelRow(ctrl, row);
             return 1;
         }
-        if (programme && !ctrl->Model().ItemHasChildren(row)) {
+        // A flagged episode counts as a programme but has no episode list of its own to fetch:
+        // it goes to the channel manager below.
+        VARIANT_BOOL collection = VARIANT_FALSE;
+        channel->GetIsCollection(&collection);
+        const bool hasList = level == ROWLEVEL_PARENT || IsHostTrue(collection);
+        if (programme && hasList && !ctrl->Model().ItemHasChildren(row)) {
             long id = 0, subList = 0;
             channel->GetId(&id);
             channel->GetSubListId(&subList);

@@ -207,7 +207,14 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     if (!RemovePendingRequest(id, listKey, false, false)) RemovePendingRequest(id, kAnySubList, false, false);
     CReportCtrl3* ctrl = GetReportCtrl();
     HRPTITEM row = FindRowById(id, false);
-    if (!row) return AddAnsweredProgramme(status, id, list);
+    if (!row) {
+        // The row the play waited for went: the play goes with it.
+        if (m_pendingPlayId == id) {
+            VYRO_LOG(1, L"PlayList::[EndUpdate] the row to play is gone, nothing plays");
+            m_pendingPlayId = 0;
+        }
+        return AddAnsweredProgramme(status, id, list);
+    }
     if (!ctrl) return 0;
     CReportModel& model = ctrl->Model();
     AliveGuard alive(*this);
@@ -227,6 +234,12 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
             }
         }
         if (!model.ItemHasChildren(row)) {
+            // The play that waited for these episodes is over: a list that comes later for
+            // another reason must not start it.
+            if (m_pendingPlayId == id) {
+                VYRO_LOG(1, L"PlayList::[EndUpdate] the episodes to play did not come, nothing plays");
+                m_pendingPlayId = 0;
+            }
             model.SetItemCheck(model.GetItemIndex(row), 0, ROWLEVEL_LEAF);
             const int index = model.GetItemIndex(row);
             model.RedrawItems(index, index);

@@ -4,7 +4,8 @@
 // "VasVip" and the property "showStartDownloadWnd", the download window's members
 // "DownloadFinishTip", "ShowDownloadTask" and "size", the search box's members
 // "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
-// the side panel's "infobtnfunc2" (a programme's detail page) and "SetSelectedTabName", and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
+// the side panel's "infobtnfunc2" (a programme's detail page), "infobtnfuncNoSwitch" and
+// "SetSelectedTabName", and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
 // test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
 // by OpenWindow, answer as configured; "BatchDownload.xml" without a handler of the test's
 // runs the batch dialog stand-in (BatchDialogStandin.h).

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ComBSTR.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
+#include "host/IPlayRecordEventFilter.h"
+#include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/ChannelManagerStandin.h"
 #include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/PlayerStandin.h"
@@ -44,9 +49,9 @@ protected:
         values.subIdFlag = flagged;
         return values;
     }
-    static ChannelNodeValues Programme() {
+    static ChannelNodeValues Programme(long id = kProgrammeId) {
         ChannelNodeValues values;
-        values.id = kProgrammeId;
+        values.id = id;
         values.name = L"Show";
         values.catalogId = 7;
         values.isCollection = true;
@@ -80,6 +85,24 @@ protected:
         return text;
     }
     const PlayerPlay* LastPlay() const { return m_player->plays().empty() ? nullptr : &m_player->plays().back(); }
+    // The process's playlist host with a new window linked to it, in the recent list: the
+    // host hands the window the channel manager's answers.
+    CComPtr<IPlayListHost> MakeHost() {
+        CComObjectCached<CPlayListHost>* object = nullptr;
+        CComPtr<IPlayListHost> host;
+        if (FAILED(CComObjectCached<CPlayListHost>::CreateInstance(&object))) return host;
+        object->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&host));
+        RecreateWindow();
+        EXPECT_EQ(m_wnd.get(), object->GetWindow());
+        m_wnd->FilterList(LISTTYPE_RECENT, true);
+        Model().DeleteAllItems();
+        return host;
+    }
+    void DropHost(CComPtr<IPlayListHost>& host) {
+        m_wnd.reset();
+        UnregisterHostService(kPlayListHostContract);
+        host.Release();
+    }
 
     CComPtr<CPlayerStandin> m_player;
 };
@@ -226,59 +249,100 @@ TEST_F(PlayListPlay, RowsWithoutAChannelAreRefusedAndNothingIsStopped) {
     }
 }
 
+// Waiting to be watched and favourites play the programme alone by its ids; elsewhere the
+// programme goes with its episodes.
 TEST_F(PlayListPlay, ThePlayCommandPlaysAsItsListSays) {
-    // Waiting to be watched: the channel alone, by its ids.
-    HRPTITEM waiting = AddKindRow(RPTI_ROOT, WatchGroupUnWatch, L"UnWatch");
-    ChannelNodeValues values = Programme();
-    values.downloadFlagA = 9;
-    HRPTITEM row = AddChannel(waiting, values);
-    EXPECT_TRUE(m_wnd->RunPlayCommand(&Ctrl(), row));
-    ASSERT_NE(nullptr, LastPlay());
-    EXPECT_EQ(67, LastPlay()->source);
-    EXPECT_EQ(3, LastPlay()->list.startMode);
-    ASSERT_EQ(1u, LastPlay()->list.items.size());
-    const PlayListItem& item = LastPlay()->list.items[0];
-    EXPECT_EQ(7, item.catalogId);
-    EXPECT_EQ(kProgrammeId, item.channelId);
-    EXPECT_EQ(1, item.collection);
-    EXPECT_EQ(-1, item.number);
-    EXPECT_EQ(9, item.downloadFlag);
-    EXPECT_EQ(0, m_manager->listRequests()) << "no episode list is asked for";
+    const struct {
+        const char* name;
+        long listType;
+        long group;
+        long source;
+        const wchar_t* items;
+    } cases[] = {
+        {"waiting to be watched", LISTTYPE_RECENT, WatchGroupUnWatch, 67, L"100"},
+        {"favourites", LISTTYPE_FAVORITES, FavGroupToday, 67, L"100"},
+        {"watched today", LISTTYPE_RECENT, WatchGroupToday, 35, L"101,102"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_wnd->FilterList(c.listType, true);
+        Model().DeleteAllItems();
+        m_player->ClearCalls();
+        ChannelNodeValues values = Programme();
+        values.downloadFlagA = 9;
+        HRPTITEM row = AddChannel(AddKindRow(RPTI_ROOT, c.group, L"Group"), values);
+        AddChannel(row, Episode(101));
+        AddChannel(row, Episode(102));
+        const int requests = m_manager->listRequests();
+        EXPECT_TRUE(m_wnd->RunPlayCommand(&Ctrl(), row));
+        ASSERT_NE(nullptr, LastPlay());
+        EXPECT_EQ(c.source, LastPlay()->source);
+        EXPECT_EQ(c.items, Items(LastPlay()->list));
+        EXPECT_EQ(3, LastPlay()->list.startMode);
+        EXPECT_EQ(requests, m_manager->listRequests()) << "no episode list is asked for";
+        if (c.source == 67) {
+            const PlayListItem& item = LastPlay()->list.items[0];
+            EXPECT_EQ(7, item.catalogId);
+            EXPECT_EQ(1, item.collection);
+            EXPECT_EQ(-1, item.number);
+            EXPECT_EQ(9, item.downloadFlag);
+        }
+    }
 }
 
 // A programme without its episodes asks for them and plays once they are in, with the
 // reason it was played for.
 TEST_F(PlayListPlay, AProgrammeWithoutEpisodesPlaysWhenTheyArrive) {
-    CComObjectCached<CPlayListHost>* host = nullptr;
-    ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&host));
-    CComPtr<IPlayListHost> hostRef;
-    host->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&hostRef));
-    RecreateWindow();
-    ASSERT_EQ(m_wnd.get(), host->GetWindow());
-    m_wnd->FilterList(LISTTYPE_RECENT, true);
-    Model().DeleteAllItems();
+    CComPtr<IPlayListHost> host = MakeHost();
+    ASSERT_TRUE(host);
     m_wnd->SetLoopMode(1);
-
-    CComPtr<IChannelInfo> programme = MakeChannelNode(Programme());
-    std::vector<CComPtr<IDispatch>> episodes;
-    for (long id : {101L, 102L, 103L}) episodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(Episode(id))));
-    m_manager->SetEpisodes(kSubList, kProgrammeId, CComQIPtr<IDispatch>(programme), episodes);
-    HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), programme, m_wnd->FindGroupRow(WatchGroupToday, true),
-                                           RPTI_LAST, 0);
-    ASSERT_NE(nullptr, row);
-    const int requests = m_manager->listRequests();
-    EXPECT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 2, false));
-    EXPECT_EQ(requests + 1, m_manager->listRequests());
-    EXPECT_TRUE(m_player->plays().empty()) << "nothing plays before the list is in";
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return !m_player->plays().empty(); }));
-    const PlayerPlay& play = m_player->plays().back();
-    EXPECT_EQ(L"101,102,103", Items(play.list));
-    EXPECT_EQ(0, play.index) << "played as the next item: from the first episode";
-    EXPECT_EQ(1u, m_player->plays().size());
-
-    m_wnd.reset();
-    UnregisterHostService(kPlayListHostContract);
-    hostRef.Release();
+    const struct {
+        const char* name;
+        long id;
+        AnswerMode answer;
+        bool rowGoes;           // the row is deleted before the answer comes
+        const wchar_t* played;  // the list handed over, empty: nothing played
+    } cases[] = {{"answered", 200, AnswerMode::kNormal, false, L"101,102,103"},
+                 {"failed", 300, AnswerMode::kFail, false, L""},
+                 {"row gone", 400, AnswerMode::kNormal, true, L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model().DeleteAllItems();
+        m_player->ClearCalls();
+        CComPtr<IChannelInfo> programme = MakeChannelNode(Programme(c.id));
+        std::vector<CComPtr<IDispatch>> episodes;
+        for (long id : {101L, 102L, 103L}) episodes.push_back(CComQIPtr<IDispatch>(MakeChannelNode(Episode(id))));
+        m_manager->SetEpisodes(kSubList, c.id, CComQIPtr<IDispatch>(programme), episodes);
+        m_manager->ExpireList(11, kSubList, c.id);
+        m_manager->SetAnswerMode(kRecordKindWatch, c.id, c.answer);
+        HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), programme, m_wnd->FindGroupRow(WatchGroupToday, true),
+                                               RPTI_LAST, 0);
+        ASSERT_NE(nullptr, row);
+        const int requests = m_manager->listRequests();
+        EXPECT_EQ(1, m_wnd->PlayItem(&Ctrl(), row, 2, false));
+        EXPECT_EQ(requests + 1, m_manager->listRequests());
+        EXPECT_TRUE(m_player->plays().empty()) << "nothing plays before the list is in";
+        if (c.rowGoes) Model().DeleteAllItems();
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+        EXPECT_EQ(c.played, LastPlay() ? Items(LastPlay()->list) : L"");
+        if (c.rowGoes) {
+            // The answer made the programme's row again; without its episodes, a later answer
+            // fills it once more.
+            ASSERT_NE(nullptr, row = m_wnd->FindRowById(c.id, false));
+            Model().DeleteItem(row, TRUE);
+        }
+        if (LastPlay()) {
+            EXPECT_EQ(0, LastPlay()->index) << "played as the next item: from the first episode";
+            EXPECT_EQ(1u, m_player->plays().size());
+        }
+        // The episodes come later for another reason (the row opened): that play is over.
+        m_player->ClearCalls();
+        m_manager->SetAnswerMode(kRecordKindWatch, c.id, AnswerMode::kNormal);
+        if (!Model().ItemHasChildren(row)) m_wnd->StartItemDownload(&Ctrl(), row, c.id, kSubList, false, false);
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; }));
+        EXPECT_TRUE(m_player->plays().empty());
+    }
+    DropHost(host);
 }
 
 // With the episode list at hand the programme's rows are made from it at once and the play
@@ -335,11 +399,35 @@ TEST_F(PlayListPlay, ACloudEpisodePlaysFromDiskWhenItCan) {
 }
 
 // A programme made only of flagged episodes goes to the channel manager, not the player.
+// It plays the episode the local records name for the programme's list, else the first.
 TEST_F(PlayListPlay, AProgrammeOfFlaggedEpisodesPlaysThroughTheChannelManager) {
-    HRPTITEM programme = AddProgramme({-101, -102});
-    EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), programme, 1, false));
+    CLocalManagerStandin* records = InstalledLocalManager();
+    ASSERT_NE(nullptr, records);
+    const struct {
+        long lastWatched;  // 0: no record
+        const wchar_t* play;
+    } cases[] = {{0, L"PlayChannel 101 35 1"}, {102, L"PlayChannel 102 35 1"}, {999, L"PlayChannel 101 35 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastWatched);
+        Model().DeleteAllItems();
+        records->Clear();
+        if (c.lastWatched) records->Watched(kProgrammeId, kSubList, c.lastWatched, 1000);
+        const size_t before = m_manager->plays().size();
+        HRPTITEM programme = AddProgramme({-101, -102});
+        EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), programme, 1, false));
+        EXPECT_TRUE(m_player->plays().empty());
+        ASSERT_EQ(before + 1, m_manager->plays().size());
+        EXPECT_EQ(c.play, m_manager->plays().back());
+    }
+    // A flagged episode played by itself: its own channel, with its programme's collection
+    // flag, and no list asked for it.
+    Model().DeleteAllItems();
+    HRPTITEM programme = AddProgramme({101, -102});
+    const int requests = m_manager->listRequests();
+    EXPECT_EQ(0, m_wnd->PlayItem(&Ctrl(), Child(programme, 1), 1, false));
+    EXPECT_EQ(requests, m_manager->listRequests());
+    EXPECT_EQ(L"PlayChannel 102 35 1", m_manager->plays().back());
     EXPECT_TRUE(m_player->plays().empty());
-    EXPECT_EQ(std::vector<std::wstring>{L"PlayChannel 101 35 1"}, m_manager->plays());
 }
 
 class PlayListPlayLocal : public PlayListPlay {
@@ -430,6 +518,9 @@ TEST_F(PlayListPlayLocal, AFolderNeverOpenedStartsAtTheFileItsRecordNames) {
         m_player->ClearCalls();
         HRPTITEM folder = AddFolder(Folder(kLocalSourceOwn, c.answersRecord), false);
         ASSERT_FALSE(Model().ItemHasChildren(folder));
+        // The play command leaves a folder never opened alone (and sends no usage key).
+        EXPECT_FALSE(m_wnd->RunPlayCommand(&Ctrl(), folder));
+        EXPECT_TRUE(m_player->plays().empty());
         ASSERT_EQ(1, m_wnd->PlayItem(&Ctrl(), folder, 1, false));
         EXPECT_EQ(L"a.mp4,b.mp4,c.mp4", Tree(folder));
         ASSERT_NE(nullptr, LastPlay());
@@ -441,12 +532,8 @@ TEST_F(PlayListPlayLocal, AFolderNeverOpenedStartsAtTheFileItsRecordNames) {
 // The host's next channel: the row after the current one by the loop mode, and the loop's
 // wrap to the first row is a play too.
 TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
-    CComObjectCached<CPlayListHost>* host = nullptr;
-    ASSERT_EQ(S_OK, CComObjectCached<CPlayListHost>::CreateInstance(&host));
-    CComPtr<IPlayListHost> hostRef;
-    host->QueryInterface(IID_IPlayListHost, reinterpret_cast<void**>(&hostRef));
-    RecreateWindow();
-    m_wnd->FilterList(LISTTYPE_RECENT, true);
+    CComPtr<IPlayListHost> hostRef = MakeHost();
+    ASSERT_TRUE(hostRef);
     const struct {
         long loopMode;
         long current;
@@ -473,10 +560,32 @@ TEST_F(PlayListPlay, TheNextRowPlaysByTheLoopModeAndTheHostHearsOfEveryPlay) {
             EXPECT_EQ(0, LastPlay()->index);
         }
     }
+
+    // A local file plays after the file of the path the host gives; the path stays the host's.
+    Model().DeleteAllItems();
+    m_player->ClearCalls();
+    m_wnd->SetLoopMode(1);
+    HRPTITEM local = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    const struct {
+        long id;
+        const wchar_t* path;
+    } files[] = {{21, L"C:\\v\\one.mp4"}, {22, L"C:\\v\\two.mp4"}};
+    for (const auto& f : files) {
+        LocalFileValues file;
+        file.id = f.id;
+        file.name = f.path;
+        file.path = f.path;
+        m_wnd->InsertLocalFileRow(&Ctrl(), NewLocalFileNode(file), local, RPTI_LAST, 0);
+    }
+    CComBSTR current(L"C:\\v\\one.mp4");
+    EXPECT_EQ(S_OK, hostRef->PlayNextChannel(0, current));
+    EXPECT_EQ(L"C:\\v\\one.mp4", std::wstring(current.m_str, current.Length()));
+    ASSERT_NE(nullptr, LastPlay());
+    EXPECT_EQ(L"two.mp4", Items(LastPlay()->list));
+
     m_wnd.reset();
     EXPECT_EQ(E_FAIL, hostRef->PlayNextChannel(1, nullptr)) << "no window: nothing played";
-    UnregisterHostService(kPlayListHostContract);
-    hostRef.Release();
+    DropHost(hostRef);
 }
 
 }  // namespace

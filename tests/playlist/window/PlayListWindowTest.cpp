@@ -218,6 +218,8 @@ protected:
         if (HasFatalFailure()) return;
         Model().DeleteAllItems();
         for (const wchar_t* title : {L"First", L"Second", L"Third"}) m_rows.push_back(AddKindRow(RPTI_ROOT, 0, title));
+        // Reversing needs something to reverse: the first two rows hold a collapsed child each.
+        for (int row : {0, 1}) AddKindRow(m_rows[row], 0, L"child");
     }
     RECT RowRect(int row) {
         RECT cell{};
@@ -238,8 +240,6 @@ protected:
 
 TEST_F(PlayListWindowRows, ATipsIdNamesItsRowCellAndTipAndItsTextIsACopy) {
     ASSERT_TRUE(CPlayListUtils::SetRowStateBits(&Ctrl(), m_rows[1], ROWSTATE_REVERSED, false));
-    // Only a row with children can be reversed, so only its button has a tip.
-    for (int row : {0, 1}) ASSERT_TRUE(AddKindRow(m_rows[row], 0, L"Child"));
     struct Case {
         const char* name;
         int row;
