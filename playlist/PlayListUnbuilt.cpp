@@ -40,17 +40,6 @@ void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTI
 // ==== draw: end ====
 
 
-// ==== hit: begin ====
-long CPlayListWnd::HitTestParentRow(CReportCtrl3*, RPTHITTESTINFO*, const RECT&) noexcept { return 0; }
-long CPlayListWnd::HitTestChildRow(CReportCtrl3*, RPTHITTESTINFO*, const RECT&) noexcept { return 0; }
-int CPlayListWnd::StartSlideAnimation(int) noexcept { return 0; }
-bool CPlayListWnd::OnSlideTimer(UINT_PTR) noexcept { return false; }
-int CPlayListWnd::OnFavoriteButton(CReportCtrl3*, HRPTITEM) noexcept { NotYet(L"the favourite button"); return 0; }
-int CPlayListWnd::OnEmptyPageRetry() noexcept { NotYet(L"the empty page's retry"); return 0; }
-int CPlayListWnd::SetFolderEntryFavorite(CReportCtrl3*, HRPTITEM, long) noexcept { NotYet(L"folder favourites"); return 0; }
-// ==== hit: end ====
-
-
 // ==== commands: begin ====
 long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
 int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }

@@ -32,6 +32,7 @@
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
 #include "playlist/PlayListPendingRequests.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
 
@@ -681,6 +682,44 @@ public:
     int OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
+    // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
+    // The tree box the row shows in a state (the loading picture instead while a level-1
+    // channel, cloud or TV channel row loads); null for none.
+    CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
+    // The playing mark of a row: playingStatus while the row plays and the playing id is
+    // known, vplayingStatus for the virtual mark; null when the row shows none.
+    CxImage* GetRowPlayingMark(UINT rowState, int state) noexcept;
+    bool IsPlayingIdKnown() const noexcept { return m_playingChannelId > 0; }
+    // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
+    RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
+    // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
+    // number it), as the live caption.
+    std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
+    // The retry link of a failed fetch row, measured in the text font.
+    RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;
+    // A progress text is shown unless empty or the host's "ended" text ("e...").
+    static bool IsProgressTextShown(const wchar_t* text) noexcept { return text && text[0] && text[0] != L'e'; }
+    static constexpr UINT_PTR kTimerSlide = 0xA5;  // the hovered row's toolbar slides in
+    static constexpr UINT kSlideInterval = 33;      // ms between slide steps
+    static constexpr int kSlideStep = 20;           // pixels per slide step
+
+private:
+    long HitTestGroupRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelItem(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEpisodeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestLocalFileRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestCloudRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestKind5Row(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestTVChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    long HitTestEmptyPageRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // The title part of a row with a non-empty title; 0 (a plain row part) either way.
+    long HitTestTitle(CReportCtrl3* ctrl, RPTHITTESTINFO* hit) noexcept;
+
+public:
 
     // --- Commands (PlayListCommands.cpp) ------------------------------------------------------
     // Runs one menu or button command; 0 without a row control, else 1.
