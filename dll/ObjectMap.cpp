@@ -6,6 +6,7 @@
 #include "downloadui/DownloadHost.h"
 #include "platform/ComObject.h"
 #include "playlist/PlayListHost.h"
+#include "playlist/PlayListWnd.h"
 #include "search/QelSearchList.h"
 
 BEGIN_OBJECT_MAP(ObjectMap)
@@ -15,6 +16,7 @@ OBJECT_ENTRY(CLSID_BatchDownloadWnd, CBatchDownloadWnd)
 OBJECT_ENTRY(CLSID_KyListCtrl, CKyListCtrl)
 OBJECT_ENTRY(CLSID_QelSearchList, CQelSearchList)
 OBJECT_ENTRY(CLSID_PlayListHost, CPlayListHost)
+OBJECT_ENTRY(CLSID_RecentPlayList, CPlayListWnd)
 END_OBJECT_MAP()
 
 _ATL_OBJMAP_ENTRY* GetTamrelObjectMap() noexcept { return ObjectMap; }

@@ -508,7 +508,8 @@ void CPlayListWnd::DeleteSelectedItems(HRPTITEM parent) noexcept {
 }
 
 LRESULT CPlayListWnd::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    handled = OnUpdateTimer(static_cast<UINT_PTR>(wParam)) || OnCloudTimer(static_cast<UINT_PTR>(wParam)) ? TRUE : FALSE;
+    const auto id = static_cast<UINT_PTR>(wParam);
+    handled = OnUpdateTimer(id) || OnCloudTimer(id) || OnSlideTimer(id) || OnDayTimer(id) ? TRUE : FALSE;
     return 0;
 }
 

@@ -1,16 +1,29 @@
 #pragma once
-// The window base of the playlist panel: a child window filled by one row control, with the
-// row operations every playlist feature shares. A row names a tree item of the control; every
-// operation takes the control (null allowed) so that code running while the window is being
-// torn down, or without a window, gets a plain "nothing" answer.
+// The window base of the playlist panel: a child window the host embeds through IWidget,
+// filled by one row control, with the row operations every playlist feature shares. A row
+// names a tree item of the control; every operation takes the control (null allowed) so that
+// code running while the window is being torn down, or without a window, gets a plain
+// "nothing" answer.
+//
+// Files: PlayListUtils.cpp (row helpers, host services), PlayListWndBase.cpp (the window: its
+// creation, skin folders, style, message filter and messages).
 #include <windows.h>
 #include <oaidl.h>
+#include <string>
 
 #include "ReportCtrl_download/ReportCtrl3.h"
+#include "graphics/GfxDraw.h"
+#include "graphics/PaintWindow.h"
+#include "graphics/Render.h"
 #include "host/IChannelManagerFactory.h"
 #include "host/IKyChLocalManager.h"
 #include "host/IKyP.h"
+#include "host/IMsgManager.h"
+#include "host/IWidget.h"
+#include "module/HostRegistrations.h"
 #include "platform/ComPtr.h"
+#include "platform/MessageMap.h"
+#include "platform/PrintChildren.h"
 #include "platform/WindowImpl.h"
 #include "playlist/PlayListStyle.h"
 #include "playlist/PlayListTypes.h"
@@ -27,12 +40,92 @@ struct PlayListHotItem {
 
 using CPlayListTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
 
-class CPlayListUtils : public CWindowImpl<CPlayListUtils, CWindow, CPlayListTraits> {
+// The control id of the panel when the host creates it through IWidget.
+constexpr UINT kPlayListWndId = 5015;
+
+// The folders a skin folder gives the image cache: the playlist's own below it, and the
+// folder the skins share beside it ("common" in the skin folder's parent). A trailing
+// separator on the skin folder changes nothing; common stays empty when the skin folder has
+// no parent.
+struct PlayListSkinFolders {
+    std::wstring component;
+    std::wstring common;
+};
+PlayListSkinFolders MakePlayListSkinFolders(const std::wstring& skinFolder);
+
+// IWidget of the panel, apart from the window class because the render node has an operation
+// named Destroy of its own. T provides CreateWidget(parent) and DestroyWidget().
+template <class T>
+class CPlayListWidget : public IWidget {
+public:
+    HWND STDMETHODCALLTYPE Create(HWND parent, long) override { return static_cast<T*>(this)->CreateWidget(parent); }
+    BOOL STDMETHODCALLTYPE Destroy() override { return static_cast<T*>(this)->DestroyWidget(); }
+    HWND STDMETHODCALLTYPE GetHwnd() override { return static_cast<T*>(this)->m_hWnd; }
+};
+
+class CPlayListUtils;
+
+// The window's render part: its factory is the window's CreateObject. A member rather than a
+// base, so the render node's names (FirstChild, Paint, ...) stay out of the window's scope.
+class CPlayListRender : public Render {
+public:
+    explicit CPlayListRender(CPlayListUtils& owner) noexcept : m_owner(owner) {}
+    RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;
+    // The render tree's own factory, for elements the window does not make itself.
+    RenderObject* CreateDefaultObject(const TiXmlElement* element, BOOL* handled) {
+        return Render::CreateObject(element, handled);
+    }
+
+private:
+    CPlayListUtils& m_owner;  // the window holding this part
+};
+
+// Its IUnknown is the derived COM object's.
+class CPlayListUtils : public CWindowImpl<CPlayListUtils, CWindow, CPlayListTraits>,
+                       public CPaintWindow<CPlayListUtils>,
+                       public CPlayListWidget<CPlayListUtils>,
+                       public IMsgFilter {
 public:
     DECLARE_WND_CLASS_EX(L"TamrelPlayListWnd", CS_DBLCLKS, COLOR_WINDOW)
 
     CPlayListUtils();
     ~CPlayListUtils() override;
+
+    using CWindowImpl<CPlayListUtils, CWindow, CPlayListTraits>::Create;
+
+    // --- The embedded window ------------------------------------------------------------------
+    // IWidget::Create: the window under parent with id kPlayListWndId, or the one made before;
+    // null for a null parent or a failed creation.
+    HWND CreateWidget(HWND parent) noexcept;
+    // IWidget::Destroy: TRUE when there was a window and it was destroyed.
+    BOOL DestroyWidget() noexcept;
+
+    // IMsgFilter: a wheel turned over a child of the panel that does not have the focus is
+    // posted to that child, so the list under the mouse scrolls.
+    STDMETHODIMP PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) override;
+
+    // The render part's factory: no node of its own in the base.
+    virtual RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled);
+    // The window's own element of the skin: its background colour, then the style. handled
+    // (may be null) is set.
+    void LoadAttributes(const TiXmlElement* element, BOOL* handled) noexcept;
+    // Loads the style from the element (the defaults for null) and hands the control its font,
+    // row metrics and background; the animated loading pictures redraw the rows showing them.
+    virtual void ApplyStyle(const TiXmlElement* element) noexcept;
+    // Repaints the rows; nothing in the base.
+    virtual void InvalidateList() noexcept {}
+    // The animation callback of the style's loading pictures: the target is the row's item
+    // handle, the context this window. Redraws that one row while it is still in the control.
+    static void CALLBACK RedrawAnimatedRow(int target, void* context) noexcept;
+    // The row control's question which keys it wants: the message it is asked about, null
+    // for none.
+    static LRESULT GetDlgCodeFor(const MSG* msg) noexcept;
+    // The folder of the skin the window was created under; empty when the host named none.
+    const std::wstring& GetSkinFolder() const noexcept { return m_skinFolder; }
+
+    // The skin's background colour (0xAABBGGRR; alpha 0 none) behind the render tree.
+    void PaintRenderTree(CGfxCanvas* canvas) noexcept;
+    static constexpr auto kPaintRoutine = &CPlayListUtils::PaintRenderTree;
 
     // The row control; null before WM_CREATE made it and after the window went.
     CReportCtrl3* GetReportCtrl() const noexcept { return m_report && m_report->m_hWnd ? m_report.get() : nullptr; }
@@ -105,9 +198,41 @@ protected:
     // Makes ctrl a child window of this one with the given control id.
     virtual bool CreateReportCtrl(CReportCtrl3& ctrl, UINT id) = 0;
 
+    // Tried after the derived window's map.
+    BEGIN_MSG_MAP(CPlayListUtils)
+        MSG_WM_PRINT_WITH_CHILDREN()
+        MESSAGE_HANDLER(WM_CREATE, OnBaseCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnBaseDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnBaseSize)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        NOTIFY_CODE_HANDLER(RPTN_GETDLGCODE, OnGetDlgCode)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWEMPTY, OnNotifyAnswer1)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWROWBK, OnNotifyAnswer0)
+        NOTIFY_CODE_HANDLER(RPTN_DRAWITEM, OnNotifyAnswer0)
+        NOTIFY_CODE_HANDLER(RPTN_SELCHANGED, OnNotifyAnswer0)
+        MSG_MAP_ENTRY_(uMsg == WM_NOTIFY, ::platform::ReflectNotifications(hWnd, uMsg, wParam, lParam, this->m_bMsgHandled))
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
+        MESSAGE_HANDLER(PaintBkgndMessage(), OnPaintBkgnd)
+    END_MSG_MAP()
+
+    // WM_CREATE: the skin folders, the row control (id kPlayListReportId), the message
+    // filter. -1 when the row control could not be made.
+    LRESULT OnBaseCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBaseDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    // WM_SIZE: the render tree and the row control take the new client size.
+    LRESULT OnBaseSize(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnGetDlgCode(int, NMHDR* header, BOOL&);
+    LRESULT OnNotifyAnswer0(int, NMHDR*, BOOL&) { return 0; }
+    LRESULT OnNotifyAnswer1(int, NMHDR*, BOOL&) { return 1; }
+
     platform::WindowPtr<CReportCtrl3> m_report;  // the row control, filling the window; its window from WM_CREATE
     CPlayListHost* m_pHost = nullptr;            // the playlist host, raw both ways; set by the derived window
     CComPtr<IChannelManagerFactory> m_factory;   // "ChannelManagerFactory;1", null when the host has none
     PlayListHotItem m_hotItem;                   // the row under the mouse when an expansion began
     CPlayListStyle m_style;                      // the row style, the defaults until a skin is applied
+    std::wstring m_skinFolder;                   // the host's skin folder at WM_CREATE, empty none
+    CPlayListRender m_render{*this};             // the render tree the skin element is attached to
+    DWORD m_background = 0;                      // "backgroundColor" of the element, 0xAABBGGRR, 0 none
+    HostMsgFilterRegistration m_msgFilter;       // this window's filter with the host, WM_CREATE to WM_DESTROY
 };

@@ -1,5 +1,6 @@
 #include "playlist/PlayListWnd.h"
 
+#include "graphics/SkinXml.h"
 #include "host/IRecordService.h"
 #include "module/HostLog.h"
 #include "module/HostQueries.h"
@@ -64,21 +65,93 @@ bool CPlayListWnd::CreateReportCtrl(CReportCtrl3& ctrl, UINT id) {
     column.text = L"";
     if (ctrl.InsertColumn(kPlayListColumn, &column) < 0) return false;
     ctrl.ShowColumn(kPlayListColumn, 0);
+    ctrl.SetTipCallback(&CPlayListWnd::OnGetToolTip, this);
     return true;
 }
 
-LRESULT CPlayListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-    m_report.reset(new (std::nothrow) CReportCtrl3());
-    if (!m_report || !CreateReportCtrl(*m_report, kPlayListReportId)) {
-        DebugTrace(L"PlayList: the row control was not created");
-        m_report.reset();
-        return -1;
+void CPlayListWnd::ApplyStyle(const TiXmlElement* element) noexcept {
+    CPlayListUtils::ApplyStyle(element);
+    if (CReportCtrl3* ctrl = GetReportCtrl()) {
+        ctrl->Model().SetProperty(RPTP_CLICKONDOWN, 1);
+        ctrl->Model().SetProperty(RPTP_PINGROUP, 1);
+        ctrl->Model().SetProperty(RPTP_ROWEXTRAAREA, 0);
     }
+    // A narrower toolbar of a new skin ends a slide where the new toolbar ends.
+    if (m_slideOffset > Style().itemToolBar_width()) m_slideOffset = Style().itemToolBar_width();
+    InvalidateList();
+}
+
+void CPlayListWnd::InvalidateList() noexcept {
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+RenderObject* CPlayListWnd::CreateObject(const TiXmlElement* element, BOOL* handled) {
+    if (element && SkinElementIs(element, "playlist")) {
+        LoadAttributes(element, handled);
+        return nullptr;
+    }
+    return m_render.CreateDefaultObject(element, handled);
+}
+
+bool CPlayListWnd::LoadSkinElement() noexcept {
+    std::string text;
+    if (!ReadPlayListSkinFile(&text)) return false;
+    try {
+        TiXmlDocument doc;
+        if (!SkinXmlParse(doc, text.c_str(), kPlayListSkinFile)) return false;
+        const TiXmlElement* root = doc.RootElement();
+        const TiXmlElement* element = nullptr;
+        if (root) element = SkinElementIs(root, "playlist") ? root : root->FirstChildElement("playlist");
+        if (!element) {
+            DebugTrace(L"[PlayList]skin file %ls has no playlist element: defaults kept", kPlayListSkinFile);
+            return false;
+        }
+        m_render.Attach(element, CreateObject(element, nullptr));
+        return true;
+    } catch (...) {
+        DebugTrace(L"[PlayList]skin file %ls not read: out of memory", kPlayListSkinFile);
+        return false;
+    }
+}
+
+int CPlayListWnd::GetServerDay() noexcept {
+    DATE now = 0;
+    SYSTEMTIME time{};
+    if (!m_channelManager || FAILED(m_channelManager->GetServerTime(&now)) || !VariantTimeToSystemTime(now, &time))
+        return -1;
+    return time.wDay;
+}
+
+bool CPlayListWnd::OnDayTimer(UINT_PTR id) noexcept {
+    if (id != kTimerDayCheck) return false;
+    if (!m_channelManager) return true;
+    const int today = GetServerDay();
+    // Only the live TV list shows days; the others keep their date groups until they are
+    // shown again. Its guides are fetched anew, so "today" moves to the new day.
+    if (today != m_serverDay && m_listType == LISTTYPE_LIVETV) {
+        m_serverDay = today;
+        m_liveReload = 1;
+        FilterList(LISTTYPE_LIVETV, true);
+    }
+    return true;
+}
+
+LRESULT CPlayListWnd::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    const LRESULT created = OnBaseCreate(msg, wParam, lParam, handled);
+    if (created != 0) return created;
+    // Without a skin the control still gets the style's own values.
+    if (!LoadSkinElement()) ApplyStyle(nullptr);
+    AliveGuard alive(*this);
+    FilterList(LISTTYPE_RECENT, true);
+    if (!alive) return 0;
+    m_serverDay = GetServerDay();
+    SetTimer(kTimerDayCheck, kDayCheckPeriod);
     return 0;
 }
 
 LRESULT CPlayListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     handled = FALSE;
+    KillTimer(kTimerDayCheck);
     try {
         SaveMarks();
     } catch (...) {
@@ -94,12 +167,10 @@ LRESULT CPlayListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CPlayListWnd::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    if (CReportCtrl3* ctrl = GetReportCtrl()) {
-        const int width = LOWORD(lParam);
-        ctrl->MoveWindow(0, 0, width, HIWORD(lParam), TRUE);
-        ctrl->SetColumnWidth(kPlayListColumn, width);
-    }
+LRESULT CPlayListWnd::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    OnBaseSize(msg, wParam, lParam, handled);
+    // The one column is the row: it follows the window's width.
+    if (CReportCtrl3* ctrl = GetReportCtrl()) ctrl->SetColumnWidth(kPlayListColumn, static_cast<short>(LOWORD(lParam)));
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ContractId.h"
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
 #include "host/IDlnaService.h"
@@ -48,6 +49,9 @@ struct IDownloadMgr;
 // A comparison of two 32-bit values the order and catalogue searches are given.
 using PlayListPredicate = bool (*)(long value, long key);
 
+// The component the host asks for by this contract: a new panel per request.
+constexpr wchar_t kRecentPlayListContract[] = HOST_CONTRACT(L"recent_playlist;1");
+
 // A COM object (made through CComObject, see CreateObject): the host's script connects to
 // its events through IConnectionPointContainer and holds it by reference.
 class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
@@ -55,11 +59,16 @@ class CPlayListWnd : public CComObjectRootEx<CComMultiThreadModel>,
                      public CProxy_IPLayListHostEvents<CPlayListWnd>,
                      public IConnectionPointContainerImpl<CPlayListWnd>,
                      public IProvideClassInfo2Impl<&CLSID_RecentPlayList, &DIID__IPLayListHostEvents, &LIBID_tamrelLib>,
+                     public CComCoClass<CPlayListWnd, &CLSID_RecentPlayList>,
                      public CPlayListUtils {
 public:
+    DECLARE_CONTRACT_ID(kRecentPlayListContract)
+
     BEGIN_COM_MAP(CPlayListWnd)
         COM_INTERFACE_ENTRY(IRecentPlayList)
         COM_INTERFACE_ENTRY2(IDispatch, IRecentPlayList)
+        COM_INTERFACE_ENTRY(IWidget)
+        COM_INTERFACE_ENTRY(IMsgFilter)
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(IProvideClassInfo2)
         COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
@@ -526,6 +535,7 @@ protected:
         NOTIFY_CODE_HANDLER(RPTN_DRAWPINNEDROW, OnDrawPinnedRow)
         NOTIFY_CODE_HANDLER(RPTN_POSTPAINT, OnPostPaint)
         NOTIFY_CODE_HANDLER(RPTN_SELCOUNT, OnSelCount)
+        CHAIN_MSG_MAP(CPlayListUtils)
     END_MSG_MAP()
 
 private:
@@ -736,7 +746,33 @@ public:
     // The row after what plays, by the loop mode; 1 when it played.
     int PlayNext() noexcept;
 
+    // --- Window lifecycle, style and tooltips (PlayListWnd.cpp, PlayListToolTip.cpp) ---------
+    // The base's style, then the control's click-on-down and pinned parent rows (with an element).
+    void ApplyStyle(const TiXmlElement* element) noexcept override;
+    // The whole window, without erasing.
+    void InvalidateList() noexcept override;
+    // The "playlist" element (any case) is the window's own: its attributes and style are
+    // loaded and no node is made. Anything else: the render tree's default.
+    RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;
+    // The row control's tooltip callback (context: this window). The text handed out in tool
+    // is a copy the control frees; -1 when there is no tip.
+    static int OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, TOOLINFOW* tool) noexcept;
+    // The tool of a hit row part: its id ((row + 1) * 100 + (subitem + 1) * 10 + tip number),
+    // rectangle and text copy; -1 and tool untouched when the part has no tip.
+    int FillToolTip(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit, TOOLINFOW* tool) noexcept;
+    // The day of the month of the channel manager's server time; -1 without a manager or a
+    // valid time.
+    int GetServerDay() noexcept;
+    // The day-change timer's tick; false for another timer.
+    bool OnDayTimer(UINT_PTR id) noexcept;
+    // The skin's "playlist" element through the render part; false when there is none.
+    bool LoadSkinElement() noexcept;
+    static constexpr UINT_PTR kTimerDayCheck = 0xA7;  // the live TV guide follows the server's day
+    static constexpr UINT kDayCheckPeriod = 30000;
+
 private:
+    int m_serverDay = -1;           // the server's day of the month at the last check, -1 unknown
+
     HRPTITEM m_hoverRow = nullptr;  // the row under the mouse, null none
     HRPTITEM m_clickRow = nullptr;  // the row of the last click, null none
     int m_slideOffset = 0;          // how far the hovered row's toolbar has slid in, pixels

@@ -69,6 +69,9 @@ protected:
         if (HasFatalFailure()) return;
         m_wnd->SetRequestClock(&Clock);
         g_clock = 5000;
+        // The recent list the new window shows asks for the recommendations; that answer
+        // comes before the tests' own.
+        ASSERT_TRUE(Settled());
         m_filter.reset(new ForwardingFilter(m_wnd.get()));
         ASSERT_EQ(S_OK, m_manager->AddRecordEventFilter(m_filter.get()));
     }

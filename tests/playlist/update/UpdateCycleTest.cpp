@@ -40,6 +40,10 @@ protected:
         m_factory->manager = m_fake;
         ASSERT_EQ(S_OK, RegisterHostService(kChannelManagerFactoryContract, static_cast<IChannelManagerFactory*>(m_factory)));
         RecreateWindow();
+        // The recent list the new window shows asked for the recommendations: the tests
+        // count their own requests.
+        m_fake->recommendRequests = 0;
+        m_fake->refreshes = 0;
         m_wnd->SetRequestClock(&TestClock);
         g_now = 1000;
         ctrl = m_wnd->GetReportCtrl();
