@@ -15,6 +15,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "platform/DebugTrace.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 constexpr wchar_t kPlayListHostContract[] = HOST_CONTRACT(L"playlisthost;1");
@@ -196,9 +197,9 @@ bool CFinishedQrPopup::MakePicture(const wchar_t* address) noexcept {
     } catch (...) {
         return false;
     }
-    HBITMAP bitmap = nullptr;
-    if (!zoralib::QrcodeToHBmp(address, &bitmap) || !bitmap) return false;
-    CGfxDibBitmap picture(bitmap, kGfxImageBitmap);
+    platform::UniqueBitmap bitmap;
+    if (!zoralib::QrcodeToHBmp(address, bitmap.put()) || !bitmap) return false;
+    CGfxDibBitmap picture(bitmap.get(), kGfxImageBitmap);
     return picture.Handle() && GfxSaveImageFile(picture.Handle(), m_file.c_str(), kGfxFormatPng, picture.Kind());
 }
 

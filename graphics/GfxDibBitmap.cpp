@@ -29,5 +29,4 @@ CGfxDibBitmap::~CGfxDibBitmap() noexcept {
         platform::WindowDc screen(nullptr);
         SetDIBits(screen.dc(), m_source, 0, static_cast<UINT>(m_height), m_pixels.data(), &info, DIB_RGB_COLORS);
     }
-    if (m_source) DeleteObject(m_source);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A GDI bitmap lent to the drawing library: its pixels are read into a 32-bit top-down
-// buffer that a library bitmap wraps. The scope consumes the GDI bitmap: when it ends the
-// library bitmap goes, the buffer is written back into the GDI bitmap and that is deleted.
+// buffer that a library bitmap wraps. When the scope ends the library bitmap goes and the
+// buffer is written back into the GDI bitmap.
+//
+// Ownership: the scope only borrows the GDI bitmap. Its caller owns it, keeps it alive for the
+// whole scope and deletes it afterwards (a platform::UniqueBitmap declared before the scope).
 #include <windows.h>
 #include <vector>
 
@@ -9,7 +12,8 @@
 
 class CGfxDibBitmap {
 public:
-    // Does nothing for a null bitmap; kind is the library's image kind of the wrapper.
+    // Does nothing for a null bitmap; kind is the library's image kind of the wrapper. The
+    // bitmap stays the caller's.
     CGfxDibBitmap(HBITMAP bitmap, int kind) noexcept;
     ~CGfxDibBitmap() noexcept;
     CGfxDibBitmap(const CGfxDibBitmap&) = delete;
@@ -19,7 +23,7 @@ public:
     int Kind() const noexcept { return m_kind; }
 
 private:
-    HBITMAP m_source;             // owned from construction on, deleted at the end
+    HBITMAP m_source;             // borrowed from the caller, who deletes it after the scope
     int m_kind;                   // image kind the library bitmap was made with
     int m_width = 0;              // pixels
     int m_height = 0;

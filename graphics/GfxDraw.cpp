@@ -95,6 +95,14 @@ void CanvasDrawImageRect(GfxHandle canvas, const GfxImageRef* image, const RectF
     GfxDrawImageRect(canvas, bitmap, source, dest, mode, paint.m_hPaint);
 }
 
+BOOL CanvasDrawImageAt(GfxHandle canvas, const GfxImageRef* image, int x, int y, int mode) noexcept {
+    GfxHandle bitmap = ResolveImageBitmap(image);
+    if (!canvas || !bitmap) return FALSE;
+    CGfxPaint paint;
+    GfxDrawImage(canvas, bitmap, static_cast<float>(x), static_cast<float>(y), mode, paint.m_hPaint);
+    return TRUE;
+}
+
 BOOL CanvasDrawImage(GfxHandle canvas, const GfxImageRef* image, const RECT* dest, const RECT* source,
                      int mode) noexcept {
     if (!image || !dest || !source) return FALSE;

@@ -32,6 +32,9 @@ GfxHandle ResolveImageBitmap(const GfxImageRef* image) noexcept;
 void CanvasDrawImageRect(GfxHandle canvas, const GfxImageRef* image, const RectF* source, const RectF* dest,
                          int mode) noexcept;
 
+// The image (the current frame of a frame image) at its natural size with its top-left corner
+// at (x, y); FALSE when there is nothing to draw.
+BOOL CanvasDrawImageAt(GfxHandle canvas, const GfxImageRef* image, int x, int y, int mode) noexcept;
 // Draws source of the image into dest: stretched (16), tiled (32), 1:1 when both have the
 // same size, else 1:1 at a place chosen by mode as alignment flags. FALSE for null arguments.
 BOOL CanvasDrawImage(GfxHandle canvas, const GfxImageRef* image, const RECT* dest, const RECT* source,

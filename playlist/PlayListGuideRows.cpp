@@ -345,6 +345,7 @@ void CPlayListWnd::PlayProgramme(HRPTITEM row) noexcept {
 }
 
 void CPlayListWnd::BookProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
+    ForgetPaintValues();
     CComPtr<IDispatch> object;
     RPTITEM item;
     if (!ctrl || !row || !m_factory || FAILED(m_factory->GetReminderService(&object)) || !object ||

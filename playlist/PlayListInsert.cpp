@@ -373,6 +373,7 @@ void CPlayListWnd::UnshareWithDlna(BSTR path) noexcept {
 }
 
 void CPlayListWnd::OnRecordAdded(long recordKind, IDispatch* node) noexcept {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !node) return;
     const long listType = m_listType;
@@ -504,6 +505,7 @@ int CPlayListWnd::RestartPendingDownload(long id) noexcept {
 }
 
 void CPlayListWnd::OnNodeChanged(long recordKind, IDispatch* node) noexcept {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     CComQIPtr<IPlayListNode> changed(node);
     long id = 0;

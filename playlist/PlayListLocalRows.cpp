@@ -16,6 +16,7 @@
 #include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ std::wstring CPlayListWnd::GetLocalPathAfter(const wchar_t* currentPath) {
 }
 
 void CPlayListWnd::SetRowProgressText(HRPTITEM row, const wchar_t* text) noexcept {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !row) return;
     CComBSTR value(text ? text : L"");
@@ -205,13 +207,13 @@ std::wstring CPlayListWnd::MakeQrcodeFile() {
         DebugTrace(L"PlayList::no QR picture: the DLNA service gives no text");
         return {};
     }
-    HBITMAP bitmap = nullptr;
-    if (!m_qrcodeFile.MakeNew() || !zoralib::QrcodeToHBmp(text, &bitmap) || !bitmap) {
+    platform::UniqueBitmap bitmap;
+    if (!m_qrcodeFile.MakeNew() || !zoralib::QrcodeToHBmp(text, bitmap.put()) || !bitmap) {
         DebugTrace(L"PlayList::no QR picture: no temporary file or no QR bitmap");
         m_qrcodeFile.Delete();
         return {};
     }
-    CGfxDibBitmap picture(bitmap, kGfxImageBitmap);
+    CGfxDibBitmap picture(bitmap.get(), kGfxImageBitmap);
     if (!picture.Handle() || !GfxSaveImageFile(picture.Handle(), m_qrcodeFile.Path().c_str(), kGfxFormatPng, picture.Kind())) {
         DebugTrace(L"PlayList::the QR picture cannot be saved to \"%ls\"", m_qrcodeFile.Path().c_str());
         m_qrcodeFile.Delete();

@@ -162,6 +162,7 @@ bool CPlayListWnd::IsMarkedWatched(HRPTITEM row) {
 }
 
 void CPlayListWnd::MarkWatched(HRPTITEM row, bool mark) {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl || !HasRowIndex(ctrl, row)) return;
     HRPTITEM parent = ParentRow(ctrl, row);

@@ -42,6 +42,7 @@ long CollectionCount(INodeCollection* collection) noexcept {
 }  // namespace
 
 bool CPlayListWnd::UpdateRowFromNode(CReportCtrl3* ctrl, HRPTITEM row, IPlayListNode* node) noexcept {
+    ForgetPaintValues();
     if (!ctrl || !row || !node) return false;
     CReportModel& model = ctrl->Model();
     const int index = model.GetItemIndex(row);

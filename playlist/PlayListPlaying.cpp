@@ -69,6 +69,7 @@ bool CPlayListWnd::GetPlayingLocalPath(BSTR* path) noexcept {
 }
 
 int CPlayListWnd::SetPlaying(long channelId, long programmeId, bool centre, bool remember, bool load) noexcept {
+    ForgetPaintValues();
     VYRO_LOG(1, L"PlayList::SetPlaying aChannelId=%d aRsId=%d bMoveToMiddle=%d, bSaveId=%d", channelId, programmeId,
              centre ? 1 : 0, remember ? 1 : 0);
     if (m_listType == LISTTYPE_LIVETV) {
@@ -134,6 +135,7 @@ int CPlayListWnd::SetPlaying(long channelId, long programmeId, bool centre, bool
 }
 
 int CPlayListWnd::SetVirtualPlaying(long episodeId, long programmeId, bool scroll) noexcept {
+    ForgetPaintValues();
     m_virtualEpisodeId = episodeId;
     m_virtualProgrammeId = programmeId;
     CReportCtrl3* ctrl = GetReportCtrl();
@@ -163,6 +165,7 @@ int CPlayListWnd::RestoreVirtualPlaying() noexcept {
 }
 
 int CPlayListWnd::SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember) noexcept {
+    ForgetPaintValues();
     if (SysStringLen(path) == 0) return 0;
     if (remember) SetPlayingIds(1, 0);
     CReportCtrl3* ctrl = GetReportCtrl();
@@ -180,6 +183,7 @@ int CPlayListWnd::SetPlayingLocalFile(BSTR path, HRPTITEM parent, bool remember)
 }
 
 int CPlayListWnd::RefreshPlayingMark() noexcept {
+    ForgetPaintValues();
     CComBSTR path;
     if (GetPlayingLocalPath(&path)) return SetPlayingLocalFile(path, RPTI_ROOT, true);
     if (m_listType != LISTTYPE_RECENT && m_listType != LISTTYPE_FAVORITES) return 0;

@@ -51,6 +51,7 @@ LONGLONG RowTime(IDispatch* node) noexcept {
 }  // namespace
 
 void CPlayListWnd::FilterList(long listType, bool force) noexcept {
+    ForgetPaintValues();
     VYRO_LOG(1, L"Filter list type=%d", listType);
     if (!force && listType == m_listType) return;
     m_listType = listType;

@@ -309,6 +309,7 @@ long CPlayListWnd::GetHotPart(CReportCtrl3* ctrl, const RECT* bounds) noexcept {
 }
 
 void CPlayListWnd::ForgetProgressTexts() noexcept {
+    ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl) return;
     CReportModel& model = ctrl->Model();
@@ -365,5 +366,6 @@ int CPlayListWnd::UpdateVisibleProgressTexts(CReportCtrl3* ctrl) noexcept {
     } catch (...) {
         VYRO_LOG(4, L"PlayList::progress texts: out of memory");
     }
+    if (count > 0) ForgetPaintValues();
     return count;
 }

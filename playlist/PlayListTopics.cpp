@@ -82,6 +82,7 @@ long DecimalOf(const wchar_t* data) noexcept { return data ? static_cast<long>(_
 // --- Dispatch ---------------------------------------------------------------------------------
 
 void CPlayListWnd::OnHostTopic(IUnknown* subject, const char* topic, const wchar_t* data) noexcept {
+    ForgetPaintValues();
     if (!topic) return;
     using Handler = void (CPlayListWnd::*)(IUnknown*, const wchar_t*);
     struct Route {

@@ -34,11 +34,6 @@ void CPlayListWnd::ToggleSubtreeSelection(CReportCtrl3*, HRPTITEM, bool) noexcep
 // ==== notify: end ====
 
 
-// ==== draw: begin ====
-void CPlayListWnd::DrawParentRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-void CPlayListWnd::DrawChildRow(CReportCtrl3*, HRPTITEM, CGfxCanvas*, const RPTITEM&, const RECT&) noexcept {}
-// ==== draw: end ====
-
 
 // ==== commands: begin ====
 long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }

@@ -103,6 +103,7 @@ int CPlayListWnd::BeginUpdate(long kind, IUnknown* node, long id) noexcept {
 }
 
 int CPlayListWnd::EndUpdate(long kind, long status, long id, IUnknown* nodes, long listKey, long noExpand) noexcept {
+    ForgetPaintValues();
     CComQIPtr<INodeCollection> list(nodes);
     switch (kind) {
     case kRecordKindRecommended: return EndRecommendUpdate(list);

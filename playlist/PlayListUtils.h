@@ -190,6 +190,15 @@ public:
     HRESULT GetLocalManager(IKyChLocalManager** out) noexcept;
     IChannelManagerFactory* GetFactory() const noexcept { return m_factory; }
 
+    // --- Pictures (PlayListDrawImages.cpp) ---------------------------------------------------
+    // The picture at its natural size placed in rect by kAlign* flags (the vertical place in
+    // whole pixels), drawn in mode; its size, 0 x 0 and nothing drawn when it is not loaded.
+    static SIZE DrawImageAligned(CGfxCanvas* canvas, CxImage* image, const RECT& rect, int flags, int mode) noexcept;
+    // 0 x 0 for no picture.
+    static SIZE GetImageSize(CxImage* image) noexcept;
+    // The loaded picture's drawable reference; null otherwise.
+    static const GfxImageRef* GetImageBitmap(CxImage* image) noexcept;
+
     // The rows' sizes, colours, pictures and fonts; pictures and fonts stay valid until the
     // next skin load, so painting fetches them per paint.
     CPlayListStyle& Style() noexcept { return m_style; }

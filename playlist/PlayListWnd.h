@@ -32,10 +32,13 @@
 #include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListSkinConfig.h"
 #include "playlist/PlayListUtils.h"
+
+struct PlayListRowPaint;
 
 struct ICatalogInfo;
 struct ILiveTvEntry;
@@ -680,6 +683,48 @@ public:
                        const RECT& rect) noexcept;
     void DrawChildRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item,
                       const RECT& rect) noexcept;
+    // The routines by row kind (PlayListDrawChannel.cpp, PlayListDrawLocal.cpp, PlayListDraw.cpp).
+    void DrawGroupRow(PlayListRowPaint& paint) noexcept;
+    void DrawCatalogRow(PlayListRowPaint& paint) noexcept;
+    void DrawChannelItem(PlayListRowPaint& paint) noexcept;
+    void DrawChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawEpisodeRow(PlayListRowPaint& paint) noexcept;
+    void DrawSimpleChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawKind5Row(PlayListRowPaint& paint) noexcept;
+    void DrawLocalFileRow(PlayListRowPaint& paint) noexcept;
+    void DrawCloudRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVRow(PlayListRowPaint& paint) noexcept;
+    void DrawTVChannelRow(PlayListRowPaint& paint) noexcept;
+    void DrawProgrammeRow(PlayListRowPaint& paint) noexcept;
+    void DrawFetchFailedRow(PlayListRowPaint& paint) noexcept;
+    void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
+    // The device picture of a channel's device kind; false for a kind without one.
+    static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
+    static bool IsAllDigits(const std::wstring& text) noexcept;
+    // What painting keeps of the host's values goes: the rows show the host's values at the
+    // next paint. Called where the window hears of changes.
+    void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
+    // The facts painting read of a row's node (read now when not kept); null without a row.
+    // Hit-testing asks the same facts so that it makes no host calls of its own either.
+    const PlayListRowFacts* GetRowPaintFacts(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The clock the kept values age by (GetTickCount; tests give their own).
+    void SetPaintClock(DWORD(WINAPI* clock)()) noexcept { m_paintClock = clock ? clock : &GetTickCount; }
+
+private:
+    // Fills the row's paint record; false for a row that cannot be painted.
+    bool BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* canvas, const RPTITEM& item, const RECT& rect,
+                       PlayListRowPaint* paint) noexcept;
+    PlayListRowFacts* ReadRowFacts(CReportCtrl3* ctrl, HRPTITEM row, int index) noexcept;
+    const PlayListFrameFacts& ReadFrameFacts() noexcept;
+    // A guide programme's look-back; its times go to the host's log once per kept row.
+    void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // Whether a programme row's reminder is booked, asked once per kept row.
+    bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
+    CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
+    DWORD(WINAPI* m_paintClock)() = &GetTickCount;    // ages m_paintCache
+    PlayListRowFacts m_spareFacts;                    // stands in for a row entry when memory runs out
+
+public:
 
     // --- Row hit-testing and row buttons (PlayListHitTest.cpp, PlayListButtons.cpp) -----------
     // Write the part under hit->pt into hit->part; rect is the row's drawing rectangle.

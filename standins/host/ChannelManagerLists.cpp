@@ -7,6 +7,7 @@
 #include "host/IChannelInfo.h"
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalFileInfo.h"
+#include "standins/common/HostCallCount.h"
 #include "standins/host/HostStandins.h"
 #include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
@@ -324,6 +325,7 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetLocalList(IDispatch** local
 }
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetServerTime(DATE* now) {
+    CountHostCall();
     if (!now) return E_POINTER;
     if (m_serverTime != 0) {
         *now = m_serverTime;
@@ -415,6 +417,7 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuidePastDays(long channelI
 }
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuideLookBack(long channelId, long* count) {
+    CountHostCall();
     if (!count) return E_POINTER;
     auto it = m_guideDays.find(channelId);
     *count = it == m_guideDays.end() ? 0 : it->second.second;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/ILiveTvFolder.h"
+#include "standins/common/HostCallCount.h"
 #include "standins/host/ChannelCatalogue.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
@@ -115,6 +116,7 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::Search(BSTR keyword, long* req
 }
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::StopSearch(long requestId) {
+    CountHostCall();
     try {
         m_stoppedSearches.push_back(requestId);
     } catch (...) {
@@ -147,6 +149,7 @@ HRESULT STDMETHODCALLTYPE CChannelManagerStandin::RequestHotKeys(long* requestId
 }
 
 HRESULT STDMETHODCALLTYPE CChannelManagerStandin::GetGuide(long channelId, IDispatch** guide) {
+    CountHostCall();
     if (!guide) return E_POINTER;
     *guide = nullptr;
     ++m_scheduleRequests;

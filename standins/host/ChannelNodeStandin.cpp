@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "standins/common/HostCallCount.h"
+
 namespace host_standins {
 namespace {
 
@@ -47,6 +49,7 @@ private:
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CChannelNodeStandin::QueryInterface(REFIID iid, void** out) {
+    CountHostCall();
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
@@ -59,6 +62,7 @@ HRESULT STDMETHODCALLTYPE CChannelNodeStandin::QueryInterface(REFIID iid, void**
 }
 
 HRESULT CChannelNodeStandin::Number(long* out, long value) const {
+    CountHostCall();
     if (!out) return E_POINTER;
     if (m_values.failEverySlot) return E_FAIL;
     *out = value;
@@ -66,6 +70,7 @@ HRESULT CChannelNodeStandin::Number(long* out, long value) const {
 }
 
 HRESULT CChannelNodeStandin::Flag(VARIANT_BOOL* out, bool value) const {
+    CountHostCall();
     if (!out) return E_POINTER;
     if (m_values.failEverySlot) return E_FAIL;
     *out = value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -73,6 +78,7 @@ HRESULT CChannelNodeStandin::Flag(VARIANT_BOOL* out, bool value) const {
 }
 
 HRESULT CChannelNodeStandin::Text(BSTR* out, const std::wstring& value) const {
+    CountHostCall();
     if (!out) return E_POINTER;
     *out = nullptr;
     if (m_values.failEverySlot) return E_FAIL;

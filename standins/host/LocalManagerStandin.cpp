@@ -3,6 +3,7 @@
 #include <oleauto.h>
 #include <new>
 
+#include "standins/common/HostCallCount.h"
 #include "standins/host/HostStandins.h"
 
 namespace host_standins {
@@ -27,6 +28,7 @@ HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetLastWatchedId(long programmeI
 }
 
 HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetPlayPosition(long id, long* seconds) {
+    CountHostCall();
     if (!seconds) return E_POINTER;
     auto it = m_records.find(id);
     *seconds = it == m_records.end() ? 0 : it->second.position;
@@ -34,6 +36,7 @@ HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetPlayPosition(long id, long* s
 }
 
 HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetDuration(long id, long* seconds) {
+    CountHostCall();
     if (!seconds) return E_POINTER;
     auto it = m_records.find(id);
     *seconds = it == m_records.end() ? 0 : it->second.length;
@@ -41,6 +44,7 @@ HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetDuration(long id, long* secon
 }
 
 HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetPositionByText(BSTR idText, long* position, long* length) {
+    CountHostCall();
     if (!position || !length) return E_POINTER;
     auto it = m_textRecords.find(std::wstring(idText ? idText : L"", SysStringLen(idText)));
     *position = it == m_textRecords.end() ? 0 : it->second.position;
@@ -49,6 +53,7 @@ HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetPositionByText(BSTR idText, l
 }
 
 HRESULT STDMETHODCALLTYPE CLocalManagerStandin::GetWatchedFlag(long subId, long* watched) {
+    CountHostCall();
     if (!watched) return E_POINTER;
     auto it = m_records.find(subId);
     *watched = it == m_records.end() ? 0 : it->second.watched;

@@ -3,12 +3,14 @@
 #include <oleauto.h>
 #include <cmath>
 
+#include "standins/common/HostCallCount.h"
 #include "standins/host/NodeCollectionStandin.h"
 
 namespace host_standins {
 namespace {
 
 HRESULT Number(long* out, long value, bool fail) {
+    CountHostCall();
     if (!out) return E_POINTER;
     if (fail) return E_FAIL;
     *out = value;
@@ -16,6 +18,7 @@ HRESULT Number(long* out, long value, bool fail) {
 }
 
 HRESULT Number64(LONGLONG* out, LONGLONG value, bool fail) {
+    CountHostCall();
     if (!out) return E_POINTER;
     if (fail) return E_FAIL;
     *out = value;
@@ -23,6 +26,7 @@ HRESULT Number64(LONGLONG* out, LONGLONG value, bool fail) {
 }
 
 HRESULT Flag(VARIANT_BOOL* out, bool value, bool fail) {
+    CountHostCall();
     if (!out) return E_POINTER;
     if (fail) return E_FAIL;
     *out = value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -30,6 +34,7 @@ HRESULT Flag(VARIANT_BOOL* out, bool value, bool fail) {
 }
 
 HRESULT Text(BSTR* out, const std::wstring& value, bool fail) {
+    CountHostCall();
     if (!out) return E_POINTER;
     *out = nullptr;
     if (fail) return E_FAIL;
@@ -38,6 +43,7 @@ HRESULT Text(BSTR* out, const std::wstring& value, bool fail) {
 }
 
 HRESULT Children(IDispatch* children, IDispatch** out, bool fail) {
+    CountHostCall();
     if (!out) return E_POINTER;
     *out = nullptr;
     if (fail) return E_FAIL;
@@ -67,6 +73,7 @@ bool Answers(REFIID iid, std::initializer_list<IID> iids) {
 // IUnknown are all the same pointer.
 template <class I, class Node>
 HRESULT AnswerNode(Node* node, REFIID iid, void** out) {
+    CountHostCall();
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!Answers(iid, {__uuidof(I)})) return E_NOINTERFACE;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "standins/common/HostCallCount.h"
 #include "standins/host/HostStandins.h"
 
 namespace host_standins {
@@ -190,6 +191,7 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::QueryInterface(REFIID iid, void** out)
 }
 
 HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayingItem(IUnknown** item) {
+    CountHostCall();
     if (!item) return E_POINTER;
     *item = nullptr;
     if (!m_itemPresent) return S_FALSE;
@@ -206,6 +208,7 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayingChannelId(long* channelId) {
 }
 
 HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayState(long* state) {
+    CountHostCall();
     if (!state) return E_POINTER;
     *state = m_state;
     return S_OK;

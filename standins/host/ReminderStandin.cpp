@@ -3,6 +3,8 @@
 #include <oleauto.h>
 #include <new>
 
+#include "standins/common/HostCallCount.h"
+
 namespace host_standins {
 namespace {
 std::wstring FromBstr(BSTR text) { return std::wstring(text ? text : L"", SysStringLen(text)); }
@@ -26,6 +28,7 @@ HRESULT STDMETHODCALLTYPE CReminderStandin::RemoveReminder(BSTR key, BSTR, long*
 }
 
 HRESULT STDMETHODCALLTYPE CReminderStandin::HasReminder(BSTR key, VARIANT_BOOL* exists) {
+    CountHostCall();
     if (!exists) return E_POINTER;
     *exists = m_bookings.count(FromBstr(key)) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;

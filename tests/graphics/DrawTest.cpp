@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GfxCanvas.h"
+#include "graphics/GfxDibBitmap.h"
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxLibrary.h"
 #include "graphics/GfxOps.h"
+#include "platform/DibSection.h"
+#include "platform/GdiScope.h"
+#include "platform/UniqueHandle.h"
 #include "tests/graphics/ImageFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -113,6 +117,57 @@ TEST_F(Drawing, StretchFillsTheDestination) {
     EXPECT_EQ(SourceColor(1, 0), p.at(20, 3));
     EXPECT_EQ(kNone, p.at(1, 1));
     EXPECT_EQ(kNone, p.at(22, 22));
+}
+
+TEST_F(Drawing, ImageAtAPointKeepsItsNaturalSize) {
+    TestImage src(4, 3, SourceColor);
+    CGfxCanvas canvas;
+    ASSERT_TRUE(canvas.Create(16, 12));
+    EXPECT_TRUE(CanvasDrawImageAt(canvas.Handle(), src.ref(), 5, 6, 1));
+    Pixels p = Picture(canvas);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 5 && x < 9 && y >= 6 && y < 9;
+            ASSERT_EQ(inside ? SourceColor(x - 5, y - 6) : kNone, p.at(x, y)) << x << "," << y;
+        }
+    }
+    GfxImageRef none = {nullptr, kGfxImageBitmap};
+    EXPECT_FALSE(CanvasDrawImageAt(canvas.Handle(), &none, 0, 0, 1));
+    EXPECT_FALSE(CanvasDrawImageAt(canvas.Handle(), nullptr, 0, 0, 1));
+}
+
+// The scope lends the caller's bitmap to the library: the library sees its pixels, and when
+// the scope ends the bitmap, pixels written back, is still the caller's to use and delete.
+TEST_F(Drawing, DibBitmapScopeLendsTheBitmapAndLeavesItToItsOwner) {
+    platform::UniqueBitmap bitmap;
+    {
+        platform::WindowDc screen(nullptr);
+        bitmap.reset(CreateCompatibleBitmap(screen.dc(), 8, 8));
+    }
+    ASSERT_TRUE(bitmap);
+    DWORD blue[64];
+    for (DWORD& p : blue) p = 0x000000FF;
+    BITMAPINFO info = platform::TopDown32Info(8, 8);
+    {
+        platform::WindowDc screen(nullptr);
+        ASSERT_EQ(8, SetDIBits(screen.dc(), bitmap.get(), 0, 8, blue, &info, DIB_RGB_COLORS));
+    }
+    {
+        CGfxDibBitmap scope(bitmap.get(), kGfxImageBitmap);
+        ASSERT_NE(nullptr, scope.Handle());
+        CGfxCanvas canvas;
+        ASSERT_TRUE(canvas.Create(10, 10));
+        GfxImageRef ref = {scope.Handle(), scope.Kind()};
+        EXPECT_TRUE(CanvasDrawImageAt(canvas.Handle(), &ref, 1, 1, 1));
+        Pixels p = Picture(canvas);
+        EXPECT_EQ(0xFF0000FFu, p.at(4, 4));
+        EXPECT_EQ(kNone, p.at(9, 9));
+    }
+    ASSERT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(bitmap.get())) << "the scope deleted its caller's bitmap";
+    DWORD back[64] = {};
+    platform::WindowDc screen(nullptr);
+    ASSERT_EQ(8, GetDIBits(screen.dc(), bitmap.get(), 0, 8, back, &info, DIB_RGB_COLORS));
+    EXPECT_EQ(0x0000FFu, back[27] & 0x00FFFFFFu);
 }
 
 // A vertical strip of two 6x6 frames: frame 0 all grey; frame 1 with corners, edges and

@@ -1,0 +1,80 @@
+#include "playlist/PlayListRowPaint.h"
+
+#include "graphics/GfxDraw.h"
+#include "graphics/GfxOps.h"
+#include "playlist/PlayListUtils.h"
+
+int CPlayListRowPainter::Width(const wchar_t* text, CGfxFont* font) const noexcept {
+    SIZE size{};
+    if (!text || !*text || !font || !CanvasMeasureText(m_p.canvas->Handle(), text, font, &size)) return 0;
+    return size.cx;
+}
+
+SIZE CPlayListRowPainter::Text(const wchar_t* text, const RECT& rect, CGfxFont* font, DWORD color,
+                               UINT flags) const noexcept {
+    SIZE size{};
+    if (!text || !*text || !font) return size;
+    const GfxColor c = color;
+    CanvasDrawText(m_p.canvas->Handle(), text, &rect, font, &c, flags, &size, 0);
+    return size;
+}
+
+void CPlayListRowPainter::Fill(const RECT& rect, DWORD color) const noexcept {
+    RectF area{};
+    RectToRectF(&area, &rect);
+    const GfxColor c = color;
+    CanvasFillRect(m_p.canvas->Handle(), &area, &c, 1);
+}
+
+void CPlayListRowPainter::Line(int x1, int y1, int x2, int y2, DWORD color) const noexcept {
+    const GfxColor c = color;
+    GfxDrawLine(m_p.canvas->Handle(), static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                static_cast<float>(y2), &c, 1);
+}
+
+SIZE CPlayListRowPainter::Aligned(CxImage* image, const RECT& rect, int flags) const noexcept {
+    return CPlayListUtils::DrawImageAligned(m_p.canvas, image, rect, flags, 3);
+}
+
+int CPlayListRowPainter::At(CxImage* image, int x, int y) const noexcept {
+    const GfxImageRef* ref = CPlayListUtils::GetImageBitmap(image);
+    if (!ref || !CanvasDrawImageAt(m_p.canvas->Handle(), ref, x, y, 1)) return 0;
+    return CPlayListUtils::GetImageSize(image).cx;
+}
+
+int CPlayListRowPainter::CentredFrom(CxImage* image, int x) const noexcept {
+    const SIZE size = CPlayListUtils::GetImageSize(image);
+    return Aligned(image, RECT{x, m_p.draw.top, x + size.cx, m_p.draw.bottom}, kAlignVCenter).cx;
+}
+
+int CPlayListRowPainter::CentredTo(CxImage* image, int x) const noexcept {
+    const SIZE size = CPlayListUtils::GetImageSize(image);
+    return Aligned(image, RECT{x - size.cx, m_p.draw.top, x, m_p.draw.bottom}, kAlignVCenter).cx;
+}
+
+int CPlayListRowPainter::CentredOn(CxImage* image, int x) const noexcept {
+    const SIZE size = CPlayListUtils::GetImageSize(image);
+    return CentredFrom(image, x - size.cx / 2);
+}
+
+void CPlayListRowPainter::Box(CxImage* box, bool draw) const noexcept {
+    const int width = draw ? CentredFrom(box, m_p.left) : CPlayListUtils::GetImageSize(box).cx;
+    m_p.left += width + m_p.style->element_space();
+}
+
+bool CPlayListRowPainter::Progress(const std::wstring& text) const noexcept {
+    if (text.empty()) return false;
+    if (text[0] == L'e') return true;
+    CGfxFont* font = m_p.style->GetInfoFont();
+    const int width = Width(text.c_str(), font);
+    Text(text.c_str(), RECT{m_p.left, m_p.draw.top, m_p.right, m_p.draw.bottom}, font,
+         Color(kPlColorWatchedText, m_p.cs), kRowRightFlags);
+    m_p.right -= m_p.style->element_space() + width;
+    return true;
+}
+
+void CPlayListRowPainter::EdgeBar() const noexcept {
+    const int width = m_p.style->itemToolBarEdge_width();
+    Fill(RECT{m_p.cell.right - width, m_p.cell.top, m_p.cell.right, m_p.cell.bottom},
+         Color(kPlColorItemToolBarEdge, 0));
+}
