@@ -1,6 +1,6 @@
 #pragma once
-// The playlist window's events, _IPLayListHostEvents: a record added to or removed from the
-// list shown, told to the host's script.
+// The playlist window's events, _IPLayListHostEvents: the context menu the host is to show,
+// and a record added to or removed from the list shown, told to the host's script.
 //
 // Sinks are walked by index: each one is taken with a reference under the window's lock and
 // called after the lock is left, so a sink may connect, disconnect or let go of the window
@@ -25,6 +25,17 @@ enum PlayListHostEventId : DISPID {
 template <class T>
 class CProxy_IPLayListHostEvents : public IConnectionPointImpl<T, &DIID__IPLayListHostEvents> {
 public:
+    // The menu at a screen point, one value per entry (PlayListMenus.h); all fourteen travel as
+    // VT_I4 in the order the type library declares them.
+    HRESULT Fire_OnContextMenu(long xPos, long yPos, long aPlay, long aDelete, long aFav, long aShare,
+                               long aDownload, long aDetail, long aCopyLink, long aCopyShowPageLink, long aWatched,
+                               long aRefresh, long aUpload, long aResume) noexcept {
+        const long values[] = {xPos,   yPos,     aPlay,     aDelete,           aFav,     aShare,   aDownload,
+                               aDetail, aCopyLink, aCopyShowPageLink, aWatched, aRefresh, aUpload, aResume};
+        VARIANT args[kMaxArgs];
+        for (UINT i = 0; i < ARRAYSIZE(values); ++i) SetLong(&args[i], values[i]);
+        return FireInOrder(kDispidOnPlayListContextMenu, args, ARRAYSIZE(values));
+    }
     // node travels with a reference of the argument's own for the length of the fire.
     HRESULT Fire_OnAddRecord(long listType, IDispatch* node) noexcept {
         VARIANT args[2];
@@ -46,8 +57,11 @@ public:
 
 private:
     // args in call order; DISPPARAMS get them last first.
+    static constexpr UINT kMaxArgs = 14;  // the most any event carries
+
     HRESULT FireInOrder(DISPID dispid, const VARIANT* args, UINT count) noexcept {
-        VARIANT reversed[2];
+        if (count > kMaxArgs) return E_INVALIDARG;
+        VARIANT reversed[kMaxArgs];
         for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
         platform::HandlerScope running;
         HRESULT last = S_OK;

@@ -282,9 +282,10 @@ long CPlayListWnd::GetToolTipText(CReportCtrl3* ctrl, const RPTHITTESTINFO& hit,
             facts.hasChannel = true;
             if (FAILED(channel->GetChannelType(&facts.channelType))) facts.channelType = 0;
         }
-        // TODO: the context menu's action rules (reverse 8, favourite 3, pin 9) once they are
-        // built; until then the buttons the row draws are taken as available.
-        facts.canReverse = facts.canFavorite = facts.canPin = true;
+        // The tips name what a click on the button would do, by the rules the menu offers.
+        facts.canReverse = IsActionAvailable(ctrl, hit.item, 8);
+        facts.canFavorite = IsActionAvailable(ctrl, hit.item, 3);
+        facts.canPin = IsActionAvailable(ctrl, hit.item, 9);
     }
     const long number = RowPartToolTip(hit.part, facts, text);
     if (number != kSummaryToolTip) return number;

@@ -174,18 +174,6 @@ LRESULT CPlayListWnd::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handl
     return 0;
 }
 
-LRESULT CPlayListWnd::OnDeleteItem(int, NMHDR* header, BOOL&) {
-    if (!header || !m_report || header->hwndFrom != m_report->m_hWnd) return 0;
-    const auto* record = reinterpret_cast<const NMREPORT*>(header);
-    if (record->item) {
-        if (record->item == m_lastToggledRow) m_lastToggledRow = nullptr;
-        if (record->item == m_accordionRow) m_accordionRow = nullptr;
-        if (record->item == m_hotItem.row) ResetHotItem();
-    }
-    if (auto* node = reinterpret_cast<IDispatch*>(record->lParam)) node->Release();
-    return 0;
-}
-
 HRPTITEM CPlayListWnd::InsertRow(CReportCtrl3* ctrl, RPTITEM& item, IDispatch* node, HRPTITEM parent,
                                  HRPTITEM after) noexcept {
     if (!ctrl) return nullptr;

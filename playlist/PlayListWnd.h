@@ -32,6 +32,7 @@
 #include "playlist/PlayListHostEvents.h"
 #include "playlist/PlayListLocal.h"
 #include "playlist/PlayListMarks.h"
+#include "playlist/PlayListMenus.h"
 #include "playlist/PlayListPaintCache.h"
 #include "playlist/PlayListPendingRequests.h"
 #include "playlist/PlayListRowParts.h"
@@ -676,6 +677,21 @@ public:
     void SelectGroupOnCtrlClick(HRPTITEM row) noexcept;
     void SelectSubtree(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     void ToggleSubtreeSelection(CReportCtrl3* ctrl, HRPTITEM row, bool recursive) noexcept;
+    // Clearing a group: every member is deleted with its record (the host reports each removal,
+    // and the rows, the emptied group with them, go then), so no reload brings them back.
+    void ClearGroup(HRPTITEM group) noexcept;
+
+private:
+    // A guide programme double-clicked: played back, played live or nothing, by its times.
+    void PlayGuideProgramme(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The hover row forgotten and its toolbar slide stopped.
+    void StopHoverSlide() noexcept;
+    // Whether a top row other than `except` is selected.
+    bool IsOtherTopSelected(CReportCtrl3* ctrl, HRPTITEM except) noexcept;
+    void SelectAsWhole(CReportCtrl3* ctrl, HRPTITEM top) noexcept;
+    void ReleaseWhole(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM clicked) noexcept;
+
+public:
 
     // --- Row drawing (PlayListDraw*.cpp) ------------------------------------------------------
     // Level-1 and level-2 rows into canvas; rect is the row's drawing rectangle.
@@ -781,8 +797,26 @@ public:
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
 
-    // --- Context menus (PlayListMenus.cpp) ----------------------------------------------------
+    // --- Context menus (PlayListMenus.cpp; the entries are PlayListMenus.h) --------------------
+    // Whether the row offers the action (a command number; 8 reverse order, 9 pinning): false
+    // without a control or row and for every action of a local file that is gone.
     bool IsActionAvailable(CReportCtrl3* ctrl, HRPTITEM row, long action) noexcept;
+    // The menu of one row, by the rules of its level (1: top rows, 2: child rows) or of its
+    // own level; false, entries untouched, when the row gets no menu.
+    bool GetTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    bool GetRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept;
+    // The menu of two or more selected rows; reference is the row under the pointer.
+    bool GetSelectionMenu(CReportCtrl3* ctrl, HRPTITEM reference, PlayListMenuEntries* entries) noexcept;
+    // The menu of the space below the rows: only the cloud view has one (refresh).
+    bool GetEmptyAreaMenu(PlayListMenuEntries* entries) noexcept;
+    // Fire the row's menu at a screen point; 1 when a menu went out. The host's sink may
+    // destroy the window inside: the caller touches nothing of it afterwards.
+    int ShowTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    int ShowChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, POINT screen) noexcept;
+    HRESULT FireContextMenu(POINT screen, const PlayListMenuEntries& entries) noexcept;
+    // The upload state of the row at index (PlayListCloudUploadState of its state bits).
+    long GetCloudUploadState(int row) noexcept;
 
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
     // 1 when playback or the list load it waits for was started.

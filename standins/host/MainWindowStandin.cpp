@@ -34,6 +34,7 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
 // Argument counts of the members that are only recorded (the search box's and the download
@@ -42,7 +43,8 @@ UINT RecordedMemberArgs(DISPID id) {
     switch (id) {
     case CMainWindowStandin::kShowSearchWindow:
     case CMainWindowStandin::kShowSearchDetail:
-    case CMainWindowStandin::kSize: return 1;
+    case CMainWindowStandin::kSize:
+    case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
@@ -244,6 +246,7 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:
+        case kSetSelectedTabName:
             if (params->cArgs != RecordedMemberArgs(dispid)) return DISP_E_BADPARAMCOUNT;
             if (m_memberHandler) {
                 const auto handler = m_memberHandler;  // a copy: the handler may set another one

@@ -20,117 +20,12 @@
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "tests/playlist/support/TypedEventSink.h"
 
 namespace playlist_tests {
 namespace {
 
 using namespace host_standins;
-
-// One event a sink received: the method's name in the type library and its arguments by
-// their names there.
-struct ReceivedEvent {
-    std::wstring name;
-    std::map<std::wstring, CComVariant> args;
-};
-
-// The variant type a parameter of the type library is passed as.
-VARTYPE DeclaredType(ITypeInfo* info, const TYPEDESC& type) {
-    if (type.vt != VT_PTR || !type.lptdesc || type.lptdesc->vt != VT_USERDEFINED) return type.vt;
-    CComPtr<ITypeInfo> pointee;
-    if (FAILED(info->GetRefTypeInfo(type.lptdesc->hreftype, &pointee))) return VT_EMPTY;
-    TYPEATTR* attr = nullptr;
-    if (FAILED(pointee->GetTypeAttr(&attr))) return VT_EMPTY;
-    const VARTYPE vt = IsEqualGUID(attr->guid, IID_IDispatch) || attr->typekind == TKIND_DISPATCH ? VT_DISPATCH
-                                                                                                   : VT_UNKNOWN;
-    pointee->ReleaseTypeAttr(attr);
-    return vt;
-}
-
-// A script's sink: every call is checked against the outgoing interface's description.
-class TypedSink : public IDispatch {
-public:
-    explicit TypedSink(ITypeInfo* events) : m_events(events) {}
-    virtual ~TypedSink() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IPLayListHostEvents) *out = this;
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&m_refs);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (count) *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT*,
-                                     EXCEPINFO*, UINT* argError) override {
-        const HRESULT checked = Check(id, iid, flags, params, argError);
-        if (FAILED(checked)) {
-            errors.push_back(checked);
-            return checked;
-        }
-        if (onEvent) onEvent();
-        return answer;
-    }
-
-    std::vector<ReceivedEvent> received;
-    std::vector<HRESULT> errors;        // calls the description refused
-    HRESULT answer = S_OK;              // what the sink answers a well-formed call
-    std::function<void()> onEvent;      // runs after a well-formed call was recorded
-
-private:
-    HRESULT Check(DISPID id, REFIID iid, WORD flags, DISPPARAMS* params, UINT* argError) {
-        if (!IsEqualIID(iid, IID_NULL) || flags != DISPATCH_METHOD || !params) return E_INVALIDARG;
-        if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
-        TYPEATTR* attr = nullptr;
-        if (FAILED(m_events->GetTypeAttr(&attr))) return E_FAIL;
-        const UINT functions = attr->cFuncs;
-        m_events->ReleaseTypeAttr(attr);
-        for (UINT f = 0; f < functions; ++f) {
-            FUNCDESC* desc = nullptr;
-            if (FAILED(m_events->GetFuncDesc(f, &desc))) continue;
-            if (desc->memid != id) {
-                m_events->ReleaseFuncDesc(desc);
-                continue;
-            }
-            HRESULT hr = S_OK;
-            ReceivedEvent event;
-            BSTR names[8] = {};
-            UINT named = 0;
-            m_events->GetNames(id, names, 8, &named);
-            if (named) event.name = names[0];
-            if (params->cArgs != static_cast<UINT>(desc->cParams)) hr = DISP_E_BADPARAMCOUNT;
-            for (UINT p = 0; SUCCEEDED(hr) && p < params->cArgs; ++p) {
-                // The last parameter comes first.
-                const VARIANT& arg = params->rgvarg[params->cArgs - 1 - p];
-                if (arg.vt != DeclaredType(m_events, desc->lprgelemdescParam[p].tdesc)) {
-                    if (argError) *argError = params->cArgs - 1 - p;
-                    hr = DISP_E_TYPEMISMATCH;
-                    break;
-                }
-                event.args[p + 1 < named ? names[p + 1] : L"?"] = CComVariant(arg);
-            }
-            for (BSTR& n : names) SysFreeString(n);
-            m_events->ReleaseFuncDesc(desc);
-            if (SUCCEEDED(hr)) received.push_back(event);
-            return hr;
-        }
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-    LONG m_refs = 1;
-    CComPtr<ITypeInfo> m_events;
-};
 
 // A window whose test sees when its object is deleted.
 class WatchedWindow : public CPlayListWnd {
@@ -152,7 +47,7 @@ protected:
         m_host = object;
         RecreateWindow();  // made after the host: it links itself
         ASSERT_EQ(m_wnd.get(), m_host->GetWindow());
-        ASSERT_TRUE(LoadEventsType(m_wnd.get()));
+        ASSERT_TRUE(LoadPlayListEventsType(m_wnd.get(), &m_events));
         FILETIME now;
         GetSystemTimeAsFileTime(&now);
         m_now = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
@@ -167,45 +62,10 @@ protected:
         PlayListFixture::TearDown();
     }
 
-    // The window's default source interface, as a script finds it from the coclass.
-    bool LoadEventsType(CPlayListWnd* wnd) {
-        CComQIPtr<IProvideClassInfo2> info(static_cast<IRecentPlayList*>(wnd));
-        if (!info) return false;
-        GUID source = GUID_NULL;
-        EXPECT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
-        CComPtr<ITypeInfo> coclass;
-        if (FAILED(info->GetClassInfo(&coclass))) return false;
-        TYPEATTR* attr = nullptr;
-        if (FAILED(coclass->GetTypeAttr(&attr))) return false;
-        const UINT impls = attr->cImplTypes;
-        coclass->ReleaseTypeAttr(attr);
-        for (UINT i = 0; i < impls; ++i) {
-            INT flags = 0;
-            coclass->GetImplTypeFlags(i, &flags);
-            if ((flags & (IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FDEFAULT)) != (IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FDEFAULT))
-                continue;
-            HREFTYPE ref = 0;
-            if (FAILED(coclass->GetRefTypeOfImplType(i, &ref)) || FAILED(coclass->GetRefTypeInfo(ref, &m_events)))
-                return false;
-            TYPEATTR* events = nullptr;
-            if (FAILED(m_events->GetTypeAttr(&events))) return false;
-            EXPECT_TRUE(IsEqualGUID(source, events->guid)) << "the default source the class info names";
-            m_events->ReleaseTypeAttr(events);
-            return true;
-        }
-        return false;
-    }
-
     // A new sink connected to wnd's events.
     TypedSink* Connect(CPlayListWnd* wnd) {
-        CComQIPtr<IConnectionPointContainer> container(static_cast<IRecentPlayList*>(wnd));
-        CComPtr<IConnectionPoint> point;
-        if (!container || FAILED(container->FindConnectionPoint(DIID__IPLayListHostEvents, &point))) return nullptr;
-        CComPtr<TypedSink> sink;
-        sink.Attach(new TypedSink(m_events));
-        DWORD cookie = 0;
-        if (FAILED(point->Advise(static_cast<IDispatch*>(sink.p), &cookie)) || !cookie) return nullptr;
-        m_sinks.push_back(sink);
+        CComPtr<TypedSink> sink = ConnectTypedSink(wnd, m_events);
+        if (sink) m_sinks.push_back(sink);
         return sink;
     }
 
@@ -224,10 +84,7 @@ protected:
         v.time = static_cast<LONGLONG>(m_now);
         return NewLocalFileNode(v);
     }
-    static long Long(const ReceivedEvent& e, const wchar_t* name) {
-        auto it = e.args.find(name);
-        return it == e.args.end() || it->second.vt != VT_I4 ? -99 : it->second.lVal;
-    }
+    static long Long(const ReceivedEvent& e, const wchar_t* name) { return e.Long(name); }
     static IUnknown* Object(const ReceivedEvent& e, const wchar_t* name) {
         auto it = e.args.find(name);
         if (it == e.args.end() || it->second.vt != VT_DISPATCH || !it->second.pdispVal) return nullptr;
