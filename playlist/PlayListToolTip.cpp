@@ -7,14 +7,9 @@
 #include <string>
 
 #include "ReportCtrl_download/ReportToolTip.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 
-namespace {
-
-// The text of a programme row, shown whole when the row is too narrow for it.
-constexpr long kPartProgrammeText = 2;
-
-}  // namespace
 
 int CPlayListWnd::OnGetToolTip(CReportCtrl3* ctrl, void* context, int x, int y, TOOLINFOW* tool) noexcept {
     auto* self = static_cast<CPlayListWnd*>(context);
