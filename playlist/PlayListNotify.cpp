@@ -12,22 +12,14 @@
 #include "platform/DebugTrace.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListGuide.h"
+#include "playlist/PlayListTexts.h"
 
 namespace {
 
-// Row parts the click handlers act on (the hit test writes them).
-constexpr int kPartNothing = 1;
-constexpr int kPartExpand = 48;
-constexpr int kPartDeleteOrClear = 49;
-constexpr int kPartEmptyListLink = 53;
-constexpr int kPartContinue = 54;
-constexpr int kPartReverse = 55;
-constexpr int kPartFavorite = 56;
-constexpr int kPartPin = 57;
-constexpr int kPartPlayChannel = 63;
-constexpr int kPartBook = 65;
-constexpr int kPartEmptyPageRetry = 66;
-constexpr int kPartFetchRetry = 67;
+// Row parts the click handlers act on besides the hit test's own (PlayListRowParts.h,
+// PlayListTexts.h).
+constexpr long kPartEmptyListLink = 53;
+constexpr long kPartPlayChannel = 63;  // a TV channel row's play part
 
 // Actions of the menu test and commands of the dispatcher the row buttons share.
 constexpr long kActionPlay = 0;
@@ -42,9 +34,6 @@ constexpr UINT kKeyControl = MK_CONTROL;
 
 // The whole-selection mark of a top row (the control's per-item owner flags).
 constexpr UINT kSelectedAsWhole = 2;
-
-// The hover toolbar's slide timer; the slide itself is the hit-testing side's.
-constexpr UINT_PTR kTimerSlide = 0xA5;
 
 constexpr wchar_t kStatFavoriteButton[] = L"playlist_btn_favorite";
 constexpr wchar_t kStatClearGroup[] = L"clearplaylog5";
@@ -95,6 +84,14 @@ bool GuideSeconds(const CPlayListClock& clock, DATE date, LONGLONG* seconds) noe
 
 }  // namespace
 
+int CPlayListWnd::GetRowDrawDepth(CReportCtrl3* ctrl, HRPTITEM row, int treeDepth) noexcept {
+    // Cloud rows show only in the local files list's cloud view, one indent deeper than their
+    // tree depth; asking the row instead of the side panel's page keeps painting and hit
+    // tests free of script calls.
+    if (m_listType == LISTTYPE_LOCALFILES && GetNodeType(ctrl, row) == NODE_CLOUDTASK) return treeDepth + 1;
+    return treeDepth;
+}
+
 RECT CPlayListWnd::GetDrawRect(const RECT& cell, int depth) noexcept {
     RECT rect = cell;
     rect.left += m_leftMargin + Style().GetLevelIndent(depth);
@@ -125,25 +122,25 @@ LRESULT CPlayListWnd::OnRowClick(int, NMHDR* header, BOOL& handled) {
     m_clickRow = row;
     SetFollowPlaying(false);
     const int part = record->part;
-    if (IsGroupRowId(kind) && m_listType != LISTTYPE_LIVETV && part != kPartExpand && part != kPartDeleteOrClear) {
+    if (IsGroupRowId(kind) && m_listType != LISTTYPE_LIVETV && part != kPartTreeBox && part != kPartDelete) {
         return 0;
     }
 
     if (m_listType == LISTTYPE_LIVETV) {
         switch (part) {
-        case kPartNothing:
-        case kPartExpand: ExpandItem(ctrl, row, 2, false); return 0;
-        case kPartFavorite: return OnFavoriteButton(ctrl, row);
+        case kPartNone:
+        case kPartTreeBox: ExpandItem(ctrl, row, 2, false); return 0;
+        case kPartFavoriteButton: return OnFavoriteButton(ctrl, row);
         case kPartPlayChannel: PlayChannelRow(ctrl, row); return 0;
-        case kPartBook: BookProgramme(ctrl, row); return 0;
-        case kPartEmptyPageRetry: return OnEmptyPageRetry();
+        case kPartBooking: BookProgramme(ctrl, row); return 0;
+        case kPartEmptyPageTry: return OnEmptyPageRetry();
         default: return 0;
         }
     }
 
     AliveGuard alive(*this);
     switch (part) {
-    case kPartFavorite: {
+    case kPartFavoriteButton: {
         SendStatistics(SysAllocString(kStatFavoriteButton));
         if (!alive || !(ctrl = GetReportCtrl()) || !IsActionAvailable(ctrl, row, kActionFavorite)) return 0;
         if (!alive || !(ctrl = GetReportCtrl())) return 0;
@@ -157,19 +154,19 @@ LRESULT CPlayListWnd::OnRowClick(int, NMHDR* header, BOOL& handled) {
         if (!alive || !(ctrl = GetReportCtrl())) return 0;
         return ChangeFavorite(ctrl, row, !held);
     }
-    case kPartDeleteOrClear:
+    case kPartDelete:
         SendStatistics(SysAllocString(kStatClearGroup));
         if (!alive) return 0;
         if (IsGroupRowId(kind)) ClearGroup(row);
         else DeleteItem(row, -1);
         return 0;
-    case kPartContinue:
+    case kPartPlayButton:
         SendStatistics(SysAllocString(kStatContinueButton));
         if (alive && (ctrl = GetReportCtrl()) && IsActionAvailable(ctrl, row, kActionPlay) && alive) {
             HandleMenuCmd(kCommandPlay);
         }
         return 0;
-    case kPartReverse:
+    case kPartReverseButton:
         SendStatistics(SysAllocString(kStatReverseButton));
         if (alive && (ctrl = GetReportCtrl()) && IsActionAvailable(ctrl, row, kActionReverse) && alive) {
             HandleMenuCmd(kCommandReverse);
@@ -191,7 +188,7 @@ LRESULT CPlayListWnd::OnRowClick(int, NMHDR* header, BOOL& handled) {
         VariantClear(&tab);
         return 0;
     }
-    case kPartFetchRetry: {
+    case kPartRetryLink: {
         const HRPTITEM parent = ctrl->Model().GetNextItem(row, RPTGN_PARENT);
         CComPtr<ICloudTaskInfo> folder;
         long id = 0;
@@ -226,11 +223,11 @@ LRESULT CPlayListWnd::OnRowDoubleClick(int, NMHDR* header, BOOL& handled) {
     auto* record = reinterpret_cast<NMREPORT*>(header);
     if (!ctrl || !record || record->row < 0) return 1;
     switch (record->part) {
-    case kPartDeleteOrClear:
-    case kPartContinue:
-    case kPartReverse:
-    case kPartFavorite:
-    case kPartPin: return 1;  // the single click ran the button already
+    case kPartDelete:
+    case kPartPlayButton:
+    case kPartReverseButton:
+    case kPartFavoriteButton:
+    case kPartPinButton: return 1;  // the single click ran the button already
     default: break;
     }
     CReportModel& model = ctrl->Model();
@@ -460,8 +457,8 @@ LRESULT CPlayListWnd::OnDrawItem(int, NMHDR* header, BOOL& handled) {
     if (!ctrl || !record || !record->cell.item || !record->cell.canvas) return 1;
     const RPTITEM& item = *record->cell.item;
     const RECT cell{record->cell.left, record->cell.top, record->cell.right, record->cell.bottom};
-    const RECT rect = GetDrawRect(cell, item.level);
     const HRPTITEM row = ctrl->Model().GetItemHandle(item.row);
+    const RECT rect = GetDrawRect(cell, GetRowDrawDepth(ctrl, row, item.level));
     switch (GetItemLevel(ctrl, row)) {
     case ROWLEVEL_PARENT: DrawParentRow(ctrl, row, record->cell.canvas, item, rect); break;
     case ROWLEVEL_LEAF: DrawChildRow(ctrl, row, record->cell.canvas, item, rect); break;
@@ -537,19 +534,14 @@ LRESULT CPlayListWnd::OnHitTestPart(int, NMHDR* header, BOOL& handled) {
     CReportCtrl3* ctrl = GetReportCtrl();
     auto* hit = reinterpret_cast<RPTHITTESTINFO*>(header);
     if (!ctrl || !hit || hit->row < 0) return 0;
-    int depth = ctrl->Model().GetItemLevel(hit->row);
-    if (m_listType == LISTTYPE_LOCALFILES) {
-        AliveGuard alive(*this);
-        const bool cloudView = IsLocalToCloudList();
-        if (!alive || !(ctrl = GetReportCtrl())) return 0;
-        if (cloudView) ++depth;
-    }
-    const RECT rect = GetDrawRect(hit->rect, depth);
+    const HRPTITEM row = hit->item ? hit->item : ctrl->Model().GetItemHandle(hit->row);
+    if (!row) return 0;
+    hit->item = row;
+    const RECT rect = GetDrawRect(hit->rect, GetRowDrawDepth(ctrl, row, ctrl->Model().GetItemLevel(hit->row)));
     // The playing mark is drawn across the row's left edge: a point on it is the row's.
     RECT test = rect;
     if (CxImage* mark = Style().GetImage(kPlImagePlayingStatus, 1)) test.left -= mark->GetWidth();
     if ((hit->flags & RPTHT_ONEXTRA) || !PtInRect(&test, hit->pt)) return 0;
-    const HRPTITEM row = hit->item ? hit->item : ctrl->Model().GetItemHandle(hit->row);
     switch (GetItemLevel(ctrl, row)) {
     case ROWLEVEL_PARENT: return HitTestParentRow(ctrl, hit, rect);
     case ROWLEVEL_LEAF: return HitTestChildRow(ctrl, hit, rect);

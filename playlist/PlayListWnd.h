@@ -668,6 +668,9 @@ public:
     // The drawing rectangle of a row: the cell less the side margins, indented by the style's
     // indent for the tree depth. Drawing and hit-testing use the same one.
     RECT GetDrawRect(const RECT& cell, int depth) noexcept;
+    // The depth a row is drawn and hit-tested at: its tree depth, one more for a cloud row of
+    // the local files list's cloud view.
+    int GetRowDrawDepth(CReportCtrl3* ctrl, HRPTITEM row, int treeDepth) noexcept;
     HRPTITEM GetHoverRow() const noexcept { return m_hoverRow; }
     HRPTITEM GetClickRow() const noexcept { return m_clickRow; }
     int GetSlideOffset() const noexcept { return m_slideOffset; }

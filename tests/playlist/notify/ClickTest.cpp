@@ -8,6 +8,7 @@
 
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
+#include "standins/host/LocalManagerStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/PlayerStandin.h"
@@ -393,6 +394,29 @@ TEST_F(NotifyFixture, TheRetryLinkAsksForTheFoldersListingAgain) {
     m_wnd->RemovePendingRequest(31, 0, false, true);
     Click(orphan, 67);
     EXPECT_FALSE(m_wnd->IsRequestPending(31, 0, false, true));
+}
+
+// Scrolling reads the watch progress of the rows that come into view, and of those only.
+TEST_F(NotifyFixture, ScrollingReadsTheProgressOfRowsComingIntoView) {
+    CComPtr<CLocalManagerStandin> local = InstallLocalManager();
+    ASSERT_NE(nullptr, local.p);
+    RecreateWindow();  // the window looks the local manager up when it is made
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    std::vector<CComPtr<CChannelNodeStandin>> episodes;
+    for (long id = 1; id <= 60; ++id) {
+        episodes.push_back(Record(id, L"episode"));
+        ASSERT_NE(nullptr, m_wnd->InsertChannelRow(&Ctrl(), episodes.back(), group, RPTI_LAST, 0));
+    }
+    Model().Expand(group, 1, FALSE);
+    for (long id = 1; id <= 60; ++id) local->SetRecord(id, WatchRecord{100, 1000, 0, 0});
+    m_wnd->ForgetProgressTexts();
+    EXPECT_EQ(L"", episodes.back()->values().progressText);
+    Model().SetScrollPos(SB_HORZ, 0);
+    EXPECT_EQ(L"", episodes.front()->values().progressText) << "the horizontal bar reads nothing";
+    Model().SetScrollPos(SB_VERT, Model().GetShownCount() - 1);
+    EXPECT_EQ(L"01:40", episodes.back()->values().progressText);
+    EXPECT_EQ(L"", episodes.front()->values().progressText) << "a row out of view is not read";
+    local.Release();
 }
 
 }  // namespace

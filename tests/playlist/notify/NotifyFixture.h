@@ -10,6 +10,8 @@
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/NodeCollectionStandin.h"
+#include "standins/host/SkinManagerStandin.h"
+#include "tests/graphics/ImageFiles.h"
 #include "tests/playlist/support/PlayListFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,6 +112,20 @@ protected:
     }
 
     ULONGLONG m_now = 0;
+};
+
+// The same over a skin folder of the test's own, for the style's pictures.
+class SkinnedNotifyFixture : public NotifyFixture {
+protected:
+    void SetUp() override {
+        NotifyFixture::SetUp();
+        ASSERT_EQ(S_OK, host_standins::RegisterSkinManager(m_skin.path().c_str()));
+    }
+    void WritePicture(const wchar_t* name, int width, int height, DWORD argb) {
+        ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(name), graphics_tests::SolidPixels(width, height, argb),
+                                                   L"image/png"));
+    }
+    testing_support::TempDir m_skin;
 };
 
 }  // namespace playlist_tests

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GfxCanvas.h"
-#include "standins/host/SkinManagerStandin.h"
-#include "tests/graphics/ImageFiles.h"
 #include "tests/playlist/notify/NotifyFixture.h"
 
 namespace playlist_tests {
@@ -29,21 +27,16 @@ constexpr DWORD kUnpainted = 0;
 constexpr int kCanvasWidth = 320;
 constexpr int kCanvasHeight = 600;
 
-class RowBackgrounds : public NotifyFixture {
+class RowBackgrounds : public SkinnedNotifyFixture {
 protected:
     void SetUp() override {
-        NotifyFixture::SetUp();
-        ASSERT_EQ(S_OK, host_standins::RegisterSkinManager(m_skin.path().c_str()));
+        SkinnedNotifyFixture::SetUp();
         WritePicture(L"select.png", 4, 4, kSelectPicture);
         WritePicture(L"empty.png", 10, 10, kEmptyPicture);
         WritePicture(L"shadow.png", 6, 5, kShadowPicture);
         const DWORD palette[4] = {0x00FF00, 0, 0, 0};
         ASSERT_TRUE(graphics_tests::WriteGif(m_skin.File(L"tv.gif"), 12, 12, palette,
                                              {{std::vector<BYTE>(144, 0), 10}, {std::vector<BYTE>(144, 0), 10}}, 0));
-    }
-    void WritePicture(const wchar_t* name, int width, int height, DWORD argb) {
-        ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(name), graphics_tests::SolidPixels(width, height, argb),
-                                                   L"image/png"));
     }
     void LoadStyle(bool pictures) {
         std::string xml =
@@ -86,7 +79,6 @@ protected:
         return x >= 0 && y >= 0 && x < p.width && y < p.height ? p.argb[static_cast<size_t>(y * p.width + x)] : 0xDEADBEEF;
     }
 
-    testing_support::TempDir m_skin;
     testing_support::TempDir m_out;
 };
 

@@ -234,6 +234,9 @@ TEST_F(PlayListRowTexts, ProgressTextsFollowWatchingOfRowsInView) {
     m_local->SetRecord(41, WatchRecord{100, 1000, 0, 0});
     m_local->SetRecord(942, WatchRecord{0, 0, 0, 1});
     m_local->SetRecord(44, WatchRecord{100, 1000, 0, 0});
+    // The rows were read when they came into view (the scroll of the expansions), before
+    // these records were written: watching went on since.
+    m_wnd->ForgetProgressTexts();
     EXPECT_EQ(3, m_wnd->UpdateVisibleProgressTexts(&Ctrl()));
     EXPECT_EQ(L"01:40", episode->values().progressText);
     EXPECT_EQ(L"end", flagged->values().progressText) << "watched through";
