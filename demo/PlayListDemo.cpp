@@ -55,6 +55,7 @@ constexpr long kByWatchDate = 0, kByType = 1, kByFolder = 2, kByDateAdded = 3;
 // Row parts the panel's hit test names.
 constexpr int kPartGroupExpander = 48;
 constexpr int kPartContinue = 54;
+constexpr int kPartBooking = 65;
 
 // Menu commands the host's page hands back.
 constexpr long kCommandDownload = 4;
@@ -127,15 +128,8 @@ public:
         if (object) object->QueryInterface(IID_IRecentPlayList, reinterpret_cast<void**>(&list));
         if (list) object->QueryInterface(__uuidof(IWidget), reinterpret_cast<void**>(&m_widget));
         if (!m_widget) {
-            std::printf("  TRANSITIONAL: no IWidget yet, CreatePanel\n");
-            m_wnd.Attach(CPlayListWnd::CreateObject());
-            const RECT rect{0, 0, kWidth, kHeight};
-            m_window = m_wnd ? m_wnd->CreatePanel(m_frame, rect) : nullptr;
-            if (CReportCtrl3* ctrl = m_window ? m_wnd->GetReportCtrl() : nullptr) {
-                ctrl->Model().SetProperty(RPTP_BKCOLOR, RGB(0xFF, 0xFF, 0xFF));
-                ctrl->Model().SetProperty(RPTP_ITEMHEIGHT, 22);
-            }
-            return m_window != nullptr;
+            std::printf("  the playlist component \"recent_playlist;1\" was not made through IWidget\n");
+            return false;
         }
         m_wnd = static_cast<CPlayListWnd*>(list.p);
         m_window = m_widget->Create(m_frame, 0);
@@ -145,7 +139,6 @@ public:
     }
     void Close() {
         if (m_widget && m_window) m_widget->Destroy();
-        else if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
         m_window = nullptr;
         m_widget.Release();
         m_wnd.Release();
@@ -156,7 +149,7 @@ public:
     HWND frame() const { return m_frame; }
     HWND window() const { return m_window; }
     CPlayListWnd* wnd() const { return m_wnd; }
-    IUnknown* object() const { return m_widget ? static_cast<IUnknown*>(m_widget) : static_cast<IRecentPlayList*>(m_wnd); }
+    IUnknown* object() const { return m_widget; }
     CReportCtrl3* ctrl() const { return m_wnd ? m_wnd->GetReportCtrl() : nullptr; }
 
 private:
@@ -375,11 +368,19 @@ void PlayListDemo::BookComingProgramme() {
         std::printf("  no coming programme to book\n");
         return;
     }
+    // The person scrolls the programme into view, points at it and clicks its booking button.
+    const HRPTITEM programme = coming[1];
+    ctrl->Model().EnsureVisible(ctrl->Model().GetItemIndex(programme), FALSE);
+    UpdateWindow(*ctrl);
+    const RECT r = RowRect(programme);
+    MouseAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    POINT button{};
     const size_t before = reminders->bookings().size();
-    m_panel.wnd()->BookProgramme(ctrl, coming[1]);
-    InvalidateRect(*ctrl, nullptr, FALSE);
-    std::printf("  %ls %s\n", Title(ctrl, coming[1]).c_str(),
-                reminders->bookings().size() > before ? "booked" : "NOT booked");
+    if (FindPart(programme, kPartBooking, &button)) ClickAt(button);
+    ParkMouse();
+    DemoHost::Pump(100);
+    std::printf("  %ls %s\n", Title(ctrl, programme).c_str(),
+                reminders->bookings().size() > before ? "booked with its button" : "NOT booked: no booking button");
 }
 
 bool PlayListDemo::ShowLists() {

@@ -1,5 +1,6 @@
 #include "tests/playlist/screen/PanelScreenFixture.h"
 
+#include "host/IWidget.h"
 #include "module/HostServices.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/CloudStandins.h"
@@ -44,14 +45,23 @@ Panel PanelOnScreen::MakePanel(const RECT& rect, HWND parent) {
     panel.object.Attach(CPlayListWnd::CreateObject());
     EXPECT_TRUE(panel.object);
     if (!panel.object) return panel;
-    panel.hwnd = panel.object->CreatePanel(parent ? parent : m_frame.hwnd(), rect);
+    // As the host's container embeds it: through IWidget, then placed.
+    CComPtr<IWidget> widget;
+    EXPECT_EQ(S_OK, panel.object->QueryInterface(__uuidof(IWidget), reinterpret_cast<void**>(&widget)));
+    if (!widget) return panel;
+    panel.hwnd = widget->Create(parent ? parent : m_frame.hwnd(), 0);
     EXPECT_NE(nullptr, panel.hwnd);
+    if (!panel.hwnd) return panel;
+    SetWindowPos(panel.hwnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_SHOWWINDOW);
     EXPECT_NE(nullptr, panel.ctrl());
     return panel;
 }
 
 void PanelOnScreen::DestroyPanel(Panel& panel) {
-    if (panel.hwnd && IsWindow(panel.hwnd)) DestroyWindow(panel.hwnd);
+    CComPtr<IWidget> widget;
+    if (panel.object) panel.object->QueryInterface(__uuidof(IWidget), reinterpret_cast<void**>(&widget));
+    if (widget) widget->Destroy();
     panel.hwnd = nullptr;
     panel.object.Release();
 }
@@ -115,6 +125,23 @@ RECT PanelOnScreen::RowRect(const Panel& panel, HRPTITEM row) {
     if (!ctrl || !row) return rect;
     if (!ctrl->Model().GetItemRect(ctrl->Model().GetItemIndex(row), 0, &rect, 0)) SetRectEmpty(&rect);
     return rect;
+}
+
+bool PanelOnScreen::FindPart(const Panel& panel, HRPTITEM row, long part, POINT* at) {
+    const RECT r = RowRect(panel, row);
+    if (IsRectEmpty(&r)) return false;
+    for (int y : {(r.top + r.bottom) / 2, r.top + (r.bottom - r.top) / 3, r.bottom - (r.bottom - r.top) / 3}) {
+        for (int x = r.left; x < r.right; ++x) {
+            RPTHITTESTINFO hit;
+            hit.pt = {x, y};
+            panel.ctrl()->Model().HitTest(&hit);
+            if (hit.item == row && hit.part == part) {
+                *at = {x, y};
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 HRPTITEM PanelOnScreen::FirstParentRow(const Panel& panel) {

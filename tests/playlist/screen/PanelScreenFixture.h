@@ -33,10 +33,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new panel over rect of parent (the fixture's frame when null); the returned panel
-    // owns its object's reference.
+    // A new panel made through IWidget under parent (the fixture's frame when null) and
+    // placed over rect; the returned panel owns its object's reference.
     Panel MakePanel(const RECT& rect, HWND parent = nullptr);
-    // The panel's window goes, then its object, as the host's container lets go of them.
+    // The panel's window goes through IWidget, then its object, as the host's container lets
+    // go of them.
     static void DestroyPanel(Panel& panel);
 
     // A list shown through the host's interface as the host's script does, sorted, with
@@ -63,6 +64,9 @@ protected:
     // The client rectangle of a row of the panel's control, or an empty one when the row is
     // not laid out.
     static RECT RowRect(const Panel& panel, HRPTITEM row);
+    // A point of the row (control client coordinates) where the panel's hit test finds part;
+    // false when no point of the row's middle lines has it.
+    static bool FindPart(const Panel& panel, HRPTITEM row, long part, POINT* at);
     // The first top-level row that has children, null none.
     static HRPTITEM FirstParentRow(const Panel& panel);
 
