@@ -1,9 +1,12 @@
 // The side panel as the host shows it, over the stand-ins' catalogue: watch records over
 // several weeks, favourites, local files in folders (real files, one missing), live TV
 // channels with a day of guide and a cloud tree with a task in every upload state. The host's
-// frame makes the component by its contract id and embeds it through IWidget; its script
-// switches and sorts the lists through IPlayListHost; a person uses it with the mouse, and the
+// frame embeds the component through IWidget; its script switches and sorts the lists through IPlayListHost; a person uses it with the mouse, and the
 // host's page answers its context menus. Every picture is read back from the display.
+//
+// The playlist host and component are made from this program's own copy of the library (the
+// download manager and its windows come from the loaded DLL), so the demo can find rows and
+// their parts the way a person finds them on the screen.
 #include "demo/PlayListDemo.h"
 
 #include <cstdio>
@@ -54,7 +57,6 @@ constexpr long kByWatchDate = 0, kByType = 1, kByFolder = 2, kByDateAdded = 3;
 
 // Row parts the panel's hit test names.
 constexpr int kPartGroupExpander = 48;
-constexpr int kPartContinue = 54;
 constexpr int kPartBooking = 65;
 
 // Menu commands the host's page hands back.
@@ -104,8 +106,8 @@ std::wstring ClipboardText() {
     return text;
 }
 
-// The side panel's frame in the host's main window: the component made by its contract id,
-// embedded through IWidget, and the host's script links.
+// The side panel's frame in the host's main window, with the playlist component embedded
+// through IWidget.
 class PlayListFrame {
 public:
     ~PlayListFrame() { Close(); }
@@ -120,18 +122,15 @@ public:
         m_frame = CreateWindowExW(0, wc.lpszClassName, L"side panel", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kFrameX,
                                   0, kWidth, kHeight, nullptr, nullptr, wc.hInstance, nullptr);
         if (!m_frame) return false;
-        CComPtr<IHostServiceManager> services;
-        CComPtr<IUnknown> object;
-        if (SUCCEEDED(UbexGetServiceManager(&services)) && services)
-            services->CreateInstance(CComBSTR(kRecentPlayListContract), &object);
-        CComPtr<IRecentPlayList> list;
-        if (object) object->QueryInterface(IID_IRecentPlayList, reinterpret_cast<void**>(&list));
-        if (list) object->QueryInterface(__uuidof(IWidget), reinterpret_cast<void**>(&m_widget));
+        // The component of this program's own copy of the library, beside the playlist host
+        // made the same way, so the demo can look inside both; the frame embeds it through
+        // IWidget as the host's container does.
+        m_wnd.Attach(CPlayListWnd::CreateObject());
+        if (m_wnd) m_wnd->QueryInterface(__uuidof(IWidget), reinterpret_cast<void**>(&m_widget));
         if (!m_widget) {
-            std::printf("  the playlist component \"recent_playlist;1\" was not made through IWidget\n");
+            std::printf("  the playlist component does not answer IWidget\n");
             return false;
         }
-        m_wnd = static_cast<CPlayListWnd*>(list.p);
         m_window = m_widget->Create(m_frame, 0);
         if (!m_window) return false;
         SetWindowPos(m_window, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -153,7 +152,6 @@ public:
     CReportCtrl3* ctrl() const { return m_wnd ? m_wnd->GetReportCtrl() : nullptr; }
 
 private:
-    static constexpr const wchar_t* kRecentPlayListContract = HOST_CONTRACT(L"recent_playlist;1");
     HWND m_frame = nullptr;  // owned
     HWND m_window = nullptr;  // the component's, inside m_frame
     CComPtr<IWidget> m_widget;
@@ -176,6 +174,8 @@ private:
     bool Picture(const wchar_t* file, const char* what, HWND popup = nullptr);
     void PrintMarks(HRPTITEM parent);
     void OpenFolders(HRPTITEM parent);
+    // The folders down to the missing file opened last, so the picture shows it.
+    void ShowMissingFile();
 
     // The point of a row where the panel's hit test finds part, in the control's client
     // coordinates; false when no point of the row's middle line has it.
@@ -306,6 +306,22 @@ void PlayListDemo::OpenFolders(HRPTITEM parent) {
     }
 }
 
+void PlayListDemo::ShowMissingFile() {
+    CReportCtrl3* ctrl = m_panel.ctrl();
+    const std::wstring name = m_catalogue.missingFile.substr(m_catalogue.missingFile.find_last_of(L'\\') + 1);
+    HRPTITEM missing = ctrl ? FindTitled(ctrl, RPTI_ROOT, name) : nullptr;
+    if (!missing) return;
+    std::vector<HRPTITEM> chain;
+    CReportModel& model = ctrl->Model();
+    for (HRPTITEM r = model.GetNextItem(missing, RPTGN_PARENT); r && r != RPTI_ROOT; r = model.GetNextItem(r, RPTGN_PARENT))
+        chain.insert(chain.begin(), r);
+    for (HRPTITEM r : chain) {
+        if (!model.IsItemExpanded(model.GetItemIndex(r))) m_panel.wnd()->ExpandItem(ctrl, r, 1, false);
+        if (m_panel.ctrl() != ctrl) return;
+    }
+    model.EnsureVisible(model.GetItemIndex(missing), FALSE);
+}
+
 RECT PlayListDemo::RowRect(HRPTITEM row) {
     RECT rect{};
     CReportCtrl3* ctrl = m_panel.ctrl();
@@ -420,6 +436,7 @@ bool PlayListDemo::ShowLists() {
             m_host->playingChannelEx(0, m_catalogue.film);
         } else if (list.open == kLocalFolders) {
             OpenFolders(RPTI_ROOT);
+            ShowMissingFile();
         } else if (list.open == kCloudLogin) {
             // The cloud folder is listed as it opens: its tasks come with the service's answer.
             if (HRPTITEM cloudFolder = wnd->FindCloudFolderRow(RPTI_ROOT, kCloudFolderId, true))
@@ -446,23 +463,28 @@ bool PlayListDemo::ShowLists() {
 }
 
 
-// The mouse rests on a row: its toolbar slides in; a click on a group's expander closes the
-// group, a second opens it again.
+// The mouse rests on an opened programme's row: its toolbar slides in; a click on a group's
+// expander closes the group, a second opens it again.
 bool PlayListDemo::HoverAndClick() {
     Show(kRecent, kByWatchDate);
     CReportCtrl3* ctrl = m_panel.ctrl();
     CPlayListWnd* wnd = m_panel.wnd();
-    HRPTITEM row = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Quiet Harbour") : nullptr;
+    HRPTITEM row = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Eight Little Stories") : nullptr;
     if (!row) {
-        std::printf("  the film's row is not in the recent list\n");
+        std::printf("  the short series' row is not in the recent list\n");
         return false;
     }
+    if (!ctrl->Model().ItemHasChildren(row)) wnd->ExpandItem(ctrl, row, 1, false);
+    Settled();
+    if (!(ctrl = m_panel.ctrl())) return false;
+    ctrl->Model().EnsureVisible(ctrl->Model().GetItemIndex(row), FALSE);
+    UpdateWindow(*ctrl);
     const RECT r = RowRect(row);
     MouseAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     const int width = wnd->Style().itemToolBar_width();
     const bool slid = DemoHost::PumpUntil(
         [&] { return wnd->GetHoverRow() == row && wnd->GetSlideOffset() >= width; }, 3000);
-    std::printf("  the mouse on \"Quiet Harbour\": %s\n",
+    std::printf("  the mouse on \"Eight Little Stories\", opened: %s\n",
                 slid ? "its toolbar slid in" : "its toolbar did NOT slide in");
     bool ok = Picture(L"demo-playlist-hovered.png", "playlist: a hovered row with its toolbar slid in") && slid;
 
@@ -480,8 +502,7 @@ bool PlayListDemo::HoverAndClick() {
     ParkMouse();
     const bool toggled = DemoHost::PumpUntil(
         [&] { return (model.IsItemExpanded(model.GetItemIndex(group)) != FALSE) != open; }, 3000);
-    std::printf("  a click on the expander of \"%ls\" %s it\n", Title(ctrl, group).c_str(),
-                toggled ? (open ? "closed" : "opened") : "did NOT toggle");
+    std::printf("  a click on the first group's expander %s it\n", toggled ? (open ? "closed" : "opened") : "did NOT toggle");
     ok = Picture(L"demo-playlist-group-clicked.png", "playlist: the first group after a click on its expander") && ok &&
          toggled;
     // A person's second click, after the double-click time, puts it back.
@@ -492,26 +513,30 @@ bool PlayListDemo::HoverAndClick() {
     return ok;
 }
 
-// The play button of a programme's row: the player is handed the programme and what follows
-// it; once the host's frame reports what plays, the row carries the playing mark.
+// A person plays an episode the way the panel offers it, with a double click on its row:
+// the player is handed the episode and those after it; once the host's frame reports what
+// plays, the row carries the playing mark.
 bool PlayListDemo::PlayFromList() {
     Show(kRecent, kByWatchDate);
     CReportCtrl3* ctrl = m_panel.ctrl();
     CPlayListWnd* wnd = m_panel.wnd();
-    HRPTITEM row = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Eight Little Stories") : nullptr;
-    if (!row) return false;
-    const RECT r = RowRect(row);
-    MouseAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    const int width = wnd->Style().itemToolBar_width();
-    DemoHost::PumpUntil([&] { return wnd->GetSlideOffset() >= width; }, 3000);
-    POINT play{};
-    if (!FindPart(row, kPartContinue, &play)) {
-        std::printf("  the row of \"Eight Little Stories\" shows no play button\n");
-        ParkMouse();
+    HRPTITEM programme = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Eight Little Stories") : nullptr;
+    if (!programme) return false;
+    if (!ctrl->Model().ItemHasChildren(programme)) wnd->ExpandItem(ctrl, programme, 1, false);
+    Settled();
+    if (!(ctrl = m_panel.ctrl())) return false;
+    HRPTITEM row = FindTitled(ctrl, programme, L"Story 4");
+    if (!row) {
+        std::printf("  the episodes of \"Eight Little Stories\" did not come\n");
         return false;
     }
+    ctrl->Model().EnsureVisible(ctrl->Model().GetItemIndex(row), FALSE);
+    UpdateWindow(*ctrl);
+    const RECT r = RowRect(row);
+    const POINT at{(r.left + r.right) / 3, (r.top + r.bottom) / 2};
     m_player->ClearCalls();
-    ClickAt(play);
+    ClickAt(at);
+    ClickAt(at);
     ParkMouse();
     const bool played = DemoHost::PumpUntil(
         [&] {
@@ -520,17 +545,17 @@ bool PlayListDemo::PlayFromList() {
             return false;
         },
         5000);
-    std::printf("  the play button of \"Eight Little Stories\": the player was handed\n");
+    std::printf("  a double click on \"Story 4\": the player was handed\n");
     for (const std::wstring& line : m_player->calls()) std::printf("    %ls\n", line.c_str());
     if (!played) std::printf("  NOTHING was played\n");
     // What the player plays now, as the host's frame reports it.
-    const long episode = m_catalogue.shortSeries + 3;
-    m_player->SetPlaying(episode, 2, L"Story 3");
+    const long episode = m_catalogue.shortSeries + 4;
+    m_player->SetPlaying(episode, 2, L"Story 4");
     m_host->playingChannel(0, episode, m_catalogue.shortSeries, 0, 0);
     DemoHost::Pump(200);
     HRPTITEM playing = wnd->FindPlayingRow(RPTI_ROOT, false);
     std::printf("  playing mark on \"%ls\"\n", playing ? Title(ctrl, playing).c_str() : L"(none)");
-    return Picture(L"demo-playlist-played.png", "playlist: a programme played from its row's button, marked playing") &&
+    return Picture(L"demo-playlist-played.png", "playlist: an episode played with a double click, marked playing") &&
            played && playing;
 }
 
