@@ -2,6 +2,7 @@
 // reads (kept in the paint cache), and the rows of groups, catalogues and the message rows.
 #include "playlist/PlayListWnd.h"
 
+#include "graphics/CxImage.h"
 #include "graphics/GfxDraw.h"
 #include "host/ICloudTaskInfo.h"
 #include "host/ILocalFileInfo.h"
@@ -9,18 +10,10 @@
 #include "platform/ComBSTR.h"
 #include "module/HostQueries.h"
 #include "playlist/PlayListRowPaint.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 
 namespace {
-
-constexpr wchar_t kFetchFailedText[] = L"列表获取失败";
-constexpr wchar_t kRetryText[] = L"重试";
-constexpr int kFetchFailedIndent = 20;
-constexpr int kRetryGap = 8;
-constexpr int kEmptyPageOffset = 20;
-
-constexpr long kPartRetryButton = 66;
-constexpr long kPartRetryLink = 67;
 
 std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
@@ -64,8 +57,11 @@ bool CPlayListWnd::BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* c
     paint->left = rect.left;
     paint->right = rect.right;
     paint->playingKnown = m_playingChannelId > 0;
-    // The part under the cursor matters only to the row under it.
-    paint->hotPart = paint->hot ? GetHotPart(ctrl, &paint->cell) : 1;
+    // Hot parts are found from the row-part layout the row is drawn by, not by asking the
+    // control's hit test, which would read the host on every frame of the toolbar's slide.
+    if (paint->hot && GetCursorPos(&paint->cursor) && ::ScreenToClient(ctrl->m_hWnd, &paint->cursor)) {
+        paint->cursorIn = PtInRect(&paint->cell, paint->cursor) != FALSE;
+    }
     paint->facts = ReadRowFacts(ctrl, row, index);
     return true;
 }
@@ -96,29 +92,12 @@ PlayListRowFacts* CPlayListWnd::ReadRowFacts(CReportCtrl3* ctrl, HRPTITEM row, i
             if (FAILED(channel->GetNewCount(&facts->newCount))) facts->newCount = 0;
             CComBSTR text;
             if (SUCCEEDED(channel->GetProgressText(&text))) facts->progressText = TextOf(text);
-            RPTITEM flagged;
-            flagged.mask = RPTIF_FLAG;
-            flagged.row = index;
-            flagged.subitem = 0;
-            if (level == ROWLEVEL_LEAF && model.GetItem(&flagged) && flagged.flag &&
-                SUCCEEDED(channel->GetSubId(&facts->subId)) && facts->subId != 0) {
-                CComBSTR subTitle;
-                if (SUCCEEDED(channel->GetSubTitle(&subTitle))) facts->subTitle = TextOf(subTitle);
+            // An episode is titled as the hit test measures it.
+            if (level == ROWLEVEL_LEAF && !facts->topLevel) {
+                facts->caption = GetEpisodeTitle(ctrl, row, channel);
+            } else {
+                facts->caption = MakeLiveItemCaption(model.GetItemText(index, 0).c_str(), node, m_channelManager);
             }
-            CComPtr<IChannelInfo> parent;
-            const HRPTITEM parentRow = model.GetNextItem(row, RPTGN_PARENT);
-            if (parentRow && parentRow != RPTI_ROOT && SUCCEEDED(QueryRowNode(ctrl, parentRow, &parent)) && parent &&
-                FAILED(parent->GetChannelType(&facts->parentChannelType))) {
-                facts->parentChannelType = 0;
-            }
-            // An episode is titled by its sub-title when it has one: "第12集" for the digits of a
-            // type-22 programme's episode.
-            std::wstring title = model.GetItemText(index, 0);
-            if (level == ROWLEVEL_LEAF && !facts->topLevel && !facts->subTitle.empty()) {
-                title = facts->subTitle;
-                if (facts->parentChannelType == 22 && IsAllDigits(title)) title = L"第" + title + L"集";
-            }
-            facts->caption = MakeLiveItemCaption(title.c_str(), node, m_channelManager);
         } else if (facts->kind == NODE_LOCALFILE) {
             CComQIPtr<ILocalFileInfo> file(node);
             CComBSTR text;
@@ -212,9 +191,21 @@ void CPlayListWnd::DrawChildRow(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* ca
     }
 }
 
+CxImage* CPlayListWnd::GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept {
+    const long kind = paint.facts->kind;
+    const bool loads = kind == NODE_CHANNEL || kind == NODE_VCHANNEL || kind == NODE_CLOUDTASK || kind == NODE_TVCHANNEL;
+    if (paint.level == ROWLEVEL_PARENT && loads && (paint.state & ROWSTATE_LOADING)) {
+        CxImage* loading = Style().GetLoadingImage();
+        if (loading && loading->IsValid()) return loading;
+    }
+    // Cloud rows only show in the local-to-cloud view, whose rows sit one level deeper.
+    const int depth = paint.depth + (kind == NODE_CLOUDTASK ? 1 : 0);
+    return Style().GetTreeBoxImage(depth, paint.boxState, expanded);
+}
+
 void CPlayListWnd::DrawGroupRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), true);
+    draw.Box(GetPaintTreeBox(paint, paint.expanded), true);
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
               Style().GetGroupFont(), draw.Color(kPlColorGroupText, paint.cs), DT_VCENTER);
     draw.Aligned(draw.Image(kPlImageGroupLine, 0), paint.cell, kAlignBottom);
@@ -228,7 +219,7 @@ void CPlayListWnd::DrawCatalogRow(PlayListRowPaint& paint) noexcept {
     if (!paint.hot && paint.facts->markedWatched && !(s & (ROWSTATE_PLAYING | ROWSTATE_VPLAYING))) {
         color = kPlColorWatchedText;
     }
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), true);
+    draw.Box(GetPaintTreeBox(paint, paint.expanded), true);
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
               Style().GetTextFont(), draw.Color(color, paint.cs), DT_VCENTER);
 }
@@ -236,21 +227,21 @@ void CPlayListWnd::DrawCatalogRow(PlayListRowPaint& paint) noexcept {
 void CPlayListWnd::DrawFetchFailedRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
     CGfxFont* font = Style().GetTextFont();
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, false), false);
+    CxImage* box = GetPaintTreeBox(paint, false);
+    draw.Box(box, false);
     paint.left += kFetchFailedIndent;
-    const SIZE failed = draw.Text(kFetchFailedText, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
-                                  font, draw.Color(kPlColorWatchedText, 0), kRowNoClipFlags);
-    paint.left += failed.cx;
-    // The link's place is the one GetRetryLinkRect gives hit-testing: the same measures.
-    SIZE retry{};
-    if (!font || !CanvasMeasureText(paint.canvas->Handle(), kRetryText, font, &retry)) return;
-    RECT link{paint.left + kRetryGap, 0, 0, 0};
-    link.right = link.left + retry.cx + 2;
-    link.top = paint.cell.top + (paint.cell.bottom - paint.cell.top - retry.cy) / 2;
-    link.bottom = link.top + retry.cy;
+    const SIZE message = RowTextSize(paint.canvas->Handle(), kFetchFailedText, font);
+    draw.Text(kFetchFailedText, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font,
+              draw.Color(kPlColorWatchedText, 0), kRowNoClipFlags);
+    // The link lies where the hit test finds it: the same layout over the same measures.
+    const SIZE retry = RowTextSize(paint.canvas->Handle(), kRetryLinkText, font);
+    const RECT link = RowRetryLinkRect(paint.draw, RowPictureSize(box), Style().element_space(), message.cx, retry);
+    if (IsRectEmpty(&link)) return;
     const DWORD color = draw.Color(kPlColorRetryText, 0);
-    draw.Text(kRetryText, link, font, color, kRowNoClipFlags);
-    if (GetHotPart(paint.ctrl, &paint.cell) == kPartRetryLink) {
+    draw.Text(kRetryLinkText, link, font, color, kRowNoClipFlags);
+    POINT cursor{};
+    if (GetCursorPos(&cursor) && ::ScreenToClient(paint.ctrl->m_hWnd, &cursor) && PtInRect(&paint.cell, cursor) &&
+        PtInRect(&link, cursor)) {
         draw.Line(link.left + 2, link.bottom + 1, link.right - 2, link.bottom + 1, color);
     }
 }
@@ -259,14 +250,16 @@ void CPlayListWnd::DrawEmptyPageRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
     RECT client{};
     if (!::GetClientRect(m_hWnd, &client)) return;
-    const int x = (client.right - client.left) / 2 + kEmptyPageOffset;
-    const int y = (client.bottom - client.top) / 2 + kEmptyPageOffset;
-    if (GetHotPart(paint.ctrl) != kPartRetryButton) {
-        draw.At(draw.Image(kPlImageBtnTry, 0), x, y);
+    CxImage* normal = draw.Image(kPlImageBtnTry, 0);
+    const RECT place = RowEmptyPageTryRect(client, RowPictureSize(draw.Image(kPlImageBtnTry, 1)));
+    POINT cursor{};
+    const bool over = GetCursorPos(&cursor) && ::ScreenToClient(paint.ctrl->m_hWnd, &cursor) && PtInRect(&place, cursor);
+    if (!over) {
+        draw.Place(normal, place);
         return;
     }
-    if (paint.hot) draw.At(draw.Image(kPlImageBtnTry, 1), x, y);
-    if (paint.selected) draw.At(draw.Image(kPlImageBtnTry, 2), x, y);
+    if (paint.hot) draw.Place(draw.Image(kPlImageBtnTry, 1), place);
+    if (paint.selected) draw.Place(draw.Image(kPlImageBtnTry, 2), place);
 }
 
 bool CPlayListWnd::GetDeviceImage(long deviceKind, PlayListImage* image) noexcept {
@@ -277,12 +270,4 @@ bool CPlayListWnd::GetDeviceImage(long deviceKind, PlayListImage* image) noexcep
     case 64: *image = kPlImageDeviceInternet; return true;
     default: return false;
     }
-}
-
-bool CPlayListWnd::IsAllDigits(const std::wstring& text) noexcept {
-    if (text.empty()) return false;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') return false;
-    }
-    return true;
 }

@@ -2,15 +2,18 @@
 // and hover toolbar, episodes, recommended programmes and the simple channel rows.
 #include "playlist/PlayListWnd.h"
 
+#include <algorithm>
+
 #include "graphics/GfxDraw.h"
 #include "playlist/PlayListRowPaint.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 
 namespace {
 
 constexpr UINT kAnyPlaying = ROWSTATE_PLAYING | ROWSTATE_VPLAYING | ROWSTATE_LASTWATCHED;
 constexpr UINT kPlayingMarks = ROWSTATE_PLAYING | ROWSTATE_VPLAYING;
-constexpr wchar_t kNewBadge[] = L"NEW";
+constexpr int kHoverState = 1;  // buttons are measured as the hit test measures them
 
 // The playing mark of the row's playing bit.
 CxImage* PlayingMark(const CPlayListRowPainter& draw, const PlayListRowPaint& paint) {
@@ -43,21 +46,30 @@ void CPlayListWnd::DrawChannelRow(PlayListRowPaint& paint) noexcept {
     PlayListColor color = ((s & kPlayingMarks) || ((s & ROWSTATE_LASTWATCHED) && !paint.playingKnown))
                               ? kPlColorPlayingText
                               : kPlColorNormalText;
+    // The toolbar's layout first: the favourite picture's hover state depends on where it lies.
+    RowToolbarLayout toolbar;
     CxImage* favourite = nullptr;
-    if (facts.cloudFlag) {
-        favourite = draw.Image(kPlImageBtnFav, 3);
-    } else if (paint.hot) {
-        favourite = draw.Image((s & ROWSTATE_FAVORITE) ? kPlImageBtnFav : kPlImageBtnNoFav,
-                               paint.hotPart == kPartFavoriteButton ? 1 : 0);
+    if (paint.hot) {
+        RowToolbarPictures sizes;
+        sizes.remove = RowPictureSize(draw.Image(kPlImageDeleteItem, kHoverState));
+        if (paint.hasChildren) sizes.reverse = RowPictureSize(draw.Image(kPlImageBtnReverse, kHoverState));
+        const RowFavoritePicture measured = ChooseRowFavoritePicture(s, facts.cloudFlag, true);
+        sizes.favorite = RowPictureSize(draw.Image(measured.key, measured.state));
+        toolbar = LayOutRowToolbar(paint.cell, GetSlideOffset(), sizes);
     }
-    const int left0 = paint.left;
+    const long hotPart = paint.hot && paint.cursorIn ? HitTestRowToolbar(toolbar, paint.cursor) : 0;
+    if (facts.cloudFlag || paint.hot) {
+        const RowFavoritePicture chosen = ChooseRowFavoritePicture(s, facts.cloudFlag, hotPart == kPartFavoriteButton);
+        favourite = draw.Image(chosen.key, chosen.state);
+    }
     if (paint.level == ROWLEVEL_PARENT) {
-        CxImage* box = (s & ROWSTATE_LOADING) ? Style().GetLoadingImage()
-                                              : Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded);
-        draw.Box(box, true);
+        draw.Box(GetPaintTreeBox(paint, paint.expanded), true);
     } else {
-        draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), false);
-        if (ShowsPlayingMark(paint)) draw.CentredOn(PlayingMark(draw, paint), left0);
+        draw.Box(GetPaintTreeBox(paint, paint.expanded), false);
+        if (ShowsPlayingMark(paint)) {
+            CxImage* mark = PlayingMark(draw, paint);
+            draw.Place(mark, RowMarkOnEdgeRect(paint.draw, RowPictureSize(mark)));
+        }
         const bool hasText = draw.Progress(facts.progressText);
         if (hasText && facts.progressText[0] == L'e' && !(s & kAnyPlaying)) color = kPlColorWatchedText;
     }
@@ -134,22 +146,14 @@ void CPlayListWnd::DrawChannelRow(PlayListRowPaint& paint) noexcept {
     draw.Text(title.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font, titleColor,
               kRowTitleFlags);
     if (!paint.hot) return;
-    // The hover toolbar slides in from the cell's right end.
-    CxImage* remove = draw.Image(kPlImageDeleteItem, paint.hotPart == kPartDelete ? 1 : 0);
-    CxImage* reverse = nullptr;
-    if (paint.hasChildren) {
-        reverse = draw.Image(kPlImageBtnReverse, (s & ROWSTATE_REVERSED) ? 2 : paint.hotPart == kPartReverseButton ? 1 : 0);
-    }
-    const int top = paint.cell.top;
-    const int end = paint.cell.right;
-    int x = end - GetSlideOffset();
-    if (reverse && favourite) {
-        x += draw.At(favourite, x, top);
-    } else if (favourite) {
-        draw.At(favourite, end - GetImageSize(favourite).cx - GetImageSize(remove).cx, top);
-    }
-    draw.At(reverse, x, top);
-    draw.At(remove, end - GetImageSize(remove).cx, top);
+    // The hover toolbar slides in from the cell's right end; the delete picture goes over it.
+    CxImage* reverse = paint.hasChildren
+                           ? draw.Image(kPlImageBtnReverse,
+                                        (s & ROWSTATE_REVERSED) ? 2 : hotPart == kPartReverseButton ? 1 : 0)
+                           : nullptr;
+    draw.Place(favourite, toolbar.favorite);
+    draw.Place(reverse, toolbar.reverse);
+    draw.Place(draw.Image(kPlImageDeleteItem, hotPart == kPartDelete ? 1 : 0), toolbar.remove);
 }
 
 void CPlayListWnd::DrawEpisodeRow(PlayListRowPaint& paint) noexcept {
@@ -158,28 +162,35 @@ void CPlayListWnd::DrawEpisodeRow(PlayListRowPaint& paint) noexcept {
     const UINT s = paint.state;
     const int space = Style().element_space();
     PlayListColor color = (s & kAnyPlaying) ? kPlColorPlayingText : kPlColorNormalText;
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, false), false);
-    if (ShowsPlayingMark(paint)) draw.CentredTo(PlayingMark(draw, paint), paint.left - space);
+    draw.Box(GetPaintTreeBox(paint, false), false);
+    const int contentLeft = paint.left;
+    if (ShowsPlayingMark(paint)) {
+        CxImage* mark = PlayingMark(draw, paint);
+        draw.Place(mark, RowMarkBeforeContentRect(paint.draw, contentLeft, space, RowPictureSize(mark)));
+    }
     bool watched = facts.markedWatched;
     if (!facts.markedWatched && draw.Progress(facts.progressText)) watched = true;
+    CGfxFont* font = Style().GetTextFont();
     if (!(s & kAnyPlaying)) {
         if (watched) {
             color = kPlColorWatchedText;
         } else if (facts.newCount > 0) {
             color = kPlColorNewText;
             CGfxFont* small = Style().GetSmallFont();
-            const SIZE badge = draw.Text(kNewBadge, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
-                                         small, draw.Color(kPlColorNewText, paint.cs), kRowBadgeFlags);
-            paint.right -= space + badge.cx;
+            const SIZE badge = RowTextSize(paint.canvas->Handle(), kNewBadgeText, small);
+            const int titleWidth = RowTextSize(paint.canvas->Handle(), facts.caption.c_str(), font).cx;
+            const RECT place = RowNewBadgeRect(paint.draw, contentLeft, paint.right, titleWidth, badge);
+            draw.Text(kNewBadgeText, place, small, draw.Color(kPlColorNewText, paint.cs), kRowBadgeFlags);
+            paint.right = std::min<int>(paint.right, place.left - space);
         }
     }
-    draw.Text(facts.caption.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
-              Style().GetTextFont(), draw.Color(color, paint.cs), kRowTitleFlags);
+    draw.Text(facts.caption.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font,
+              draw.Color(color, paint.cs), kRowTitleFlags);
 }
 
 void CPlayListWnd::DrawSimpleChannelRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, false), false);
+    draw.Box(GetPaintTreeBox(paint, false), false);
     CxImage* edge = draw.Image(kPlImageBtnNoFav, 3);
     if (edge) paint.right -= draw.CentredTo(edge, paint.cell.right);
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
@@ -188,11 +199,14 @@ void CPlayListWnd::DrawSimpleChannelRow(PlayListRowPaint& paint) noexcept {
 
 void CPlayListWnd::DrawKind5Row(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), false);
+    draw.Box(GetPaintTreeBox(paint, paint.expanded), false);
     if (paint.hot) {
-        CxImage* favourite = draw.Image((paint.state & ROWSTATE_FAVORITE) ? kPlImageBtnFav : kPlImageBtnNoFav,
-                                        paint.hotPart == kPartFavoriteButton ? 1 : 0);
-        paint.right -= draw.CentredTo(favourite, paint.cell.right);
+        const RowFavoritePicture measured = ChooseRowFavoritePicture(paint.state, false, true);
+        const RECT place = LayOutRowEndButtons(paint.cell, SIZE{0, 0}, RowPictureSize(draw.Image(measured.key, measured.state)))
+                               .favorite;
+        const RowFavoritePicture chosen = ChooseRowFavoritePicture(paint.state, false, draw.Under(place));
+        draw.Place(draw.Image(chosen.key, chosen.state), place);
+        if (!IsRectEmpty(&place)) paint.right = std::min<int>(paint.right, place.left);
     }
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
               Style().GetTextFont(), draw.Color(kPlColorNormalText, paint.cs), DT_VCENTER);

@@ -9,13 +9,14 @@
 #include "platform/ComBSTR.h"
 #include "playlist/PlayListGuide.h"
 #include "playlist/PlayListRowPaint.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 
 namespace {
 
 constexpr UINT kAnyPlaying = ROWSTATE_PLAYING | ROWSTATE_VPLAYING | ROWSTATE_LASTWATCHED;
 constexpr UINT kPlayingMarks = ROWSTATE_PLAYING | ROWSTATE_VPLAYING;
-constexpr long kPartBooking = 65;
+constexpr int kHoverState = 1;  // buttons are measured as the hit test measures them
 constexpr int kCloudPictureInset = 10;  // cloud pictures end this far left of the cell's end
 constexpr int kTimeColumn = 50;         // a programme's start time before its title
 constexpr int kTitleTail = 35;          // kept free right of a programme's title
@@ -51,7 +52,7 @@ void CPlayListWnd::DrawLocalFileRow(PlayListRowPaint& paint) noexcept {
     const bool leaf = paint.level == ROWLEVEL_LEAF;
     PlayListColor color = (s & kAnyPlaying) ? kPlColorPlayingText : kPlColorNormalText;
     int colorState = paint.cs;
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), !leaf);
+    draw.Box(GetPaintTreeBox(paint, paint.expanded), !leaf);
     const int left0 = paint.left;
     if (leaf && !paint.facts->progressText.empty()) {
         draw.Progress(paint.facts->progressText);
@@ -77,32 +78,32 @@ void CPlayListWnd::DrawLocalFileRow(PlayListRowPaint& paint) noexcept {
     }
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font,
               draw.Color(color, colorState), kRowTitleFlags);
-    CxImage* remove = paint.hot ? draw.Image(kPlImageDeleteItem, paint.hotPart == kPartDelete ? 1 : 0) : nullptr;
+    const SIZE removeSize = RowPictureSize(draw.Image(kPlImageDeleteItem, kHoverState));
     if (!leaf) {
-        draw.CentredTo(remove, paint.cell.right);
+        if (!paint.hot) return;
+        const RECT place = LayOutRowEndButtons(paint.cell, removeSize, SIZE{0, 0}).remove;
+        draw.Place(draw.Image(kPlImageDeleteItem, draw.Under(place) ? 1 : 0), place);
         return;
     }
     if (paint.hot) {
-        CxImage* reverse = nullptr;
-        if (paint.hasChildren) {
-            reverse = draw.Image(kPlImageBtnReverse,
-                                 (s & ROWSTATE_REVERSED) ? 2 : paint.hotPart == kPartReverseButton ? 1 : 0);
-        }
+        // Local files have no favourite: the edge picture takes its place in the toolbar.
         CxImage* edge = draw.Image(kPlImageBtnNoFav, 3);
-        const int top = paint.cell.top;
-        const int end = paint.cell.right;
-        int x = end - GetSlideOffset();
-        if (reverse && edge) {
-            x += draw.At(edge, x, top);
-        } else if (edge) {
-            draw.At(edge, end - GetImageSize(edge).cx - GetImageSize(remove).cx, top);
+        RowToolbarPictures sizes;
+        sizes.remove = removeSize;
+        if (paint.hasChildren) sizes.reverse = RowPictureSize(draw.Image(kPlImageBtnReverse, kHoverState));
+        sizes.favorite = RowPictureSize(edge);
+        const RowToolbarLayout toolbar = LayOutRowToolbar(paint.cell, GetSlideOffset(), sizes);
+        const long hotPart = paint.cursorIn ? HitTestRowToolbar(toolbar, paint.cursor) : 0;
+        draw.Place(edge, toolbar.favorite);
+        if (paint.hasChildren) {
+            draw.Place(draw.Image(kPlImageBtnReverse, (s & ROWSTATE_REVERSED) ? 2 : hotPart == kPartReverseButton ? 1 : 0),
+                       toolbar.reverse);
         }
-        draw.At(reverse, x, top);
-        draw.At(remove, end - GetImageSize(remove).cx, top);
+        draw.Place(draw.Image(kPlImageDeleteItem, hotPart == kPartDelete ? 1 : 0), toolbar.remove);
     }
     if ((s & kPlayingMarks) && paint.playingKnown) {
-        draw.CentredTo(draw.Image((s & ROWSTATE_PLAYING) ? kPlImagePlayingStatus : kPlImageVPlayingStatus, paint.cs),
-                       left0 - space);
+        CxImage* mark = draw.Image((s & ROWSTATE_PLAYING) ? kPlImagePlayingStatus : kPlImageVPlayingStatus, paint.cs);
+        draw.Place(mark, RowMarkBeforeContentRect(paint.draw, left0, space, RowPictureSize(mark)));
     }
 }
 
@@ -112,19 +113,17 @@ void CPlayListWnd::DrawCloudRow(PlayListRowPaint& paint) noexcept {
     const int space = Style().element_space();
     PlayListColor color = PlayingOrNormal(paint);
     const bool playingColor = color == kPlColorPlayingText;
-    const int left0 = paint.left;
     if (paint.level == ROWLEVEL_PARENT) {
-        CxImage* box = (s & ROWSTATE_LOADING) ? Style().GetLoadingImage()
-                                              : Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded);
-        draw.Box(box, true);
+        draw.Box(GetPaintTreeBox(paint, paint.expanded), true);
         if (s & ROWSTATE_CLOUD_IMPORTFAILED) {
             const int width = draw.CentredTo(draw.Image(kPlImageCloudError, paint.cs), paint.cell.right - kCloudPictureInset);
             paint.right -= width + space + kCloudPictureInset;
         }
     } else {
-        draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded), false);
+        draw.Box(GetPaintTreeBox(paint, paint.expanded), false);
         if ((s & ROWSTATE_PLAYING) && paint.playingKnown) {
-            draw.CentredOn(draw.Image(kPlImagePlayingStatus, paint.cs), left0);
+            CxImage* mark = draw.Image(kPlImagePlayingStatus, paint.cs);
+            draw.Place(mark, RowMarkOnEdgeRect(paint.draw, RowPictureSize(mark)));
         }
         PlayListImage key;
         if (GetCloudStateImage(s, &key)) {
@@ -139,8 +138,11 @@ void CPlayListWnd::DrawCloudRow(PlayListRowPaint& paint) noexcept {
     draw.Text(paint.text.c_str(), RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
               Style().GetTextFont(), draw.Color(color, paint.cs), kRowTitleFlags);
     if (!paint.hot) return;
-    const int width = draw.CentredTo(draw.Image(kPlImageDeleteItem, paint.hotPart == kPartDelete ? 1 : 0), paint.cell.right);
-    draw.CentredTo(draw.Image(kPlImageBtnFav, 3), paint.cell.right - width);
+    CxImage* favourite = draw.Image(kPlImageBtnFav, 3);
+    const RowEndButtons buttons = LayOutRowEndButtons(
+        paint.cell, RowPictureSize(draw.Image(kPlImageDeleteItem, kHoverState)), RowPictureSize(favourite));
+    draw.Place(draw.Image(kPlImageDeleteItem, draw.Under(buttons.remove) ? 1 : 0), buttons.remove);
+    draw.Place(favourite, buttons.favorite);
 }
 
 void CPlayListWnd::DrawTVRow(PlayListRowPaint& paint) noexcept {
@@ -155,15 +157,14 @@ void CPlayListWnd::DrawTVChannelRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
     const UINT s = paint.state;
     DWORD color = draw.Color(PlayingOrNormal(paint), paint.cs);
-    CxImage* favourite = nullptr;
+    draw.Box(GetPaintTreeBox(paint, paint.expanded), true);
     if (paint.hot) {
-        favourite = draw.Image((s & ROWSTATE_FAVORITE) ? kPlImageBtnFav : kPlImageBtnNoFav,
-                               paint.hotPart == kPartFavoriteButton ? 1 : 0);
+        const RowFavoritePicture measured = ChooseRowFavoritePicture(s, false, true);
+        const RECT place = LayOutRowEndButtons(paint.cell, SIZE{0, 0}, RowPictureSize(draw.Image(measured.key, measured.state)))
+                               .favorite;
+        const RowFavoritePicture chosen = ChooseRowFavoritePicture(s, false, draw.Under(place));
+        paint.right -= draw.Place(draw.Image(chosen.key, chosen.state), place);
     }
-    CxImage* box = (s & ROWSTATE_LOADING) ? Style().GetLoadingImage()
-                                          : Style().GetTreeBoxImage(paint.depth, paint.boxState, paint.expanded);
-    draw.Box(box, true);
-    paint.right -= draw.CentredTo(favourite, paint.cell.right);
     const PlayListFrameFacts& frame = ReadFrameFacts();
     if (PlayerShowsProgramme(frame) && frame.hasRequest && frame.requestId == static_cast<long>(paint.item.key)) {
         color = draw.Color(kPlColorPlayingText, 0);
@@ -204,7 +205,7 @@ bool CPlayListWnd::IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& 
 void CPlayListWnd::DrawProgrammeRow(PlayListRowPaint& paint) noexcept {
     CPlayListRowPainter draw(paint);
     CGfxFont* font = Style().GetTextFont();
-    draw.Box(Style().GetTreeBoxImage(paint.depth, paint.boxState, false), false);
+    draw.Box(GetPaintTreeBox(paint, false), false);
     if (paint.facts->kind == ROW_EPGPLACEHOLDER) {
         draw.Text(kNoProgrammes, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font,
                   draw.Color(kPlColorGroupText, 3), kRowTitleFlags);
@@ -234,7 +235,8 @@ void CPlayListWnd::DrawProgrammeRow(PlayListRowPaint& paint) noexcept {
         }
         if (start <= at && at < end && frame.requestId == key) {
             color = draw.Color(kPlColorPlayingText, 0);
-            draw.CentredOn(draw.Image(kPlImagePlayingStatus, paint.cs), paint.draw.left);
+            CxImage* mark = draw.Image(kPlImagePlayingStatus, paint.cs);
+            draw.Place(mark, RowMarkOnEdgeRect(paint.draw, RowPictureSize(mark)));
         }
     }
     const long lookBack = paint.facts->lookBack;
@@ -250,8 +252,9 @@ void CPlayListWnd::DrawProgrammeRow(PlayListRowPaint& paint) noexcept {
     }
     if (greyed) color = draw.Color(kPlColorGroupText, 0);
     if (paint.hot && lookBack == 0 && start > now && paint.text != kNoProgrammes) {
-        const int state = IsProgrammeBooked(paint, startTime) ? 3 : paint.hotPart == kPartBooking ? 1 : 0;
-        draw.CentredTo(draw.Image(kPlImageSubscription, state), paint.right);
+        const RECT place = RowBookingRect(paint.draw, RowPictureSize(draw.Image(kPlImageSubscription, kHoverState)));
+        const int state = IsProgrammeBooked(paint, startTime) ? 3 : draw.Under(place) ? 1 : 0;
+        draw.Place(draw.Image(kPlImageSubscription, state), place);
     }
     wchar_t clock[8];
     swprintf(clock, 8, L"%02d:%02d", startTime.wHour, startTime.wMinute);

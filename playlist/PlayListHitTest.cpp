@@ -6,7 +6,6 @@
 
 #include "graphics/CxImage.h"
 #include "graphics/GfxCanvas.h"
-#include "host/IChannelManager.h"
 #include "module/HostQueries.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
@@ -28,10 +27,10 @@ long Answer(RPTHITTESTINFO* hit, long part) noexcept {
     return 1;
 }
 
-bool IsAllDigits(const wchar_t* text) noexcept {
-    if (!text || !*text) return false;
-    for (; *text; ++text)
-        if (*text < L'0' || *text > L'9') return false;
+bool IsAllDigits(const std::wstring& text) noexcept {
+    if (text.empty()) return false;
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9') return false;
     return true;
 }
 
@@ -59,13 +58,9 @@ CxImage* CPlayListWnd::GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state
     const long kind = GetNodeType(ctrl, row);
     const bool levelOne = GetItemLevel(ctrl, row) == ROWLEVEL_PARENT;
     const bool loads = kind == NODE_CHANNEL || kind == NODE_VCHANNEL || kind == NODE_CLOUDTASK || kind == NODE_TVCHANNEL;
-    if (levelOne && loads && (GetRowState(ctrl, row) & ROWSTATE_LOADING)) {
-        CxImage* loading = Style().GetLoadingImage();
-        if (loading && loading->IsValid()) return loading;
-    }
-    // Cloud rows only show in the local-to-cloud view, whose rows sit one level deeper.
-    const int depth = model.GetItemLevel(index) + (kind == NODE_CLOUDTASK ? 1 : 0);
-    return Style().GetTreeBoxImage(depth, state, model.IsItemExpanded(index) != FALSE);
+    if (levelOne && loads && (GetRowState(ctrl, row) & ROWSTATE_LOADING)) return Style().GetLoadingImage();
+    const int depth = model.GetItemLevel(index);
+    return Style().GetTreeBoxImage(depth > 0 ? depth : 1, state, model.IsItemExpanded(index) != FALSE);
 }
 
 CxImage* CPlayListWnd::GetRowPlayingMark(UINT rowState, int state) noexcept {
@@ -86,10 +81,9 @@ RowToolbarLayout CPlayListWnd::GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, c
         // Local files have no favourite: the edge picture takes its place.
         pictures.favorite = RowPictureSize(Style().GetImage(kPlImageBtnNoFav, kDisabledState));
     } else {
-        CComPtr<IChannelInfo> channel;
-        VARIANT_BOOL cloud = VARIANT_FALSE;
-        if (SUCCEEDED(QueryRowNode(ctrl, row, &channel)) && channel) channel->GetIsCloudItem(&cloud);
-        const RowFavoritePicture favorite = ChooseRowFavoritePicture(GetRowState(ctrl, row), IsHostTrue(cloud), true);
+        const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
+        const bool cloud = facts && facts->cloudFlag;
+        const RowFavoritePicture favorite = ChooseRowFavoritePicture(GetRowState(ctrl, row), cloud, true);
         pictures.favorite = RowPictureSize(Style().GetImage(favorite.key, favorite.state));
     }
     return LayOutRowToolbar(cell, m_slideOffset, pictures);
@@ -109,7 +103,7 @@ std::wstring CPlayListWnd::GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, ICh
         long type = 0;
         const HRPTITEM parentRow = ctrl->Model().GetNextItem(row, RPTGN_PARENT);
         if (SUCCEEDED(QueryRowNode(ctrl, parentRow, &parent)) && parent && SUCCEEDED(parent->GetChannelType(&type)) &&
-            type == kNumberedEpisodesType && IsAllDigits(title.c_str())) {
+            type == kNumberedEpisodesType && IsAllDigits(title)) {
             title = L"第" + title + L"集";
         }
     }
@@ -185,8 +179,9 @@ long CPlayListWnd::HitTestGroupRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, cons
 
 long CPlayListWnd::HitTestChannelItem(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept {
     const HRPTITEM row = hit->item;
-    if (GetItemLevel(ctrl, row) == ROWLEVEL_PARENT || GetTopLevelItem(ctrl, row) == row)
-        return HitTestChannelRow(ctrl, hit, rect);
+    const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
+    if (!facts) return 0;
+    if (GetItemLevel(ctrl, row) == ROWLEVEL_PARENT || facts->topLevel) return HitTestChannelRow(ctrl, hit, rect);
     CComPtr<IChannelInfo> parent;
     if (SUCCEEDED(QueryRowNode(ctrl, ctrl->Model().GetNextItem(row, RPTGN_PARENT), &parent)) && parent)
         return HitTestEpisodeRow(ctrl, hit, rect);
@@ -201,12 +196,8 @@ long CPlayListWnd::HitTestChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, co
             return Answer(hit, kPartTreeBox);
     } else {
         // A simple channel row shows nothing to press: only its title.
-        CComPtr<IChannelInfo> channel;
-        long kind = 0;
-        if (SUCCEEDED(QueryRowNode(ctrl, row, &channel)) && channel && SUCCEEDED(channel->GetKind(&kind)) &&
-            kind == NODE_RECOMMENDED) {
-            return HitTestTitle(ctrl, hit);
-        }
+        const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
+        if (facts && facts->kind == NODE_RECOMMENDED) return HitTestTitle(ctrl, hit);
         if (Inside(RowMarkOnEdgeRect(rect, RowPictureSize(GetRowPlayingMark(state, kHoverState))), hit->pt))
             return Answer(hit, kPartPlaying);
     }
@@ -221,30 +212,26 @@ long CPlayListWnd::HitTestEpisodeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, co
     const int left = RowContentLeft(rect, RowPictureSize(GetRowTreeBox(ctrl, row, kHoverState)), space);
     if (Inside(RowMarkBeforeContentRect(rect, left, space, RowPictureSize(GetRowPlayingMark(state, kHoverState))), hit->pt))
         return Answer(hit, kPartPlaying);
-    CComPtr<IChannelInfo> channel;
-    if (FAILED(QueryRowNode(ctrl, row, &channel)) || !channel) return HitTestTitle(ctrl, hit);
+    const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
+    if (!facts || !facts->hasChannel) return HitTestTitle(ctrl, hit);
 
     CGfxCanvas scratch;
     scratch.Create(std::max(1L, hit->rect.right - hit->rect.left), std::max(1L, hit->rect.bottom - hit->rect.top));
     int right = rect.right;
-    bool watched = IsMarkedWatched(row);
+    bool watched = facts->markedWatched;
     if (!watched) {
-        CComBSTR progress;
-        channel->GetProgressText(&progress);
-        if (progress.Length() > 0) watched = true;
-        if (IsProgressTextShown(progress.m_str)) {
-            const SIZE size = RowTextSize(scratch.Handle(), progress.m_str, Style().GetInfoFont());
+        if (!facts->progressText.empty()) watched = true;
+        if (IsProgressTextShown(facts->progressText.c_str())) {
+            const SIZE size = RowTextSize(scratch.Handle(), facts->progressText.c_str(), Style().GetInfoFont());
             if (Inside(RowProgressTextRect(rect, right, size), hit->pt)) return Answer(hit, kPartLastWatched);
             right -= space + size.cx;
         }
     }
-    long newCount = 0;
     const bool marked = (state & (ROWSTATE_PLAYING | ROWSTATE_VPLAYING | ROWSTATE_LASTWATCHED)) != 0;
-    if (!marked && !watched && SUCCEEDED(channel->GetNewCount(&newCount)) && newCount > 0) {
+    if (!marked && !watched && facts->newCount > 0) {
         const SIZE badge = RowTextSize(scratch.Handle(), kNewBadgeText, Style().GetSmallFont());
-        const std::wstring title = GetEpisodeTitle(ctrl, row, channel);
-        const SIZE titleSize = RowTextSize(scratch.Handle(), title.c_str(), Style().GetTextFont());
-        if (Inside(RowNewBadgeRect(rect, left, right, titleSize.cx, badge), hit->pt)) return Answer(hit, kPartNew);
+        const SIZE title = RowTextSize(scratch.Handle(), facts->caption.c_str(), Style().GetTextFont());
+        if (Inside(RowNewBadgeRect(rect, left, right, title.cx, badge), hit->pt)) return Answer(hit, kPartNew);
     }
     return HitTestTitle(ctrl, hit);
 }
@@ -319,12 +306,14 @@ long CPlayListWnd::HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, 
     hit->part = kPartProgrammeText;
     RPTITEM item;
     if (!ReadItem(ctrl, hit->item, RPTIF_KEY | RPTIF_NUMBERS, &item)) return 0;
-    if (!m_channelManager) return 0;
-    long lookBack = 0;
-    m_channelManager->GetGuideLookBack(static_cast<long>(item.key), &lookBack);
+    const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, hit->item);
+    if (!facts) return 0;
+    const long lookBack = facts->lookBack;
     if (lookBack > 0) return 1;
-    DATE now = 0;
-    if (FAILED(m_channelManager->GetServerTime(&now))) return 0;
+    // The clock and the look-back painting read: a hit test on a slide frame asks the host nothing.
+    const PlayListFrameFacts& frame = ReadFrameFacts();
+    if (!m_channelManager || !frame.hasServerTime) return 0;
+    const DATE now = frame.serverTime;
     const double start = item.real1;
     const double end = item.real2;
     const SIZE size = RowPictureSize(Style().GetImage(kPlImageSubscription, kHoverState));

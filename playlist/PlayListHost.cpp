@@ -74,8 +74,15 @@ STDMETHODIMP CPlayRecordFilterDispatch::Invoke(DISPID, REFIID, LCID, WORD, DISPP
 HRESULT CPlayListHost::FinalConstruct() noexcept {
     HRESULT hr = m_registration.Register(kPlayListHostContract, static_cast<IUnknown*>(static_cast<IPlayListHost*>(this)));
     if (FAILED(hr)) {
-        VYRO_LOG(4, L"PlayList::Host registration failed 0x%08X", static_cast<unsigned>(hr));
-        return hr;
+        CComPtr<IHostServiceManager> services;
+        services.Attach(GetServiceManager());
+        if (services) {
+            VYRO_LOG(4, L"PlayList::Host registration failed 0x%08X", static_cast<unsigned>(hr));
+            return hr;
+        }
+        // Made by a client outside the host (a script): there is nobody to find it by contract,
+        // and it works with the services it finds, none of them here.
+        VYRO_LOG(2, L"PlayList::Host made outside the host: not registered");
     }
     // A missing passport or channel manager leaves the host without that service; a service
     // that is there and refuses us is a failure.

@@ -473,7 +473,9 @@ LRESULT CPlayListWnd::OnPrePaintRow(int, NMHDR* header, BOOL& handled) {
     auto* record = reinterpret_cast<NMREPORTDRAW*>(header);
     if (!ctrl || !record || !record->rowBk.rowItem || !record->rowBk.canvas) return 1;
     CGfxCanvas* canvas = record->rowBk.canvas;
-    const long kind = GetNodeType(ctrl, record->rowBk.item);
+    // The kind painting keeps: a row's background is painted on every frame of the slide.
+    const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, record->rowBk.item);
+    const long kind = facts ? facts->kind : 0;
     if (kind == 0) return 1;
     // The page rows cover the whole view, whatever their own rectangle.
     if (kind == ROW_LIVELOADING || (kind == ROW_EMPTYPAGE && m_listType == LISTTYPE_LIVETV)) {

@@ -2,6 +2,7 @@
 
 #include "graphics/GfxDraw.h"
 #include "graphics/GfxOps.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListUtils.h"
 
 int CPlayListRowPainter::Width(const wchar_t* text, CGfxFont* font) const noexcept {
@@ -36,6 +37,10 @@ SIZE CPlayListRowPainter::Aligned(CxImage* image, const RECT& rect, int flags) c
     return CPlayListUtils::DrawImageAligned(m_p.canvas, image, rect, flags, 3);
 }
 
+int CPlayListRowPainter::Place(CxImage* image, const RECT& rect) const noexcept {
+    return At(image, rect.left, rect.top);
+}
+
 int CPlayListRowPainter::At(CxImage* image, int x, int y) const noexcept {
     const GfxImageRef* ref = CPlayListUtils::GetImageBitmap(image);
     if (!ref || !CanvasDrawImageAt(m_p.canvas->Handle(), ref, x, y, 1)) return 0;
@@ -58,18 +63,20 @@ int CPlayListRowPainter::CentredOn(CxImage* image, int x) const noexcept {
 }
 
 void CPlayListRowPainter::Box(CxImage* box, bool draw) const noexcept {
-    const int width = draw ? CentredFrom(box, m_p.left) : CPlayListUtils::GetImageSize(box).cx;
-    m_p.left += width + m_p.style->element_space();
+    const SIZE size = RowPictureSize(box);
+    if (draw) Place(box, RowTreeBoxRect(m_p.draw, size));
+    m_p.left = RowContentLeft(m_p.draw, size, m_p.style->element_space());
 }
 
 bool CPlayListRowPainter::Progress(const std::wstring& text) const noexcept {
     if (text.empty()) return false;
     if (text[0] == L'e') return true;
     CGfxFont* font = m_p.style->GetInfoFont();
-    const int width = Width(text.c_str(), font);
-    Text(text.c_str(), RECT{m_p.left, m_p.draw.top, m_p.right, m_p.draw.bottom}, font,
-         Color(kPlColorWatchedText, m_p.cs), kRowRightFlags);
-    m_p.right -= m_p.style->element_space() + width;
+    const SIZE size = RowTextSize(m_p.canvas->Handle(), text.c_str(), font);
+    const RECT place = RowProgressTextRect(m_p.draw, m_p.right, size);
+    Text(text.c_str(), RECT{m_p.left, place.top, place.right, place.bottom}, font, Color(kPlColorWatchedText, m_p.cs),
+         kRowRightFlags);
+    m_p.right -= m_p.style->element_space() + size.cx;
     return true;
 }
 

@@ -37,7 +37,8 @@ struct PlayListRowPaint {
     bool selected = false;
     bool expanded = false;
     bool hasChildren = false;
-    long hotPart = 1;               // the row part under the cursor, 1 none (asked for hot rows only)
+    bool cursorIn = false;          // the cursor is over the cell (hot rows only)
+    POINT cursor{0, 0};             // where, control client coordinates
     bool playingKnown = false;      // the player's playing id is known
     PlayListRowFacts* facts = nullptr;  // never null while a routine runs
 };
@@ -57,6 +58,11 @@ public:
     void Line(int x1, int y1, int x2, int y2, DWORD color) const noexcept;
     // A picture placed in rect by alignment flags; its size, 0 when nothing was drawn.
     SIZE Aligned(CxImage* image, const RECT& rect, int flags) const noexcept;
+    // A picture at its natural size with its top-left corner at rect's (a place the row-part
+    // layout gave); its width, 0 when nothing was drawn.
+    int Place(CxImage* image, const RECT& rect) const noexcept;
+    // The cursor is over the rectangle.
+    bool Under(const RECT& rect) const noexcept { return m_p.cursorIn && PtInRect(&rect, m_p.cursor); }
     // A picture with its top-left corner at (x, y); its width, 0 when nothing was drawn.
     int At(CxImage* image, int x, int y) const noexcept;
     // Vertically centred in the drawing rectangle's height: with its left edge at x, its right
@@ -65,8 +71,8 @@ public:
     int CentredTo(CxImage* image, int x) const noexcept;
     int CentredOn(CxImage* image, int x) const noexcept;
 
-    // The tree box at the left edge (drawn, or only measured when reserving); the left edge
-    // moves past it and the element space.
+    // The tree box at the left edge of the drawing rectangle (drawn, or only measured when
+    // reserving); the left edge moves past it and the element space.
     void Box(CxImage* box, bool draw) const noexcept;
     // The progress text at the right edge in the info font when it shows (non-empty and not
     // starting with "e"); the right edge moves left past it. True when the text was non-empty.

@@ -9,14 +9,10 @@ namespace {
 void NotYet(const wchar_t* what) { DebugTrace(L"PlayList: %ls is not available yet", what); }
 }  // namespace
 
-
-
 // ==== commands: begin ====
 long CPlayListWnd::HandleMenuCmd(long) noexcept { NotYet(L"the command dispatcher"); return 0; }
 int CPlayListWnd::ChangeFavorite(CReportCtrl3*, HRPTITEM, bool) noexcept { NotYet(L"favourite changes"); return 0; }
 // ==== commands: end ====
-
-
 
 
 // ==== play: begin ====

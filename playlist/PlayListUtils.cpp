@@ -124,7 +124,10 @@ int CPlayListUtils::GetSelectedNode(CReportCtrl3* ctrl, IDispatch** node) noexce
 int CPlayListUtils::GetNodeAtPoint(CReportCtrl3* ctrl, POINT point, IDispatch** node) noexcept {
     if (node) *node = nullptr;
     if (!ctrl) return RPT_NOROW;
-    return HandOutRowNode(ctrl, ctrl->Model().RowFromPoint(point.x, point.y), node);
+    // A real hit test: RowFromPoint would take the first or last row for a point beside them.
+    RPTHITTESTINFO hit;
+    hit.pt = point;
+    return HandOutRowNode(ctrl, ctrl->Model().HitTest(&hit), node);
 }
 
 bool CPlayListUtils::IsChannelType7(CReportCtrl3* ctrl, HRPTITEM row) noexcept {

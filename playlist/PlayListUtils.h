@@ -156,7 +156,7 @@ public:
     static HRPTITEM GetRootAncestor(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // The first selected row's index (-2 none) and its node with a reference (null none).
     static int GetSelectedNode(CReportCtrl3* ctrl, IDispatch** node) noexcept;
-    // The same for the row under a client point.
+    // The same for the row under a client point of the control; none beside or below the rows.
     static int GetNodeAtPoint(CReportCtrl3* ctrl, POINT point, IDispatch** node) noexcept;
     static bool IsChannelType7(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // Sets (or with clear, clears) state bits of a row; false when the row is gone.

@@ -719,7 +719,6 @@ public:
     void DrawEmptyPageRow(PlayListRowPaint& paint) noexcept;
     // The device picture of a channel's device kind; false for a kind without one.
     static bool GetDeviceImage(long deviceKind, PlayListImage* image) noexcept;
-    static bool IsAllDigits(const std::wstring& text) noexcept;
     // What painting keeps of the host's values goes: the rows show the host's values at the
     // next paint. Called where the window hears of changes.
     void ForgetPaintValues() noexcept { m_paintCache.ForgetAll(); }
@@ -737,6 +736,8 @@ private:
     const PlayListFrameFacts& ReadFrameFacts() noexcept;
     // A guide programme's look-back; its times go to the host's log once per kept row.
     void ReadProgrammeFacts(CReportCtrl3* ctrl, int index, PlayListRowFacts* facts) noexcept;
+    // The row's tree box as hit-testing measures it (GetRowTreeBox), from the kept facts.
+    CxImage* GetPaintTreeBox(const PlayListRowPaint& paint, bool expanded) noexcept;
     // Whether a programme row's reminder is booked, asked once per kept row.
     bool IsProgrammeBooked(PlayListRowPaint& paint, const SYSTEMTIME& start) noexcept;
     CPlayListPaintCache m_paintCache;                 // the host's values the rows were last painted with
@@ -757,8 +758,8 @@ public:
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;
     // What drawing and the hit test share of a row (the geometry is PlayListRowParts.h).
-    // The tree box the row shows in a state (the loading picture instead while a level-1
-    // channel, cloud or TV channel row loads); null for none.
+    // The tree box the row shows in a state, of its tree depth (the loading picture instead
+    // while a level-1 channel, cloud or TV channel row loads); null for none.
     CxImage* GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept;
     // The playing mark of a row: playingStatus while the row plays and the playing id is
     // known, vplayingStatus for the virtual mark; null when the row shows none.
@@ -767,7 +768,7 @@ public:
     // The hover toolbar of a channel row or a level-2 local row, placed by the slide offset.
     RowToolbarLayout GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, const RECT& cell) noexcept;
     // An episode row's title as drawn: its sub-title where it has one (type-22 programmes
-    // number it), as the live caption.
+    // number it), as the live caption. Painting keeps it (PlayListRowFacts::caption).
     std::wstring GetEpisodeTitle(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* channel);
     // The retry link of a failed fetch row, measured in the text font.
     RECT GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT& draw, GfxHandle canvas = nullptr) noexcept;

@@ -542,6 +542,45 @@ TEST_F(PlayListPaintCalls, APageRepaintedAsksTheHostNoMoreThanTheFirstPaint) {
     EXPECT_LE(third, first);
 }
 
+// The toolbar's slide repaints the hovered row every 33 ms: those frames, whole paints of the
+// control through its own paint path, ask the host nothing, however old the kept values are.
+TEST_F(PlayListPaintCalls, SlideFramesAskTheHostNothing) {
+    CReportCtrl3& ctrl = Ctrl();
+    const HRPTITEM hovered = Model().GetNextItem(m_group, RPTGN_CHILD);
+    ASSERT_TRUE(Model().ItemHasChildren(hovered));
+    auto print = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, 600);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(ctrl.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+    };
+    print();
+    NMREPORT hover{};
+    hover.hdr.hwndFrom = ctrl.m_hWnd;
+    hover.hdr.idFrom = kPlayListReportId;
+    hover.hdr.code = RPTN_HOVERCHANGED;
+    hover.item = hovered;
+    hover.row = Model().GetItemIndex(hovered);
+    SendMessageW(m_wnd->m_hWnd, WM_NOTIFY, kPlayListReportId, reinterpret_cast<LPARAM>(&hover));
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0) << "the toolbar starts sliding in";
+    print();
+    s_clock += 5 * kPaintValuesLifetime;
+    const LONG before = host_standins::HostCallCount();
+    int frames = 0;
+    while (m_wnd->GetSlideOffset() < m_wnd->Style().itemToolBar_width() && frames < 20) {
+        m_wnd->OnSlideTimer(0xA5);
+        print();
+        ++frames;
+    }
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(0, host_standins::HostCallCount() - before) << "host calls in " << frames << " slide frames";
+}
+
 TEST_F(PlayListPaintCalls, ChangesTheWindowHearsOfShowAtTheNextPaint) {
     ChannelNodeValues v;
     v.id = 96;

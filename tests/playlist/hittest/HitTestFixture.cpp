@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "graphics/GfxCanvas.h"
 #include "graphics/SkinImageCache.h"
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
@@ -11,21 +12,18 @@
 namespace playlist_tests {
 namespace {
 
-struct Picture {
-    const char* key;
-    int width;
-    int height;
-};
 const Picture kPictures[] = {
-    {"deleteItem", 20, 21}, {"btnReverse", 24, 21}, {"btnFav", 30, 21},        {"btnNoFav", 18, 21},
-    {"playingStatus", 12, 12}, {"vplayingStatus", 10, 10}, {"Subscription", 16, 16}, {"btnTry", 40, 30},
+    {"deleteItem", 20, 21, kDeleteColor},         {"btnReverse", 24, 21, kReverseColor},
+    {"btnFav", 30, 21, kFavColor},                {"btnNoFav", 18, 21, kNoFavColor},
+    {"playingStatus", 12, 12, kMarkColor},        {"vplayingStatus", 10, 10, kMarkColor},
+    {"Subscription", 16, 16, kOtherPictureColor}, {"btnTry", 40, 30, kOtherPictureColor},
 };
 
 std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 // Every picture in all four states, and the tree boxes of the four levels.
-std::string SkinText() {
-    std::string xml = "<playlist><images><treebox>";
+std::string SkinText(const std::string& spaceElements) {
+    std::string xml = "<playlist><space>" + spaceElements + "</space><images><treebox>";
     for (const char* table : {"collapse", "expand"}) {
         xml += std::string("<") + table + ">";
         for (int level = 1; level <= 4; ++level) xml += "<level normal=\"box.png\" hover=\"box.png\">";
@@ -41,6 +39,21 @@ std::string SkinText() {
     return xml + "</images></playlist>";
 }
 
+// A painted pixel of a toolbar picture: the part a click there must land on; 0 for any other.
+long PartOfColor(DWORD pixel) {
+    struct Entry { DWORD color; long part; };
+    const Entry entries[] = {{kDeleteColor, kPartDelete}, {kReverseColor, kPartReverseButton},
+                             {kFavColor, kPartFavoriteButton}, {kNoFavColor, kPartFavoriteButton}};
+    if ((pixel >> 24) < 0x80) return 0;
+    for (const Entry& e : entries)
+        if ((pixel & 0xFFFFFF) == (e.color & 0xFFFFFF)) return e.part;
+    return 0;
+}
+
+bool IsToolbarPart(long part) {
+    return part == kPartDelete || part == kPartReverseButton || part == kPartFavoriteButton;
+}
+
 }  // namespace
 
 void PlayListHitTest::SetUp() {
@@ -50,12 +63,12 @@ void PlayListHitTest::SetUp() {
     CSkinImageCache::GetInstance()->SetSkinPath(m_skin.path().c_str());
     for (const Picture& p : kPictures) {
         ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(Wide(p.key) + L".png"),
-                                                   graphics_tests::SolidPixels(p.width, p.height, 0xFF3366AA),
+                                                   graphics_tests::SolidPixels(p.width, p.height, p.color),
                                                    L"image/png"));
     }
-    ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(L"box.png"), graphics_tests::SolidPixels(9, 9, 0xFFAAAAAA),
+    ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(L"box.png"), graphics_tests::SolidPixels(9, 9, kBoxColor),
                                                L"image/png"));
-    ASSERT_TRUE(m_wnd->Style().LoadText(SkinText().c_str()));
+    LoadSkin();
     ASSERT_NE(nullptr, m_wnd->Style().GetImage(kPlImageBtnFav, 1)) << "the pictures load";
 
     m_group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
@@ -101,6 +114,10 @@ HRPTITEM PlayListHitTest::AddProgramme(HRPTITEM parent, UINT channelId, const wc
     item.real1 = start;
     item.real2 = end;
     return Model().InsertItem(&item, parent, RPTI_LAST, -1);
+}
+
+void PlayListHitTest::LoadSkin(const std::string& spaceElements) {
+    ASSERT_TRUE(m_wnd->Style().LoadText(SkinText(spaceElements).c_str()));
 }
 
 void PlayListHitTest::SetLevel(HRPTITEM row, int level) {
@@ -154,6 +171,43 @@ long PlayListHitTest::HitPart(HRPTITEM row, int x, int y, int offset, long* resu
     const int level = CPlayListUtils::GetItemLevel(&Ctrl(), row);
     *result = level == 1 ? m_wnd->HitTestParentRow(&Ctrl(), &hit, kDraw) : m_wnd->HitTestChildRow(&Ctrl(), &hit, kDraw);
     return hit.part;
+}
+
+void PlayListHitTest::ExpectHitsOnDrawnButtons(HRPTITEM row, int offset) {
+    const RECT cell{0, 0, 300, 27};
+    const int depth = Model().GetItemLevel(Model().GetItemIndex(row));
+    const RECT draw = m_wnd->GetDrawRect(cell, depth);
+    const bool parent = CPlayListUtils::GetItemLevel(&Ctrl(), row) == ROWLEVEL_PARENT;
+    CGfxCanvas canvas;
+    ASSERT_TRUE(canvas.Create(cell.right, cell.bottom));
+    RPTITEM item;
+    item.state = RPTIS_HOT;
+    if (parent) m_wnd->DrawParentRow(&Ctrl(), row, &canvas, item, draw);
+    else m_wnd->DrawChildRow(&Ctrl(), row, &canvas, item, draw);
+    const std::wstring path = m_skin.File(L"row.png");
+    ASSERT_EQ(S_OK, CanvasSaveToPng(canvas, path.c_str()));
+    graphics_tests::Pixels pixels;
+    ASSERT_TRUE(graphics_tests::ReadImagePixels(path, &pixels));
+    int buttonPixels = 0;
+    for (int y : {2, 12, 20, 24}) {
+        for (int x = 0; x < cell.right; ++x) {
+            RPTHITTESTINFO hit;
+            hit.pt = POINT{x, y};
+            hit.item = row;
+            hit.row = Model().GetItemIndex(row);
+            hit.subitem = 0;
+            hit.rect = cell;
+            if (parent) m_wnd->HitTestParentRow(&Ctrl(), &hit, draw);
+            else m_wnd->HitTestChildRow(&Ctrl(), &hit, draw);
+            const long drawn = PartOfColor(pixels.at(x, y));
+            if (drawn) ++buttonPixels;
+            if (drawn || IsToolbarPart(hit.part)) {
+                ASSERT_EQ(drawn, hit.part) << Title(row) << " offset " << offset << " at (" << x << "," << y
+                                           << "), pixel " << std::hex << pixels.at(x, y);
+            }
+        }
+    }
+    EXPECT_GT(buttonPixels, 0) << Title(row) << " shows its buttons at offset " << offset;
 }
 
 }  // namespace playlist_tests

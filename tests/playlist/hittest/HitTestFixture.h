@@ -7,10 +7,27 @@
 // Subscription 16 x 16, btnTry 40 x 30. Every row's cell is kCell and its drawing rectangle
 // kDraw (one pixel margins, an indent of 13).
 #include <windows.h>
+#include <string>
 
 #include "tests/playlist/support/PlayListFixture.h"
 
 namespace playlist_tests {
+
+// Each picture in a colour of its own (every state the same), to tell on a painted row which
+// one shows at a pixel.
+constexpr DWORD kDeleteColor = 0xFFE01010;
+constexpr DWORD kReverseColor = 0xFF10E010;
+constexpr DWORD kFavColor = 0xFF1010E0;
+constexpr DWORD kNoFavColor = 0xFFE0E010;
+constexpr DWORD kMarkColor = 0xFF10E0E0;
+constexpr DWORD kBoxColor = 0xFFAAAAAA;
+constexpr DWORD kOtherPictureColor = 0xFFE010E0;
+struct Picture {
+    const char* key;
+    int width;
+    int height;
+    DWORD color;
+};
 
 constexpr RECT kCell{0, 100, 300, 127};
 constexpr RECT kDraw{14, 100, 299, 127};
@@ -25,6 +42,8 @@ protected:
     // A programme of a live TV channel's guide.
     HRPTITEM AddProgramme(HRPTITEM parent, UINT channelId, const wchar_t* title, DATE start, DATE end);
     void SetLevel(HRPTITEM row, int level);
+    // The fixture's pictures again, with the metric elements given (a skin change).
+    void LoadSkin(const std::string& spaceElements = std::string());
 
     // The row control's hover notifications, as the control sends them.
     void Hover(HRPTITEM row);
@@ -34,6 +53,9 @@ protected:
     // The part the window writes for the point on the row (cell kCell, drawing rectangle
     // kDraw) with the toolbar slid to offset; *result the hit test's answer.
     long HitPart(HRPTITEM row, int x, int y, int offset, long* result);
+    // Paints the row hovered in a cell of its own and hit-tests every pixel of four lines across
+    // it: a pixel of a button picture lands on that button, no other pixel on a button.
+    void ExpectHitsOnDrawnButtons(HRPTITEM row, int offset);
 
     testing_support::TempDir m_skin;
     HRPTITEM m_group = nullptr;     // "Today", under the root

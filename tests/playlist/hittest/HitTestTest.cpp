@@ -191,6 +191,7 @@ TEST_F(PlayListHitTest, ProgrammesByTheGuideClock) {
     }
     // A channel with days to look back on answers the programme text everywhere, as a part.
     m_manager->SetGuideDays(101, 1, 1);
+    m_wnd->ForgetPaintValues();  // as the window does when the host's guide changes
     for (HRPTITEM row : {past, onAir, future}) {
         long result = -1;
         EXPECT_EQ(kPartProgrammeText, HitPart(row, 290, 110, 0, &result)) << Title(row);

@@ -110,6 +110,9 @@ TEST_F(PlayListWindow, TheSkinsPlaylistFileStylesTheRowControl) {
         wchar_t folder[MAX_PATH] = {};
         ASSERT_TRUE(CSkinImageCache::GetInstance()->GetComponentPath(folder));
         EXPECT_EQ(c.skin->File(L"playlist"), folder);
+        ASSERT_TRUE(CSkinImageCache::GetInstance()->GetCommonPath(folder));
+        const std::wstring& path = c.skin->path();
+        EXPECT_EQ(path.substr(0, path.find_last_of(L'\\')) + L"\\common", folder) << "beside the skin folder";
     }
 }
 
@@ -293,6 +296,28 @@ TEST_F(PlayListWindowRows, TipTextsLeaveNothingBehindWhenTheControlFreesThem) {
     EXPECT_LT(testing_support::HeapBytesInUse(), before + 1024);
 }
 
+TEST_F(PlayListWindowRows, TheNodeAtAPointIsTheRowUnderItOrNone) {
+    const RECT first = RowRect(0), last = RowRect(2);
+    struct Case {
+        const char* name;
+        POINT point;
+        int row;  // index into m_rows, -1 none
+    };
+    const Case cases[] = {
+        {"on the first row", {10, (first.top + first.bottom) / 2}, 0},
+        {"on the last row", {10, last.bottom - 1}, 2},
+        {"below the rows", {10, last.bottom + 40}, -1},
+        {"the menu key's point", {-1, -1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDispatch* node = reinterpret_cast<IDispatch*>(1);
+        const int index = CPlayListUtils::GetNodeAtPoint(&Ctrl(), c.point, &node);
+        EXPECT_EQ(c.row < 0 ? RPT_NOROW : Model().GetItemIndex(m_rows[c.row]), index);
+        EXPECT_EQ(nullptr, node) << "node-less rows hand out no node";
+    }
+}
+
 TEST_F(PlayListWindowRows, AnAnimationStepRedrawsOnlyItsRow) {
     ASSERT_TRUE(m_wnd->Style().GetLoadingImage());
     EXPECT_EQ(m_wnd->m_hWnd, m_wnd->Style().GetLoadingImage()->GetAnimWnd());
@@ -351,6 +376,29 @@ TEST_F(PlayListWindow, TheHostMakesANewPanelPerRequestAndEmbedsItThroughIWidget)
     EXPECT_EQ(filters + 1, m_msgManager->FilterCount());
     EXPECT_TRUE(widget->Destroy());
     EXPECT_EQ(filters, m_msgManager->FilterCount());
+}
+
+// Made and destroyed by the host under one frame, each panel gives back its windows, GDI
+// objects and memory: its style's pictures and fonts, its tooltip, its message filter.
+TEST_F(PlayListWindow, PanelsTheHostMakesAndDestroysLeaveNothingBehind) {
+    const testing_support::ResourceGrowth growth = testing_support::MeasureCycles(
+        [&] {
+            CComPtr<CPlayListWnd> panel;
+            panel.Attach(CPlayListWnd::CreateObject());
+            ASSERT_TRUE(panel);
+            IWidget* widget = panel;
+            const HWND made = widget->Create(m_frame.hwnd(), 0);
+            ASSERT_NE(nullptr, made);
+            SendMessageW(made, WM_SIZE, 0, MAKELPARAM(300, 500));
+            UpdateWindow(made);
+            ASSERT_TRUE(panel->Style().GetLoadingImage());
+            EXPECT_TRUE(widget->Destroy());
+            panel.Release();
+            testing_support::PumpUntil([&] { return m_manager->eventsInFlight() == 0; });
+        },
+        3, 30);
+    EXPECT_EQ("", growth.Leaks());
+    EXPECT_EQ(1u, m_msgManager->FilterCount()) << "only the filter of the fixture's panel stays";
 }
 
 TEST_F(PlayListWindow, TheWheelGoesToTheListUnderTheMouse) {

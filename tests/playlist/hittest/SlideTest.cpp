@@ -1,0 +1,176 @@
+// The hover toolbar of a channel row as it slides in: the parts under a point at each step of
+// the slide, the slide's steps themselves, and the tick that finds no hovered row.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "playlist/PlayListRowParts.h"
+#include "graphics/GfxCanvas.h"
+#include "standins/host/ChannelNodeStandin.h"
+#include "standins/host/PlayListNodes.h"
+#include "tests/graphics/ImageFiles.h"
+#include "tests/playlist/hittest/HitTestFixture.h"
+
+namespace playlist_tests {
+namespace {
+
+using host_standins::ChannelNodeValues;
+
+TEST_F(PlayListHitTest, ChannelToolbarAtEachStepOfTheSlide) {
+    ChannelNodeValues v;
+    v.id = 31;
+    v.name = L"programme";
+    const HRPTITEM programme = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"programme", ROWSTATE_FAVORITE);
+    v.id = 32;
+    AddNode(programme, host_standins::NewChannelNode(v), 2, L"episode", 0);
+    ASSERT_TRUE(programme);
+
+    // With children: btnFav (30) then btnReverse (24) from the cell's right end minus the offset,
+    // deleteItem (20) at the right end, drawn over them; all 21 high from the cell's top.
+    struct Case { HRPTITEM row; int offset; int x; int y; long part; };
+    const Case cases[] = {
+        {programme, 10, 285, 105, kPartDelete},
+        {programme, 10, 275, 105, kPartSummary},
+        {programme, 30, 275, 105, kPartFavoriteButton},
+        {programme, 50, 260, 105, kPartFavoriteButton},
+        {programme, 50, 285, 105, kPartDelete},
+        {programme, 70, 270, 105, kPartReverseButton},
+        {programme, 70, 235, 105, kPartFavoriteButton},
+        {programme, 90, 250, 105, kPartReverseButton},
+        {programme, 90, 215, 105, kPartFavoriteButton},
+        {programme, 90, 205, 105, kPartSummary},
+        {programme, 99, 240, 105, kPartReverseButton},
+        {programme, 99, 210, 105, kPartFavoriteButton},
+        {programme, 99, 265, 105, kPartSummary},  // the gap left of the delete picture
+        {programme, 99, 290, 125, kPartSummary},  // below the pictures
+    };
+    for (const Case& c : cases) {
+        long result = -1;
+        EXPECT_EQ(c.part, HitPart(c.row, c.x, c.y, c.offset, &result))
+            << Title(c.row) << " offset " << c.offset << " at (" << c.x << "," << c.y << ")";
+        EXPECT_EQ(c.part == kPartSummary ? 0 : 1, result) << Title(c.row) << " at " << c.x;
+    }
+}
+
+TEST_F(PlayListHitTest, SlideStepsUpToTheToolbarWidth) {
+    Hover(m_slideRow);
+    EXPECT_EQ(10, m_wnd->GetSlideOffset()) << "the slide starts at the toolbar's edge width";
+    for (int expected : {30, 50, 70, 90, 99}) {
+        EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
+        EXPECT_EQ(expected, m_wnd->GetSlideOffset());
+    }
+    EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide)) << "the last step stopped the timer";
+    EXPECT_FALSE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide + 1)) << "another timer is not the slide's";
+
+    // A row without children, or at the top level, has nothing to slide.
+    const HRPTITEM leaf = Model().GetNextItem(m_slideRow, RPTGN_CHILD);
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(0, m_wnd->StartSlideAnimation(Model().GetItemIndex(leaf)));
+    EXPECT_EQ(0, m_wnd->StartSlideAnimation(Model().GetItemIndex(m_group)));
+    EXPECT_EQ(0, m_wnd->StartSlideAnimation(-5));
+}
+
+TEST_F(PlayListHitTest, SkinChangeMidSlideStopsAtTheNewWidth) {
+    SlideTo(50);
+    LoadSkin("<itemToolBar_width itemToolBar_width=\"60\"/>");
+    EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
+    EXPECT_EQ(60, m_wnd->GetSlideOffset());
+    EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide));
+}
+
+TEST_F(PlayListHitTest, TickWithoutAHoveredRowOnlyStopsTheTimer) {
+    // As if a slide had been running when the mouse went.
+    ASSERT_TRUE(SetTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide, 60000, nullptr));
+    EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
+    EXPECT_EQ(0, m_wnd->GetSlideOffset());
+    EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide));
+
+    // The hovered row deleted mid-slide: the next tick touches nothing.
+    Hover(m_slideRow);
+    ASSERT_EQ(10, m_wnd->GetSlideOffset());
+    ASSERT_TRUE(Model().DeleteItem(m_slideRow, FALSE));
+    m_slideRow = nullptr;
+    EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
+    EXPECT_LE(m_wnd->GetSlideOffset(), 10);
+    EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide));
+}
+
+TEST_F(PlayListHitTest, TheRowControlsHitTestAsksTheWindow) {
+    // The control lays the rows out itself; its hit test at a point of the hovered row's
+    // toolbar gets the window's part back, at the slide's last step as in between.
+    Model().Expand(m_group, 1, FALSE);
+    Hover(m_slideRow);
+    const int index = Model().GetItemIndex(m_slideRow);
+    RECT cell{};
+    ASSERT_TRUE(Model().GetItemRect(index, 0, &cell, 0));
+    ASSERT_GT(cell.right - cell.left, 120) << "the column fills the panel";
+    struct Case { int offset; int fromRight; long part; };
+    const Case cases[] = {
+        // btnNoFav (18) and btnReverse (24) from the right end minus the offset, deleteItem (20)
+        // over them at the right end.
+        {10, 5, kPartDelete}, {10, 25, kPartSummary},
+        {50, 40, kPartFavoriteButton}, {50, 25, kPartReverseButton}, {50, 15, kPartDelete},
+        {99, 5, kPartDelete}, {99, 65, kPartReverseButton}, {99, 90, kPartFavoriteButton}, {99, 40, kPartSummary},
+    };
+    for (const Case& c : cases) {
+        SlideTo(c.offset);
+        RPTHITTESTINFO hit;
+        hit.pt = POINT{cell.right - c.fromRight, cell.top + 5};
+        EXPECT_EQ(index, Model().HitTest(&hit));
+        EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the right end";
+    }
+}
+
+TEST_F(PlayListHitTest, ClicksLandOnWhatIsDrawnAtEveryStepOfTheSlide) {
+    ChannelNodeValues v;
+    v.id = 301;
+    v.name = L"kept";
+    const HRPTITEM kept = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"kept", ROWSTATE_FAVORITE);
+    v.id = 302;
+    AddNode(kept, host_standins::NewChannelNode(v), 2, L"its episode", 0);
+    v.id = 303;
+    const HRPTITEM leaf = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"leaf", ROWSTATE_FAVORITE);
+    host_standins::LocalFileValues f;
+    f.id = 304;
+    f.name = L"folder";
+    const HRPTITEM folder = AddNode(m_group, host_standins::NewLocalFileNode(f), 2, L"folder", 0);
+    f.id = 305;
+    AddNode(folder, host_standins::NewLocalFileNode(f), 2, L"file", 0);
+    ASSERT_TRUE(kept && leaf && folder);
+    Model().Expand(m_group, 1, FALSE);
+
+    for (int offset : {10, 30, 50, 70, 90, 99}) {
+        SlideTo(offset);
+        for (HRPTITEM row : {m_slideRow, kept, leaf, folder}) ExpectHitsOnDrawnButtons(row, offset);
+    }
+}
+
+TEST_F(PlayListHitTest, EndButtonsLandOnWhatIsDrawn) {
+    host_standins::CloudTaskValues t;
+    t.id = 311;
+    t.name = L"cloud";
+    const HRPTITEM cloud = AddNode(m_group, host_standins::NewCloudTaskNode(t), 2, L"cloud", 0);
+    ChannelNodeValues v;
+    v.kind = NODE_RECOMMENDED;
+    v.id = 312;
+    v.name = L"recommended";
+    const HRPTITEM recommended = AddNode(m_group, host_standins::NewChannelNode(v), 2, L"recommended", 0);
+    host_standins::LocalFileValues f;
+    f.id = 313;
+    f.name = L"top folder";
+    f.folder = true;
+    const HRPTITEM topFolder = AddNode(RPTI_ROOT, host_standins::NewLocalFileNode(f), 1, L"top folder", 0);
+    host_standins::TvChannelValues tv;
+    tv.id = 314;
+    tv.name = L"CCTV";
+    CComPtr<IDispatch> entry;
+    ASSERT_EQ(S_OK, host_standins::NewTvChannel(tv)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&entry)));
+    const HRPTITEM kept = AddNode(RPTI_ROOT, entry, 1, L"CCTV", ROWSTATE_FAVORITE);
+    const HRPTITEM plain = AddNode(RPTI_ROOT, entry, 1, L"CCTV-2", 0);
+    ASSERT_TRUE(cloud && recommended && topFolder && kept && plain);
+    Model().Expand(m_group, 1, FALSE);
+    for (HRPTITEM row : {cloud, recommended, topFolder, kept, plain}) ExpectHitsOnDrawnButtons(row, 0);
+}
+
+}  // namespace
+}  // namespace playlist_tests
