@@ -4,7 +4,8 @@
 // Both controls have the same size and style and live in the same frame; each side starts
 // from an empty control. Then the host's "recentchanged" topic over that list of 10,000 rows
 // with 10,000 records in the factory's recent list, against one pass over the same rows that
-// reads each row's node as the sweep must.
+// reads each row's node as the sweep must. Then the marks (PlayListMarksBench.cpp) and row
+// painting (PlayListPaintBench.cpp).
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "ReportCtrl_download/ReportCtrl3.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlayListMarksBench.h"
+#include "bench/PlayListPaintBench.h"
 #include "graphics/GfxLibrary.h"
 #include "platform/ComPtr.h"
 #include "playlist/PlayListWnd.h"
@@ -198,6 +200,7 @@ int main() {
         plain.DestroyWindow();
     }
     if (!RunPlayListMarksBenches()) result = 1;
+    if (!RunPlayListPaintBenches(frame)) result = 1;
     DestroyWindow(frame);
     UbexShutdown();
     return result;

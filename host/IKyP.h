@@ -19,7 +19,7 @@
     HOST_RESERVED_SLOTS(X, 18, 7)                                                                                                         \
     X(25, SetCollectionName, (BSTR name))                                                                                                 \
     HOST_RESERVED_SLOT(X, 26)                                                                                                             \
-    X(27, SetFlagWord, (long flags))                                                                                                      \
+    X(27, SetFlagWord, (long flags)) /* of a local item: its play position, seconds */                                                     \
     X(28, AddLocalItem, (BSTR path, IUnknown** item))                                                                                     \
     X(29, AddOnlineItem, (long catalogId, long channelId, long reserved0, long reserved1, IUnknown** item))                               \
     X(30, GetPlayRequest, (IDispatch** request)) /* of an item */                                                                         \
@@ -39,7 +39,7 @@
     X(55, SetFirstBitFlag, (long flag))                                                                                                   \
     X(56, GetPlayingEntry, (long reserved0, long reserved1, IDispatch** entry))                                                           \
     HOST_RESERVED_SLOTS(X, 57, 6)                                                                                                         \
-    X(63, GetProgramType, (long* type))                                                                                                   \
+    X(63, SetProgramType, (long type)) /* of the play list's collection */                                                                \
     HOST_RESERVED_SLOTS(X, 64, 3)                                                                                                         \
     X(67, SetStartMode, (long startMode))                                                                                                 \
     HOST_RESERVED_SLOTS(X, 68, 9)                                                                                                         \
@@ -48,7 +48,8 @@
     X(79, SetSelectedFormat, (long selFt))                                                                                                \
     HOST_RESERVED_SLOTS(X, 80, 6)                                                                                                         \
     X(86, GetFallbackProgrammeId, (long* programmeId))                                                                                    \
-    HOST_RESERVED_SLOTS(X, 87, 2)                                                                                                         \
+    X(87, SetCollectionChannelId, (long channelId))                                                                                       \
+    HOST_RESERVED_SLOT(X, 88)                                                                                                             \
     X(89, SetVtp, (long vtp))                                                                                                             \
     HOST_RESERVED_SLOTS(X, 90, 23)                                                                                                        \
     X(113, SetProgrammeGuide, (VARIANT_BOOL open))                                                                                        \

@@ -46,7 +46,8 @@ void CPlayListWnd::DeleteItem(HRPTITEM row, long notify) noexcept {
     }
     HRPTITEM parent = model.GetNextItem(row, RPTGN_PARENT);
     if (parent && m_listType == LISTTYPE_RECENT && GetNodeType(ctrl, parent) == WatchGroupUnWatch) {
-        // TODO: a programme waiting to be watched is a favourite: the favourite command removes it.
+        // A programme waiting to be watched is a favourite: its record goes from the store.
+        ChangeFavorite(ctrl, row, false);
         return;
     }
     CComPtr<IDispatch> keep(node);  // the host may report the removal, and the row go, inside the call

@@ -230,11 +230,11 @@ void CPlayListWnd::DrawFetchFailedRow(PlayListRowPaint& paint) noexcept {
     CxImage* box = GetPaintTreeBox(paint, false);
     draw.Box(box, false);
     paint.left += kFetchFailedIndent;
-    const SIZE message = RowTextSize(paint.canvas->Handle(), kFetchFailedText, font);
+    const SIZE message = draw.Measure(kFetchFailedText, font);
     draw.Text(kFetchFailedText, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, font,
               draw.Color(kPlColorWatchedText, 0), kRowNoClipFlags);
     // The link lies where the hit test finds it: the same layout over the same measures.
-    const SIZE retry = RowTextSize(paint.canvas->Handle(), kRetryLinkText, font);
+    const SIZE retry = draw.Measure(kRetryLinkText, font);
     const RECT link = RowRetryLinkRect(paint.draw, RowPictureSize(box), Style().element_space(), message.cx, retry);
     if (IsRectEmpty(&link)) return;
     const DWORD color = draw.Color(kPlColorRetryText, 0);

@@ -177,8 +177,8 @@ void CPlayListWnd::DrawEpisodeRow(PlayListRowPaint& paint) noexcept {
         } else if (facts.newCount > 0) {
             color = kPlColorNewText;
             CGfxFont* small = Style().GetSmallFont();
-            const SIZE badge = RowTextSize(paint.canvas->Handle(), kNewBadgeText, small);
-            const int titleWidth = RowTextSize(paint.canvas->Handle(), facts.caption.c_str(), font).cx;
+            const SIZE badge = draw.Measure(kNewBadgeText, small);
+            const int titleWidth = draw.Measure(facts.caption.c_str(), font).cx;
             const RECT place = RowNewBadgeRect(paint.draw, contentLeft, paint.right, titleWidth, badge);
             draw.Text(kNewBadgeText, place, small, draw.Color(kPlColorNewText, paint.cs), kRowBadgeFlags);
             paint.right = std::min<int>(paint.right, place.left - space);

@@ -266,8 +266,9 @@ void CPlayListWnd::DrawProgrammeRow(PlayListRowPaint& paint) noexcept {
     const int titleWidth = draw.Width(paint.text.c_str(), font);
     paint.left = titleWidth > space ? paint.right - kTitleTail : paint.left + titleWidth + kTitleGap;
     if (m_channelManager && frame.hasServerTime && start <= now && now < end) {
-        const SIZE badge = draw.Text(kLiveBadge, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom},
-                                     Style().GetSmallFont(), draw.Color(kPlColorNewText, paint.cs), kRowBadgeFlags);
-        paint.right -= badge.cx + Style().element_space();
+        CGfxFont* small = Style().GetSmallFont();
+        draw.Text(kLiveBadge, RECT{paint.left, paint.draw.top, paint.right, paint.draw.bottom}, small,
+                  draw.Color(kPlColorNewText, paint.cs), kRowBadgeFlags);
+        paint.right -= draw.Width(kLiveBadge, small) + Style().element_space();
     }
 }

@@ -439,27 +439,7 @@ void CPlayListWnd::AddEpisodeTasks(CReportCtrl3* ctrl, IDownloadMgr* manager, HR
         CComPtr<IChannelInfo> episode;
         if (level != ROWLEVEL_LEAF || FAILED(QueryRowNode(ctrl, child, &episode)) || !episode) continue;
         ++*count;
-        long id = 0, catalogId = 0, collectionId = 0, flagA = 0, flagB = 0, disabled = 0, reserved = 0;
-        CComBSTR name;
-        episode->GetId(&id);
-        episode->GetCatalogId(&catalogId);
-        episode->GetCollectionId(&collectionId);
-        episode->GetDownloadFlagA(&flagA);
-        episode->GetDownloadFlagB(&flagB);
-        episode->GetName(&name);
-        episode->GetDownloadDisabled(&disabled);
-        episode->GetDownloadReserved(&reserved);
-        const long type = (flagA > 0 ? 1 : 0) | (flagB == 2 ? 2 : 0);
-        CComBSTR taskName;
-        if (collection && SysStringLen(collectionName) > 0) {
-            taskName = collectionName;
-            taskName.Append(L" - ");
-            taskName.Append(name);
-        } else {
-            taskName = name;
-        }
-        manager->AddHjTask2(id, catalogId, collectionId, type, taskName, collectionName, disabled, reserved, -1,
-                            nullptr, nullptr);
+        AddEpisodeTask(manager, episode, collectionName, collection, 0);
     }
 }
 

@@ -93,9 +93,13 @@ STDMETHODIMP CPlayListHost::UploadDAC(BSTR bstrContent) {
     return S_OK;
 }
 
-STDMETHODIMP CPlayListHost::HandleMenuCmd(long, long) {
-    // TODO: the window's command dispatcher (not built yet).
-    return S_OK;
+STDMETHODIMP CPlayListHost::HandleMenuCmd(long aCmdId, long) {
+    // The window knows its own list; the host's list type is not needed.
+    if (!m_pWnd) return S_OK;
+    return platform::ComBarrier([&] {
+        m_pWnd->HandleMenuCmd(aCmdId);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CPlayListHost::playingLocalChannel(BSTR aPath) {
@@ -109,11 +113,16 @@ STDMETHODIMP CPlayListHost::playingLocalChannel(BSTR aPath) {
 STDMETHODIMP CPlayListHost::get_PlayLoopMode(long*) { return E_NOTIMPL; }
 STDMETHODIMP CPlayListHost::put_PlayLoopMode(long) { return E_NOTIMPL; }
 
-STDMETHODIMP CPlayListHost::PlayNextChannel(long, BSTR) {
+STDMETHODIMP CPlayListHost::PlayNextChannel(long currentID, BSTR bstrLocalURL) {
     if (!m_pWnd) return E_FAIL;
-    // TODO: the window's next item (the playing items are not built yet); until then nothing
-    // plays, which is what E_FAIL says.
-    return E_FAIL;
+    return platform::ComBarrier([&] {
+        CPlayListWnd* wnd = m_pWnd;
+        CPlayListWnd::AliveGuard alive(*wnd);
+        bool played = false;
+        wnd->PlayNext(currentID, bstrLocalURL, &played);
+        // The loop mode's wrap to the first row plays too: the host hears of every play.
+        return played ? S_OK : E_FAIL;
+    });
 }
 
 STDMETHODIMP CPlayListHost::get_CurrentListType(long*) { return E_NOTIMPL; }

@@ -431,6 +431,8 @@ LRESULT CPlayListWnd::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&) {
             ::ClientToScreen(ctrl->m_hWnd, &screen);
         } else {
             m_menuPoint = POINT{-1, -1};
+            screen = POINT{0, 0};  // no row to show it at: the list's corner
+            ::ClientToScreen(ctrl->m_hWnd, &screen);
         }
     } else {
         m_menuPoint = screen;

@@ -84,14 +84,6 @@ bool GuideSeconds(const CPlayListClock& clock, DATE date, LONGLONG* seconds) noe
 
 }  // namespace
 
-int CPlayListWnd::GetRowDrawDepth(CReportCtrl3* ctrl, HRPTITEM row, int treeDepth) noexcept {
-    // Cloud rows show only in the local files list's cloud view, one indent deeper than their
-    // tree depth; asking the row instead of the side panel's page keeps painting and hit
-    // tests free of script calls.
-    if (m_listType == LISTTYPE_LOCALFILES && GetNodeType(ctrl, row) == NODE_CLOUDTASK) return treeDepth + 1;
-    return treeDepth;
-}
-
 RECT CPlayListWnd::GetDrawRect(const RECT& cell, int depth) noexcept {
     RECT rect = cell;
     rect.left += m_leftMargin + Style().GetLevelIndent(depth);
@@ -458,7 +450,7 @@ LRESULT CPlayListWnd::OnDrawItem(int, NMHDR* header, BOOL& handled) {
     const RPTITEM& item = *record->cell.item;
     const RECT cell{record->cell.left, record->cell.top, record->cell.right, record->cell.bottom};
     const HRPTITEM row = ctrl->Model().GetItemHandle(item.row);
-    const RECT rect = GetDrawRect(cell, GetRowDrawDepth(ctrl, row, item.level));
+    const RECT rect = GetDrawRect(cell, item.level);
     switch (GetItemLevel(ctrl, row)) {
     case ROWLEVEL_PARENT: DrawParentRow(ctrl, row, record->cell.canvas, item, rect); break;
     case ROWLEVEL_LEAF: DrawChildRow(ctrl, row, record->cell.canvas, item, rect); break;
@@ -539,7 +531,8 @@ LRESULT CPlayListWnd::OnHitTestPart(int, NMHDR* header, BOOL& handled) {
     const HRPTITEM row = hit->item ? hit->item : ctrl->Model().GetItemHandle(hit->row);
     if (!row) return 0;
     hit->item = row;
-    const RECT rect = GetDrawRect(hit->rect, GetRowDrawDepth(ctrl, row, ctrl->Model().GetItemLevel(hit->row)));
+    // The tree depth, as drawing takes it: a point hits what is drawn.
+    const RECT rect = GetDrawRect(hit->rect, ctrl->Model().GetItemLevel(hit->row));
     // The playing mark is drawn across the row's left edge: a point on it is the row's.
     RECT test = rect;
     if (CxImage* mark = Style().GetImage(kPlImagePlayingStatus, 1)) test.left -= mark->GetWidth();

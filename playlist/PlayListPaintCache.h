@@ -11,12 +11,21 @@
 #include <oaidl.h>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ReportCtrl_download/ReportCtrlTypes.h"
 
 // How long painted values stand for the host's when nothing said they changed: what depends on
 // the clock (the programme on air, the live badge) follows within this time.
 constexpr DWORD kPaintValuesLifetime = 1000;  // milliseconds
+
+// A text's size as a row measured it, in a font of a size.
+struct PlayListTextWidth {
+    const void* font = nullptr;  // the font measured with, borrowed: compared, never used
+    float size = 0;              // its size then, pixels
+    std::wstring text;
+    SIZE measured{0, 0};         // pixels
+};
 
 // The facts of one row's node; which ones are read depends on the row's kind.
 struct PlayListRowFacts {
@@ -36,6 +45,7 @@ struct PlayListRowFacts {
     std::wstring caption;            // the row text as the live caption shows it
     long lookBack = 0;               // programme rows: days of the channel's look-back
     int booked = -1;                 // programme rows: booked 1, not 0, not asked yet -1
+    std::vector<PlayListTextWidth> widths;  // the row's texts as measured, the last few
 };
 
 // The player's and the channel manager's state, read once per paint at most.

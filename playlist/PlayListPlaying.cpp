@@ -200,8 +200,12 @@ void CPlayListWnd::UpdateLocalFileItem(CReportCtrl3* ctrl, HRPTITEM row) noexcep
     CComPtr<IDispatch> children;
     if (FAILED(folder->GetChildren(&children)) || !children) return;
     CComQIPtr<ILocalFileRecord> record(children);
+    if (!record) {
+        VYRO_LOG(1, L"PlayList::the folder's list keeps no record of its last file");
+        return;
+    }
     CComBSTR last;
-    if (!record || FAILED(record->GetLastFilePath(&last)) || !last.Length()) return;
+    if (FAILED(record->GetLastFilePath(&last)) || !last.Length()) return;
     if (HRPTITEM file = FindLocalFileItem(row, last, true)) UpdateLastWatchedMark(ctrl, file, false);
 }
 

@@ -5,19 +5,32 @@
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListUtils.h"
 
-int CPlayListRowPainter::Width(const wchar_t* text, CGfxFont* font) const noexcept {
-    SIZE size{};
-    if (!text || !*text || !font || !CanvasMeasureText(m_p.canvas->Handle(), text, font, &size)) return 0;
-    return size.cx;
+namespace {
+constexpr size_t kKeptWidths = 6;  // texts a row keeps the widths of
+}  // namespace
+
+SIZE CPlayListRowPainter::Measure(const wchar_t* text, CGfxFont* font) const noexcept {
+    if (!text || !*text || !font) return SIZE{0, 0};
+    // Measuring is the dearest part of a row's paint; a row's texts change with its facts.
+    std::vector<PlayListTextWidth>& kept = m_p.facts->widths;
+    for (const PlayListTextWidth& w : kept) {
+        if (w.font == font && w.size == font->m_size && w.text == text) return w.measured;
+    }
+    const SIZE size = RowTextSize(m_p.canvas->Handle(), text, font);
+    try {
+        if (kept.size() >= kKeptWidths) kept.erase(kept.begin());
+        kept.push_back(PlayListTextWidth{font, font->m_size, text, size});
+    } catch (...) {
+        // Not kept: measured again next time.
+    }
+    return size;
 }
 
-SIZE CPlayListRowPainter::Text(const wchar_t* text, const RECT& rect, CGfxFont* font, DWORD color,
+void CPlayListRowPainter::Text(const wchar_t* text, const RECT& rect, CGfxFont* font, DWORD color,
                                UINT flags) const noexcept {
-    SIZE size{};
-    if (!text || !*text || !font) return size;
+    if (!text || !*text || !font) return;
     const GfxColor c = color;
-    CanvasDrawText(m_p.canvas->Handle(), text, &rect, font, &c, flags, &size, 0);
-    return size;
+    CanvasDrawText(m_p.canvas->Handle(), text, &rect, font, &c, flags, nullptr, 0);
 }
 
 void CPlayListRowPainter::Fill(const RECT& rect, DWORD color) const noexcept {
@@ -72,7 +85,7 @@ bool CPlayListRowPainter::Progress(const std::wstring& text) const noexcept {
     if (text.empty()) return false;
     if (text[0] == L'e') return true;
     CGfxFont* font = m_p.style->GetInfoFont();
-    const SIZE size = RowTextSize(m_p.canvas->Handle(), text.c_str(), font);
+    const SIZE size = Measure(text.c_str(), font);
     const RECT place = RowProgressTextRect(m_p.draw, m_p.right, size);
     Text(text.c_str(), RECT{m_p.left, place.top, place.right, place.bottom}, font, Color(kPlColorWatchedText, m_p.cs),
          kRowRightFlags);

@@ -51,9 +51,11 @@ public:
 
     DWORD Color(PlayListColor key, int state) const noexcept { return m_p.style->GetColor(key, state); }
     CxImage* Image(PlayListImage key, int state) const noexcept { return m_p.style->GetImage(key, state); }
-    int Width(const wchar_t* text, CGfxFont* font) const noexcept;
-    // The text in rect with DT_ flags; its measured size.
-    SIZE Text(const wchar_t* text, const RECT& rect, CGfxFont* font, DWORD color, UINT flags) const noexcept;
+    // A text's size in the font, as RowTextSize measures it; kept with the row's facts.
+    SIZE Measure(const wchar_t* text, CGfxFont* font) const noexcept;
+    int Width(const wchar_t* text, CGfxFont* font) const noexcept { return Measure(text, font).cx; }
+    // The text in rect with DT_ flags.
+    void Text(const wchar_t* text, const RECT& rect, CGfxFont* font, DWORD color, UINT flags) const noexcept;
     void Fill(const RECT& rect, DWORD color) const noexcept;
     void Line(int x1, int y1, int x2, int y2, DWORD color) const noexcept;
     // A picture placed in rect by alignment flags; its size, 0 when nothing was drawn.

@@ -207,7 +207,14 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     if (!RemovePendingRequest(id, listKey, false, false)) RemovePendingRequest(id, kAnySubList, false, false);
     CReportCtrl3* ctrl = GetReportCtrl();
     HRPTITEM row = FindRowById(id, false);
-    if (!row) return AddAnsweredProgramme(status, id, list);
+    if (!row) {
+        // The row the play waited for went: the play goes with it.
+        if (m_pendingPlayId == id) {
+            VYRO_LOG(1, L"PlayList::[EndUpdate] the row to play is gone, nothing plays");
+            m_pendingPlayId = 0;
+        }
+        return AddAnsweredProgramme(status, id, list);
+    }
     if (!ctrl) return 0;
     CReportModel& model = ctrl->Model();
     AliveGuard alive(*this);
@@ -227,6 +234,12 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
             }
         }
         if (!model.ItemHasChildren(row)) {
+            // The play that waited for these episodes is over: a list that comes later for
+            // another reason must not start it.
+            if (m_pendingPlayId == id) {
+                VYRO_LOG(1, L"PlayList::[EndUpdate] the episodes to play did not come, nothing plays");
+                m_pendingPlayId = 0;
+            }
             model.SetItemCheck(model.GetItemIndex(row), 0, ROWLEVEL_LEAF);
             const int index = model.GetItemIndex(row);
             model.RedrawItems(index, index);
@@ -246,6 +259,8 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     } else {
         VYRO_LOG(1, L"PlayList::下载成功，开始更新");
         if (m_listType == LISTTYPE_FAVORITES && m_pendingDownloads.count(id)) {
+            // Asked for once: a later answer for the programme (an expansion) downloads nothing.
+            m_pendingDownloads.erase(id);
             const int queued = DownloadProgrammeEpisodes(list, row);
             if (alive.Lost()) return 0;
             if (queued) return 1;
@@ -281,8 +296,9 @@ int CPlayListWnd::EndEpisodeUpdate(long status, long id, INodeCollection* list, 
     }
     if (model.ItemHasChildren(row) && m_pendingPlayId > 0 && m_pendingPlayId == id) {
         VYRO_LOG(1, L"PlayList::本次下载完成，需要播放！！");
-        // TODO: the row is played with the pending reason (PlayItem), with the playing items.
         m_pendingPlayId = 0;
+        PlayItem(ctrl, row, m_playReason, false);
+        if (alive.Lost() || !(ctrl = GetReportCtrl())) return result;
     }
     long playingChannel = 0, playingProgramme = 0;
     GetPlayingIds(&playingChannel, &playingProgramme);

@@ -474,6 +474,54 @@ public:
     // takes the path and frees it.
     HRPTITEM GetNextPlayItem(long loopMode, long channelId, BSTR path) noexcept;
 
+    // --- Playing rows and their play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ----------
+    // A programme of flagged episodes, through the channel manager; 1 when it was asked.
+    int PlayThroughChannelManager(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // A cloud item's episode row, by its file when that is on disk; 1 when it played.
+    int PlayCloudChannelRow(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The reason of the last play (1 until the first): a row whose list is awaited plays with it.
+    long GetPlayReason() const noexcept { return m_playReason; }
+    // Whether the row plays through a play list; no: through the channel manager.
+    bool CanBuildPlayList(CReportCtrl3* ctrl, HRPTITEM row, bool programme) noexcept;
+    // The first leaf under the row, depth first, whose channel's sub-id flag is flag; null none.
+    HRPTITEM FindLeafBySubIdFlag(CReportCtrl3* ctrl, HRPTITEM row, bool flag) noexcept;
+    // Fill the play list for a level-1 or level-2 row; the index to start at, -1 for nothing
+    // to play. The index always names an item of the list.
+    long BuildPlayListForTopRow(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info) noexcept;
+    long BuildPlayListForChildRow(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info) noexcept;
+    // The builders by kind; start: the row to start at, null for the first item.
+    long BuildCatalogPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildChannelPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildProgrammePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildEpisodePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildLocalPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    long BuildSinglePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start, IKyPlayingInfo* info) noexcept;
+    // Where a walk over the leaves stands: the start row passed (or none was given), an item
+    // at or after it added, and the items added so far.
+    struct PlayListWalk {
+        bool reached = false;
+        bool found = false;
+        long added = 0;
+    };
+    // Adds the leaves under top in display order; the number added before the start item.
+    long AddSubtreeToPlayList(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM start, IKyPlayingInfo* info,
+                              PlayListWalk* walk) noexcept;
+    // One row's (node's) item; true when one was added.
+    static constexpr long kPlayItemFlagWord = static_cast<long>(0x80000000UL);
+    bool AddRowToPlayList(CReportCtrl3* ctrl, HRPTITEM row, IKyPlayingInfo* info, long flagWord = kPlayItemFlagWord,
+                          long collection = 0) noexcept;
+    bool AddNodeToPlayList(IDispatch* node, IKyPlayingInfo* info, long flagWord = kPlayItemFlagWord,
+                           long collection = 0) noexcept;
+
+private:
+    // The walk's answer: the start index, 0 when no item at or after the start row was added,
+    // -1 when nothing was.
+    long PlayListStartIndex(const PlayListWalk& walk) const noexcept;
+    // The play-list header of a collection programme.
+    void SetPlayListHeader(IChannelInfo* programme, IKyPlayingInfo* info) noexcept;
+    long m_playReason = 1;  // the last play's reason, handed again to a row played once its list is in
+
+public:
     // --- Row texts and tooltips (PlayListTexts.cpp; the builders are PlayListTexts.h) --------
     // The tooltip number of the hit row part (kNoToolTip: no tip) and its text. The text is
     // the caller's: the tooltip of the window base copies it into its tool before showing it,
@@ -668,9 +716,6 @@ public:
     // The drawing rectangle of a row: the cell less the side margins, indented by the style's
     // indent for the tree depth. Drawing and hit-testing use the same one.
     RECT GetDrawRect(const RECT& cell, int depth) noexcept;
-    // The depth a row is drawn and hit-tested at: its tree depth, one more for a cloud row of
-    // the local files list's cloud view.
-    int GetRowDrawDepth(CReportCtrl3* ctrl, HRPTITEM row, int treeDepth) noexcept;
     HRPTITEM GetHoverRow() const noexcept { return m_hoverRow; }
     HRPTITEM GetClickRow() const noexcept { return m_clickRow; }
     int GetSlideOffset() const noexcept { return m_slideOffset; }
@@ -800,6 +845,40 @@ public:
     // Runs one menu or button command; 0 without a row control, else 1.
     long HandleMenuCmd(long command) noexcept;
     int ChangeFavorite(CReportCtrl3* ctrl, HRPTITEM row, bool add) noexcept;
+    // The play command on the chosen row (row may be null; PlayListPlay.cpp); false when the
+    // command ends without its usage key.
+    bool RunPlayCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // The command bodies (PlayListCommandBodies.cpp): 1 when they acted, 0 when the row, its
+    // node or a host object they need is missing (DownloadItem: 0 also for a single episode,
+    // which goes to the collection dialog).
+    int ShowItemDetail(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int DownloadItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ShareCloudItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int HandOverToFrame(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    int ReverseItem(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    // Turns the player's reverse flag of what plays, when it plays the row's programme.
+    int TogglePlayerReverse(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+
+private:
+    // Whether the menu that led to the command offers it for row now; logs a refusal.
+    bool IsCommandOffered(CReportCtrl3* ctrl, HRPTITEM row, bool selection, long command) noexcept;
+    // The menu the host was shown for the command's row: the row's, the selection's around it,
+    // or the empty area's (null row); false when there was none.
+    bool MenuOf(CReportCtrl3* ctrl, HRPTITEM row, bool selection, PlayListMenuEntries* entries) noexcept;
+    void DownloadCommand(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
+    void FavoriteCommand(CReportCtrl3* ctrl, HRPTITEM row, bool selection, bool add) noexcept;
+    void UploadCommand(CReportCtrl3* ctrl, bool resume) noexcept;
+    // The channel a favourite change adds or removes: the row's own or its programme's, with
+    // the collection flag the store is given; false when there is none.
+    bool GetFavoriteTarget(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo** channel, VARIANT_BOOL* collection,
+                           bool* forProgramme) noexcept;
+    // One episode to the download manager, named "collection - episode" with prefix;
+    // disabledDefault stands for a download-disabled value the episode does not give.
+    static void AddEpisodeTask(IDownloadMgr* manager, IChannelInfo* episode, BSTR collectionName, bool prefix,
+                               long disabledDefault) noexcept;
+
+public:
 
     // --- Context menus (PlayListMenus.cpp; the entries are PlayListMenus.h) --------------------
     // Whether the row offers the action (a command number; 8 reverse order, 9 pinning): false
@@ -823,11 +902,14 @@ public:
     long GetCloudUploadState(int row) noexcept;
 
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
-    // 1 when playback or the list load it waits for was started.
-    int PlayItem(CReportCtrl3* ctrl, HRPTITEM row, bool continuePlay, bool fromRowClick) noexcept;
+    // 1 when playback or the list load it waits for was started. reason: 1 continue (a
+    // programme starts at its last-watched episode), 2 the next item after what played.
+    int PlayItem(CReportCtrl3* ctrl, HRPTITEM row, long reason, bool fromRowClick) noexcept;
     int PlayChannelById(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
-    // The row after what plays, by the loop mode; 1 when it played.
-    int PlayNext() noexcept;
+    // The row after the current one (its channel id, or the local file of path; the path stays
+    // the caller's) by the loop mode; 1 when a row of the forward search played. *played
+    // tells whether anything played, the loop mode's wrap to the first row included.
+    int PlayNext(long currentId, BSTR path, bool* played = nullptr) noexcept;
 
     // --- Window lifecycle, style and tooltips (PlayListWnd.cpp, PlayListToolTip.cpp) ---------
     // The base's style, then the control's click-on-down and pinned parent rows (with an element).

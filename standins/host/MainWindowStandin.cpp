@@ -34,6 +34,8 @@ const MemberName kMembers[] = {
     {kScriptSetSearchEditInputChange, CMainWindowStandin::kSetSearchEditInputChange},
     {kScriptShowSearchDetail, CMainWindowStandin::kShowSearchDetail},
     {kScriptSkipSearchResult, CMainWindowStandin::kSkipSearchResult},
+    {L"infobtnfunc2", CMainWindowStandin::kInfoButton},
+    {L"infobtnfuncNoSwitch", CMainWindowStandin::kInfoButtonNoSwitch},
     {L"SetSelectedTabName", CMainWindowStandin::kSetSelectedTabName},
 };
 
@@ -47,6 +49,7 @@ UINT RecordedMemberArgs(DISPID id) {
     case CMainWindowStandin::kSetSelectedTabName: return 1;
     case CMainWindowStandin::kSetSearchEditInputChange:
     case CMainWindowStandin::kSkipSearchResult:
+    case CMainWindowStandin::kInfoButton:
     case CMainWindowStandin::kDownloadFinishTip: return 2;
     case CMainWindowStandin::kShowDownloadTask: return 5;
     }
@@ -243,6 +246,8 @@ HRESULT STDMETHODCALLTYPE CMainWindowStandin::Invoke(DISPID dispid, REFIID, LCID
         case kSetSearchEditInputChange:
         case kShowSearchDetail:
         case kSkipSearchResult:
+        case kInfoButton:
+        case kInfoButtonNoSwitch:
         case kDownloadFinishTip:
         case kShowDownloadTask:
         case kSize:

@@ -4,7 +4,8 @@
 // "VasVip" and the property "showStartDownloadWnd", the download window's members
 // "DownloadFinishTip", "ShowDownloadTask" and "size", the search box's members
 // "ShowSearchWindow", "setSearchEditInputChange", "showSearchDetail" and "skipSearchResult",
-// the side panel's "SetSelectedTabName", and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
+// the side panel's "infobtnfunc2" (a programme's detail page), "infobtnfuncNoSwitch" and
+// "SetSelectedTabName", and IMainWindowEx. Every call is recorded with its arguments; answers come from state the
 // test or the demo sets. Modal dialogs, whether opened by "showModalDialog", by a script or
 // by OpenWindow, answer as configured; "BatchDownload.xml" without a handler of the test's
 // runs the batch dialog stand-in (BatchDialogStandin.h).
@@ -56,8 +57,12 @@ public:
 
     // The search box's members: recorded, answered S_OK when their arguments count right.
     enum : DISPID { kShowSearchWindow = 20, kSetSearchEditInputChange, kShowSearchDetail, kSkipSearchResult };
+    // The side panel's member: recorded, answered S_OK with its two arguments.
+    enum : DISPID { kInfoButton = 30 };
+    // The playlist's: the information pane of what plays opened, without switching it.
+    enum : DISPID { kInfoButtonNoSwitch = 40 };
     // The side panel's tab switch ("SetSelectedTabName" (tab name)): recorded.
-    enum : DISPID { kSetSelectedTabName = 40 };
+    enum : DISPID { kSetSelectedTabName = 41 };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     STANDIN_REFCOUNT_METHODS

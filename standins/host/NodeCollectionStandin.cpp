@@ -26,6 +26,8 @@ HRESULT STDMETHODCALLTYPE CNodeCollectionStandin::QueryInterface(REFIID iid, voi
         *out = static_cast<ILocalFileList*>(this);
     } else if (IsEqualIID(iid, __uuidof(ICloudService))) {
         *out = static_cast<ICloudService*>(this);
+    } else if (IsEqualIID(iid, __uuidof(ILocalFileRecord)) && m_recordSource && m_recordSource(nullptr)) {
+        *out = static_cast<ILocalFileRecord*>(this);
     } else {
         return E_NOINTERFACE;
     }
@@ -192,6 +194,19 @@ CComPtr<CNodeCollectionStandin> NewNodeCollection(const std::vector<CComPtr<IDis
 CComPtr<INodeCollection> MakeNodeCollection(const std::vector<CComPtr<IDispatch>>& nodes, IDispatch* owner) {
     CComPtr<CNodeCollectionStandin> collection = NewNodeCollection(nodes, owner);
     return CComPtr<INodeCollection>(static_cast<INodeCollection*>(static_cast<ILocalFileList*>(collection.p)));
+}
+
+}  // namespace host_standins
+
+namespace host_standins {
+
+HRESULT STDMETHODCALLTYPE CNodeCollectionStandin::GetLastFilePath(BSTR* path) {
+    if (!path) return E_POINTER;
+    *path = nullptr;
+    std::wstring last;
+    if (!m_recordSource || !m_recordSource(&last)) return E_FAIL;
+    *path = SysAllocStringLen(last.data(), static_cast<UINT>(last.size()));
+    return *path ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace host_standins

@@ -5,11 +5,13 @@
 // item that cannot be read (GetItem fails for it). FindNode finds a node by (kind, id)
 // through a hash map, as the playlist asks it for every row it builds.
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "host/ICloudService.h"
+#include "host/ILocalFileInfo.h"
 #include "host/ILocalFileList.h"
 #include "host/INodeCollection.h"
 #include "platform/ComPtr.h"
@@ -18,7 +20,7 @@
 
 namespace host_standins {
 
-class CNodeCollectionStandin : public NoTypeInfoDispatch<RefCounted<ILocalFileList, ICloudService>> {
+class CNodeCollectionStandin : public NoTypeInfoDispatch<RefCounted<ILocalFileList, ICloudService, ILocalFileRecord>> {
 public:
     explicit CNodeCollectionStandin(const std::vector<CComPtr<IDispatch>>& nodes, IDispatch* owner = nullptr);
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -39,6 +41,13 @@ public:
     // whole tree below.
     HRESULT STDMETHODCALLTYPE FindNode(BSTR pathId, long depth, IDispatch** node) override;
     HRESULT STDMETHODCALLTYPE OnLogout() override;
+    // ILocalFileRecord, answered by a local folder's child list as the host's is: the file of
+    // the folder played last.
+    HRESULT STDMETHODCALLTYPE GetLastFilePath(BSTR* path) override;
+
+    // Makes the list answer ILocalFileRecord while source gives true (with the last file's
+    // path); without a source the list answers no record.
+    void SetRecordSource(std::function<bool(std::wstring*)> source) { m_recordSource = std::move(source); }
 
     // Changes, as the channel manager makes them when records come and go.
     void Append(IDispatch* node);
@@ -67,6 +76,7 @@ private:
     long m_claimedCount = -1;                                // GetCount's answer when not -1
     int m_findNodeCalls = 0;
     int m_logouts = 0;
+    std::function<bool(std::wstring*)> m_recordSource;  // the folder record's answer, empty: no record
 };
 
 CComPtr<CNodeCollectionStandin> NewNodeCollection(const std::vector<CComPtr<IDispatch>>& nodes,

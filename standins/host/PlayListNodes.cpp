@@ -184,6 +184,14 @@ HRESULT STDMETHODCALLTYPE CLocalFileNodeStandin::PutProgressText(BSTR text) {
 
 void CLocalFileNodeStandin::SetChildren(const std::vector<CComPtr<IDispatch>>& children) {
     m_children = ChildList(children, static_cast<ILocalFileInfo*>(this));
+    // The list holds this folder (its owner), so the folder outlives the list's record.
+    if (CNodeCollectionStandin* list = this->children()) {
+        list->SetRecordSource([this](std::wstring* last) {
+            if (!m_values.listAnswersRecord) return false;
+            if (last) *last = m_values.lastFilePath;
+            return true;
+        });
+    }
 }
 
 CNodeCollectionStandin* CLocalFileNodeStandin::children() const {

@@ -67,6 +67,7 @@ struct LocalFileValues {
     bool loaded = true;           // 35
     std::wstring progressText;    // 37 / 38
     std::wstring lastFilePath;    // a folder's child list, record slot 24
+    bool listAnswersRecord = true;  // the child list answers the record interface
     bool failEverySlot = false;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/ContractId.h"
+#include "host/IKyFrame.h"
 #include "host/IKyPlayOption.h"
 #include "host/IVideoInfo.h"
 #include "standins/common/RefCounted.h"
@@ -218,14 +219,57 @@ private:
     long m_channelId = 0;   // the channel asked for
 };
 
-class PlayerFrame : public ScriptBase<IDispatch> {
+class HandOverTarget : public ScriptBase<IFrameHandOver> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) &&
+            !IsEqualIID(iid, __uuidof(IFrameHandOver))) {
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IFrameHandOver*>(this);
         AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE HandOver(long catalogId, long channelId, BSTR name, VARIANT_BOOL series, long source,
+                                       long startMode, BSTR userName, long, long, long, long, long, long,
+                                       long) override {
+        try {
+            State().log.handOvers.push_back(L"HandOver " + std::to_wstring(catalogId) + L" " +
+                                            std::to_wstring(channelId) + L" " + (name ? name : L"") + L" " +
+                                            (series == VARIANT_TRUE ? L"1" : L"0") + L" " + std::to_wstring(source) +
+                                            L" " + std::to_wstring(startMode) + L" " + (userName ? userName : L""));
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EndHandOver(long, long) override {
+        try {
+            State().log.handOvers.push_back(L"EndHandOver");
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+};
+
+class PlayerFrame : public ScriptBase<IKyFrame> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(IKyFrame))) {
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IKyFrame*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetHandOverTarget(IUnknown** target) override {
+        if (!target) return E_POINTER;
+        *target = static_cast<IFrameHandOver*>(new HandOverTarget());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {

@@ -1,5 +1,6 @@
 #pragma once
-// The player frame "KyFrame;1" (stand-in): its script method "CreatePlayer" is counted, and
+// The player frame "KyFrame;1" (stand-in): its script method "CreatePlayer" is counted, its
+// hand-over target (IKyFrame) records what it is handed, and
 // "CreateComponent" with 0 makes a VideoInfo object, which answers a download-information
 // request later, on the thread that made it, through IDownloadMgr::KyPDownloadCallBack:
 // with a play option for a channel of the catalogue, or with the channel's error code
@@ -7,6 +8,8 @@
 // does not list).
 #include <windows.h>
 #include <oaidl.h>
+#include <string>
+#include <vector>
 
 #include "tamrel.h"
 
@@ -23,6 +26,9 @@ struct PlayerRequestLog {
     VARIANT_BOOL lastOpenEpg = VARIANT_FALSE;
     long lastChannelId = 0;
     int createPlayerCalls = 0;  // the frame's "CreatePlayer" calls
+    // The hand-over target's calls: "HandOver <catalogue> <channel> <name> <series 1/0>
+    // <source> <start mode> <user>" and "EndHandOver", in order.
+    std::vector<std::wstring> handOvers;
 };
 
 // Registers "KyFrame;1" with the object-manager stand-in.

@@ -20,9 +20,18 @@ std::wstring Line(const wchar_t* who, const wchar_t* what, std::initializer_list
 // IKyPPlayingInfo or, when told not to, IDispatch only.
 class CPlayingItemStandin : public NoTypeInfoDispatch<RefCounted<IKyPPlayingInfo>> {
 public:
+    using Record = CPlayerStandin::Record;
+    static constexpr long kInfo = -1;   // the play information itself
+    static constexpr long kEntry = -2;  // the playing entry
+    // item: the play-list item this object stands for, or kInfo or kEntry.
     CPlayingItemStandin(bool answersInfo, const wchar_t* who, std::shared_ptr<PlayerCallLog> log,
-                        std::shared_ptr<PlayingEntry> entry)
-        : m_answersInfo(answersInfo), m_who(who), m_log(std::move(log)), m_entry(std::move(entry)) {}
+                        std::shared_ptr<PlayingEntry> entry, std::shared_ptr<Record> record, long item = kInfo)
+        : m_answersInfo(answersInfo),
+          m_who(who),
+          m_log(std::move(log)),
+          m_entry(std::move(entry)),
+          m_record(std::move(record)),
+          m_item(item) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -34,20 +43,54 @@ public:
     }
     STANDIN_REFCOUNT_METHODS
 
-    HRESULT STDMETHODCALLTYPE BeginPlayItems() override { return Log(L"BeginPlayItems", {}); }
+    HRESULT STDMETHODCALLTYPE BeginPlayItems() override {
+        if (m_item == kInfo) m_record->list = PlayerPlayList{};
+        return Log(L"BeginPlayItems", {});
+    }
     HRESULT STDMETHODCALLTYPE AddOnlineItem(long catalogId, long channelId, long r0, long r1, IUnknown** item) override {
         Log(L"AddOnlineItem", {catalogId, channelId, r0, r1});
-        return NewItem(item);
+        PlayListItem added;
+        added.catalogId = catalogId;
+        added.channelId = channelId;
+        return NewItem(item, added);
     }
     HRESULT STDMETHODCALLTYPE AddLocalItem(BSTR path, IUnknown** item) override {
         m_log->push_back(m_who + L".AddLocalItem " + std::wstring(path ? path : L"", SysStringLen(path)));
-        return NewItem(item);
+        PlayListItem added;
+        added.local = true;
+        added.path.assign(path ? path : L"", SysStringLen(path));
+        return NewItem(item, added);
     }
-    HRESULT STDMETHODCALLTYPE SetStartMode(long v) override { return Log(L"SetStartMode", {v}); }
-    HRESULT STDMETHODCALLTYPE SetCollectionMark(long v) override { return Log(L"SetCollectionMark", {v}); }
-    HRESULT STDMETHODCALLTYPE SetCollectionName(BSTR name) override { return Text(L"SetCollectionName", name); }
-    HRESULT STDMETHODCALLTYPE SetCollectionId(long v) override { return Log(L"SetCollectionId", {v}); }
-    HRESULT STDMETHODCALLTYPE SetFlagWord(long v) override { return Log(L"SetFlagWord", {v}); }
+    HRESULT STDMETHODCALLTYPE SetStartMode(long v) override {
+        if (m_item == kInfo) Header().startMode = v;
+        return Log(L"SetStartMode", {v});
+    }
+    HRESULT STDMETHODCALLTYPE SetCollectionMark(long v) override {
+        if (m_item == kInfo) Header().collectionMark = v;
+        return Log(L"SetCollectionMark", {v});
+    }
+    HRESULT STDMETHODCALLTYPE SetCollectionName(BSTR name) override {
+        if (m_item == kInfo) Header().collectionName.assign(name ? name : L"", SysStringLen(name));
+        return Text(L"SetCollectionName", name);
+    }
+    HRESULT STDMETHODCALLTYPE SetCollectionId(long v) override {
+        if (m_item == kInfo) Header().collectionId = v;
+        return Log(L"SetCollectionId", {v});
+    }
+    HRESULT STDMETHODCALLTYPE SetProgramType(long v) override {
+        if (m_item == kInfo) Header().programType = v;
+        return Log(L"SetProgramType", {v});
+    }
+    HRESULT STDMETHODCALLTYPE SetCollectionChannelId(long v) override {
+        if (m_item == kInfo) Header().collectionChannelId = v;
+        return Log(L"SetCollectionChannelId", {v});
+    }
+    // On a local item of the play list: its play position.
+    HRESULT STDMETHODCALLTYPE SetFlagWord(long v) override {
+        if (m_item >= 0 && static_cast<size_t>(m_item) < m_record->list.items.size())
+            m_record->list.items[static_cast<size_t>(m_item)].position = v;
+        return Log(L"SetFlagWord", {v});
+    }
     HRESULT STDMETHODCALLTYPE SetProgrammeName(BSTR name) override { return Text(L"SetProgrammeName", name); }
     HRESULT STDMETHODCALLTYPE SetSelectedFormat(long v) override { return Log(L"SetSelectedFormat", {v}); }
     HRESULT STDMETHODCALLTYPE SetFormat(long v) override { return Log(L"SetFormat", {v}); }
@@ -61,9 +104,22 @@ public:
     HRESULT STDMETHODCALLTYPE SetPlayChannelId(long v) override { return Log(L"SetPlayChannelId", {v}); }
     HRESULT STDMETHODCALLTYPE SetMark(long v) override { return Log(L"SetMark", {v}); }
     // The side panel's part: the playing entry's values, and every setter logged.
-    HRESULT STDMETHODCALLTYPE GetCount(long* count) override { return Number(count, m_entry->count); }
+    HRESULT STDMETHODCALLTYPE GetCount(long* count) override {
+        return Number(count, static_cast<long>(m_record->list.items.size()));
+    }
     HRESULT STDMETHODCALLTYPE AddChannelItem(long catalogId, long channelId, long reserved, long flagWord, long collection,
                                              long index, long downloadFlag) override {
+        if (m_item == kInfo) {
+            PlayListItem added;
+            added.catalogId = catalogId;
+            added.channelId = channelId;
+            added.collectionId = reserved;
+            added.flagWord = flagWord;
+            added.collection = collection;
+            added.number = index;
+            added.downloadFlag = downloadFlag;
+            m_record->list.items.push_back(added);
+        }
         return Log(L"AddChannelItem", {catalogId, channelId, reserved, flagWord, collection, index, downloadFlag});
     }
     HRESULT STDMETHODCALLTYPE GetPlayRequest(IDispatch** request) override { return Entry(request, true); }
@@ -75,7 +131,6 @@ public:
     HRESULT STDMETHODCALLTYPE GetPlayingEntry(long, long, IDispatch** entry) override {
         return Entry(entry, m_entry->present);
     }
-    HRESULT STDMETHODCALLTYPE GetProgramType(long* type) override { return Number(type, m_entry->programType); }
     HRESULT STDMETHODCALLTYPE GetFallbackProgrammeId(long* id) override {
         return Number(id, m_entry->fallbackProgrammeId);
     }
@@ -120,9 +175,20 @@ private:
         m_log->push_back(m_who + L"." + what + L" " + std::wstring(text ? text : L"", SysStringLen(text)));
         return S_OK;
     }
-    HRESULT NewItem(IUnknown** item) {
+    PlayerPlayList& Header() {
+        m_record->list.header = true;
+        return m_record->list;
+    }
+    // A new item: on the play information it joins the play list, its object stands for it.
+    HRESULT NewItem(IUnknown** item, const PlayListItem& added) {
         if (!item) return E_POINTER;
-        *item = static_cast<IKyPPlayingInfo*>(new (std::nothrow) CPlayingItemStandin(true, L"item", m_log, m_entry));
+        long index = -1;
+        if (m_item == kInfo) {
+            index = static_cast<long>(m_record->list.items.size());
+            m_record->list.items.push_back(added);
+        }
+        *item = static_cast<IKyPPlayingInfo*>(
+            new (std::nothrow) CPlayingItemStandin(true, L"item", m_log, m_entry, m_record, index));
         return *item ? S_OK : E_OUTOFMEMORY;
     }
     // The playing entry as an object of this interface ("entry" in the log).
@@ -130,7 +196,7 @@ private:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (!present) return S_FALSE;
-        *out = static_cast<IKyPPlayingInfo*>(new (std::nothrow) CPlayingItemStandin(true, L"entry", m_log, m_entry));
+        *out = static_cast<IKyPPlayingInfo*>(new (std::nothrow) CPlayingItemStandin(true, L"entry", m_log, m_entry, m_record, kEntry));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     static HRESULT Number(long* out, long value) {
@@ -148,6 +214,8 @@ private:
     const std::wstring m_who;              // "info" or "item" in the log
     std::shared_ptr<PlayerCallLog> m_log;  // the player's log
     std::shared_ptr<PlayingEntry> m_entry; // the player's playing entry
+    std::shared_ptr<Record> m_record;      // the player's play list and plays
+    const long m_item;                     // the play-list item this is, kInfo or kEntry
 };
 
 class CLiveStandin : public NoTypeInfoDispatch<RefCounted<IKyPLiveInfo>> {
@@ -195,7 +263,7 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::GetPlayingItem(IUnknown** item) {
     if (!item) return E_POINTER;
     *item = nullptr;
     if (!m_itemPresent) return S_FALSE;
-    auto* object = new (std::nothrow) CPlayingItemStandin(m_itemAnswersInfo, L"info", m_log, m_entry);
+    auto* object = new (std::nothrow) CPlayingItemStandin(m_itemAnswersInfo, L"info", m_log, m_entry, m_record);
     if (!object) return E_OUTOFMEMORY;
     *item = static_cast<IKyPPlayingInfo*>(object);
     return S_OK;
@@ -223,12 +291,14 @@ HRESULT STDMETHODCALLTYPE CPlayerStandin::GetProgrammeTitle(BSTR* title) {
 
 HRESULT STDMETHODCALLTYPE CPlayerStandin::Play(long source, long playIndex) {
     m_log->push_back(L"Play " + std::to_wstring(source) + L" " + std::to_wstring(playIndex));
+    m_record->plays.push_back(PlayerPlay{false, source, playIndex, 0, m_record->list});
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CPlayerStandin::PlayLocal(long source, long playIndex, long position) {
     m_log->push_back(L"PlayLocal " + std::to_wstring(source) + L" " + std::to_wstring(playIndex) + L" " +
                      std::to_wstring(position));
+    m_record->plays.push_back(PlayerPlay{true, source, playIndex, position, m_record->list});
     return S_OK;
 }
 

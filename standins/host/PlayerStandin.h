@@ -18,6 +18,44 @@ namespace host_standins {
 // "Play 5 0" and "PlayLocal 23 0 -1", in call order.
 using PlayerCallLog = std::vector<std::wstring>;
 
+// One item of the play list, in the order it was added.
+struct PlayListItem {
+    bool local = false;             // AddLocalItem (slot 28); else AddChannelItem (17) or AddOnlineItem (29)
+    long catalogId = 0;
+    long channelId = 0;
+    long collectionId = 0;          // slot 17's third value
+    long flagWord = 0;              // slot 17's fourth value
+    long collection = 0;            // slot 17's fifth value
+    long number = 0;                // slot 17's sixth value
+    long downloadFlag = 0;          // slot 17's seventh value
+    std::wstring path;              // a local item's file
+    long position = 0;              // a local item's slot 27
+};
+
+// The play list the play information holds: emptied by BeginPlayItems (slot 8), filled by
+// the add slots, with the collection header its setters give.
+struct PlayerPlayList {
+    std::vector<PlayListItem> items;
+    std::wstring collectionName;    // 25
+    long programType = 0;           // 63
+    long startMode = 0;             // 67
+    long collectionId = 0;          // 51
+    long collectionChannelId = 0;   // 87
+    long collectionMark = 0;        // 45
+    bool header = false;            // any of these was set
+};
+
+// One play the player was asked for, with the play list it then held.
+struct PlayerPlay {
+    bool local = false;             // PlayLocal (slot 217); else Play (125)
+    long source = 0;
+    long index = 0;
+    long position = 0;
+    PlayerPlayList list;
+    // The index names an item of the list.
+    bool InRange() const { return index >= 0 && static_cast<size_t>(index) < list.items.size(); }
+};
+
 // What the play information tells of the item playing now (its "current request" and its
 // "playing entry" are that item), set by the test or the demo.
 struct PlayingEntry {
@@ -25,8 +63,6 @@ struct PlayingEntry {
     long channelId = 0;             // 42
     long programmeId = 0;           // 50
     long fallbackProgrammeId = 0;   // 86
-    long programType = 0;           // 63
-    long count = 0;                 // 10, items in the play list
     bool cloud = false;             // 131
     std::wstring cloudId;           // 145
     bool guideProgramme = false;    // 141
@@ -75,7 +111,19 @@ public:
 
     int titleReads() const { return m_titleReads; }
     const PlayerCallLog& calls() const { return *m_log; }
-    void ClearCalls() { m_log->clear(); }
+    // The play list as it stands, and every play asked for so far with its list.
+    const PlayerPlayList& playList() const { return m_record->list; }
+    const std::vector<PlayerPlay>& plays() const { return m_record->plays; }
+    void ClearCalls() {
+        m_log->clear();
+        m_record->plays.clear();
+    }
+
+    // The play list and the plays, shared with the play-information objects handed out.
+    struct Record {
+        PlayerPlayList list;
+        std::vector<PlayerPlay> plays;
+    };
 
 private:
     long m_channelId = 0;             // playing channel, 0 none
@@ -90,6 +138,7 @@ private:
     PlayerLive m_live;                // slot 157
     std::shared_ptr<PlayerCallLog> m_log;  // shared with the play-information objects handed out
     std::shared_ptr<PlayingEntry> m_entry = std::make_shared<PlayingEntry>();  // read by those objects
+    std::shared_ptr<Record> m_record = std::make_shared<Record>();             // written by them
 };
 
 // A player registered under the plain service name "KyP"; null before UbexStartup.

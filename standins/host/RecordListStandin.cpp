@@ -175,11 +175,22 @@ HRESULT STDMETHODCALLTYPE CRecordListStandin::AddItem(VARIANT_BOOL collection, l
     v.downloadReserved = downloadReserved;
     v.isCollection = collection == VARIANT_TRUE;
     v.time = NowFileTime();
-    // A record text "1|sub id|sub list|title|link|value" names a channel addressed by sub id.
+    // A record text "1|sub id|sub list|title|link|value" names a channel addressed by sub id;
+    // its fields are read by position, as the host reads them.
     const std::wstring text = FromBstr(recordText);
     if (!text.empty() && text[0] == L'1') {
+        std::vector<std::wstring> fields(1);
+        for (const wchar_t c : text) {
+            if (c == L'|') fields.emplace_back();
+            else fields.back() += c;
+        }
+        fields.resize(6);
         v.subIdFlag = true;
-        v.subId = _wtol(text.c_str() + text.find(L'|') + 1);
+        v.subId = _wtol(fields[1].c_str());
+        v.subListId = _wtol(fields[2].c_str());
+        v.subTitle = fields[3];
+        v.linkText = fields[4];
+        v.subValue = _wtol(fields[5].c_str());
     }
     CComPtr<IChannelInfo> record = MakeChannelNode(v);
     if (!record) return E_OUTOFMEMORY;

@@ -16,6 +16,7 @@
 #include "graphics/GfxLibrary.h"
 #include "graphics/SkinImageCache.h"
 #include "platform/ComBSTR.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 #include "standins/common/HostCallCount.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
@@ -365,6 +366,65 @@ TEST_F(PlayListRowDraw, HoveredChannelRowShowsItsToolbar) {
 
     SetState(row, ROWSTATE_FAVORITE);
     EXPECT_FALSE(Shows(Paint(row), Picture(kPlImageBtnFav, 0)));
+}
+
+// Halfway through the slide and at its end, each toolbar picture is drawn where the hit test's
+// layout puts it, cut at the cell's end as the user sees it.
+TEST_F(PlayListRowDraw, SlidingToolbarIsDrawnWhereTheHitTestFindsIt) {
+    ChannelNodeValues v;
+    v.id = 32;
+    v.isCollection = true;
+    HRPTITEM row = nullptr;
+    Channel(m_group, v, &row);
+    ChannelNodeValues e;
+    e.id = 33;
+    HRPTITEM child = nullptr;
+    Channel(row, e, &child);
+    NMREPORT hover{};
+    hover.hdr.hwndFrom = Ctrl().m_hWnd;
+    hover.hdr.idFrom = kPlayListReportId;
+    hover.hdr.code = RPTN_HOVERCHANGED;
+    hover.item = row;
+    hover.row = Model().GetItemIndex(row);
+    SendMessageW(m_wnd->m_hWnd, WM_NOTIFY, kPlayListReportId, reinterpret_cast<LPARAM>(&hover));
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0);
+    const RECT cell{0, 0, kWidth, kRowHeight};
+    int checked = 0;
+    for (;;) {
+        SCOPED_TRACE(m_wnd->GetSlideOffset());
+        Pixels p = Paint(row, RPTIS_HOT);
+        const RowToolbarLayout layout = m_wnd->GetRowToolbar(&Ctrl(), row, cell);
+        struct Part {
+            const char* name;
+            RECT place;
+            DWORD color;
+        } parts[] = {
+            {"favourite", layout.favorite, Picture(kPlImageBtnNoFav, 0)},
+            {"reverse", layout.reverse, Picture(kPlImageBtnReverse, 0)},
+            {"delete", layout.remove, Picture(kPlImageDeleteItem, 0)},
+        };
+        for (const Part& part : parts) {
+            RECT seen{};
+            IntersectRect(&seen, &part.place, &cell);
+            if (part.color != Picture(kPlImageDeleteItem, 0)) {
+                RECT removeArea = layout.remove;
+                // The delete picture is drawn over whatever slid under it.
+                if (seen.right > removeArea.left) seen.right = removeArea.left;
+            }
+            const Spot spot = Find(p, part.color);
+            if (IsRectEmpty(&seen)) {
+                EXPECT_EQ(0, spot.count) << part.name;
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(seen.left, spot.box.left) << part.name;
+            EXPECT_EQ(seen.right, spot.box.right) << part.name;
+            EXPECT_EQ(seen.top, spot.box.top) << part.name;
+        }
+        if (m_wnd->GetSlideOffset() >= m_wnd->Style().itemToolBar_width()) break;
+        m_wnd->OnSlideTimer(0xA5);
+    }
+    EXPECT_GT(checked, 6);
 }
 
 TEST_F(PlayListRowDraw, MissingLocalFileTakesTheWatchedColourOfState3) {

@@ -202,6 +202,24 @@ TEST_F(PlayListMenus, TheLevelChoosesTheRule) {
     EXPECT_FALSE(m_wnd->GetRowMenu(&Ctrl(), episode, nullptr));
 }
 
+// The lists give their rows other levels (every channel of the favourites is level 2): a
+// programme keeps the programme rules and its episode the episode rules in each of them.
+TEST_F(PlayListMenus, EveryListKeepsTheRulesOfItsRows) {
+    for (long listType : {LISTTYPE_RECENT, LISTTYPE_FAVORITES, LISTTYPE_LIVETV, LISTTYPE_LOCALFILES}) {
+        SCOPED_TRACE(listType);
+        m_wnd->FilterList(listType, true);
+        Model().DeleteAllItems();
+        HRPTITEM programme = AddChannel(AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today"), 10, true);
+        HRPTITEM episode = AddChannel(programme, 11, false);
+        ASSERT_TRUE(programme && episode);
+        PlayListMenuEntries entries;
+        ASSERT_TRUE(m_wnd->GetRowMenu(&Ctrl(), programme, &entries));
+        EXPECT_EQ(Menu(1, 1, 1, 1, 1, 1, 1, 1, 1), entries);
+        ASSERT_TRUE(m_wnd->GetRowMenu(&Ctrl(), episode, &entries));
+        EXPECT_EQ(Menu(1, 0, 1, 1, 1, 1, 1, 1, 1), entries);
+    }
+}
+
 struct SelectionCase {
     const char* what;
     // Selects the rows and answers the reference row (the one under the pointer).

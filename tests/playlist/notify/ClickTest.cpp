@@ -36,11 +36,12 @@ protected:
         ASSERT_NE(nullptr, m_today);
         ASSERT_NE(nullptr, m_wnd->FindRowById(5, false));
     }
-    // What a click left, as text: the group's expansion, the record of episode 5, list
-    // requests since `requestsBefore`, the main window's tab switches.
+    // What a click left, as text: the group's expansion, the record of episode 5 and its
+    // favourite, list requests since `requestsBefore`, the main window's tab switches.
     std::wstring Facts(int requestsBefore = 0) {
         std::wstring text = Expanded(m_today) ? L"open" : L"closed";
         text += InHistory(5) ? L" record5" : L" norecord5";
+        if (m_wnd->IsFavoriteRecord(5, VARIANT_FALSE)) text += L" favourite5";
         text += L" requests" + std::to_wstring(m_manager->listRequests() - requestsBefore);
         for (const MainWindowCall* call : m_mainWindow->CallsOf(L"SetSelectedTabName")) text += L" tab:" + call->ArgText(0);
         return text;
@@ -62,12 +63,12 @@ TEST_F(RecentClicks, EachPartOfARowRunsItsAction) {
         {L"group", 62, L"", L"open record5 requests0"},  // the group's title does nothing
         {L"group", 1, L"", L"open record5 requests0"},
         {L"5", 49, L"clearplaylog5", L"open norecord5 requests0"},
-        {L"5", 54, L"playlist_btn_continue", L"open record5 requests0"},
+        {L"5", 54, L"playlist_btn_continue,sidelist_continue", L"open record5 requests0"},
         {L"5", 55, L"playlist_btn_reverse", L"open record5 requests0"},
-        {L"5", 56, L"playlist_btn_favorite", L"open record5 requests0"},
         {L"5", 53, L"EmptylistJumplLib", L"open record5 requests0 tab:Choice"},
         {L"7", 62, L"", L"open record5 requests1"},  // the programme opens: its episodes are asked for
         {L"7", 1, L"", L"open record5 requests1"},
+        {L"5", 56, L"playlist_btn_favorite", L"open record5 favourite5 requests0"},  // last: the store stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << " part " << c.part);
@@ -208,9 +209,11 @@ TEST_F(RecentClicks, KeysPlayAndOpenRows) {
 // hot-row record; the reference on its node goes.
 TEST_F(RecentClicks, ADeletedRowIsForgottenEverywhere) {
     HRPTITEM seven = m_wnd->FindRowById(7, false);
+    AddKindRow(seven, 0, L"e7");  // a programme with episodes slides its toolbar in
     Click(seven, 62);
     NMREPORT hover = RowRecord(seven);
     Send(hover.hdr, RPTN_HOVERCHANGED);
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0);
     ASSERT_EQ(seven, m_wnd->GetClickRow());
     ASSERT_EQ(seven, m_wnd->GetHoverRow());
     ASSERT_EQ(seven, m_wnd->GetExpandingItem());
@@ -226,13 +229,27 @@ TEST_F(RecentClicks, ADeletedRowIsForgottenEverywhere) {
     EXPECT_EQ(nullptr, m_wnd->GetExpandingItem());
     EXPECT_EQ(nullptr, m_wnd->HotItem().row);
     EXPECT_EQ(held - 1, RefCount(node));
+    // A tick of the slide that was under way finds nothing to move.
+    m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide);
+    EXPECT_EQ(0, m_wnd->GetSlideOffset());
 }
 
-TEST_F(RecentClicks, MouseLeaveForgetsTheHoverRow) {
+TEST_F(RecentClicks, HoverSlidesTheToolbarOfProgrammesOnlyAndLeavingStopsIt) {
+    HRPTITEM seven = m_wnd->FindRowById(7, false);
+    AddKindRow(seven, 0, L"e7");
+    NMREPORT hover = RowRecord(seven);
+    EXPECT_EQ(1, Send(hover.hdr, RPTN_HOVERCHANGED));
+    EXPECT_EQ(seven, m_wnd->GetHoverRow());
+    EXPECT_GT(m_wnd->GetSlideOffset(), 0);
+    // A row without a toolbar: the slide is back at its start.
     HRPTITEM five = m_wnd->FindRowById(5, false);
-    NMREPORT hover = RowRecord(five);
+    hover = RowRecord(five);
     EXPECT_EQ(1, Send(hover.hdr, RPTN_HOVERCHANGED));
     EXPECT_EQ(five, m_wnd->GetHoverRow());
+    EXPECT_EQ(0, m_wnd->GetSlideOffset());
+    hover = RowRecord(seven);
+    Send(hover.hdr, RPTN_HOVERCHANGED);
+    ASSERT_GT(m_wnd->GetSlideOffset(), 0);
     NMREPORT leave{};
     EXPECT_EQ(1, Send(leave.hdr, RPTN_MOUSELEAVE));
     EXPECT_EQ(nullptr, m_wnd->GetHoverRow());

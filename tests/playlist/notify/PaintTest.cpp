@@ -25,6 +25,8 @@ constexpr DWORD kShadowPicture = 0xFF00AAAA;
 constexpr DWORD kUnpainted = 0;
 
 constexpr int kCanvasWidth = 320;
+
+void CALLBACK IgnoreAnimationStep(int, void*) {}
 constexpr int kCanvasHeight = 600;
 
 class RowBackgrounds : public SkinnedNotifyFixture {
@@ -179,6 +181,26 @@ TEST_F(RowBackgrounds, ThePinnedRowCastsItsShadowPicture) {
     EXPECT_EQ(kUnpainted, At(p, 299, 110));
     EXPECT_EQ(kUnpainted, At(p, 150, 132));
     EXPECT_EQ(kUnpainted, At(p, 150, 99));
+}
+
+// The animated loading picture redraws rows by handle: a row that goes is no target any more,
+// and the picture's timer stops with its last row.
+TEST_F(RowBackgrounds, ADeletedRowLeavesTheLoadingAnimation) {
+    ASSERT_TRUE(m_wnd->Style().LoadText("<playlist><images><loading normal=\"tv.gif\"/></images></playlist>"));
+    CxImage* loading = m_wnd->Style().GetLoadingImage();
+    ASSERT_TRUE(loading && loading->IsValid());
+    loading->SetAnimWnd(m_wnd->m_hWnd);
+    loading->SetAnimCallback(&IgnoreAnimationStep, nullptr);
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    HRPTITEM first = m_wnd->InsertChannelRow(&Ctrl(), Record(3, L"three", true), group, RPTI_LAST, 0);
+    HRPTITEM second = m_wnd->InsertChannelRow(&Ctrl(), Record(4, L"four", true), group, RPTI_LAST, 0);
+    ASSERT_TRUE(first && second);
+    for (HRPTITEM row : {first, second}) loading->AddAnimTarget(static_cast<int>(reinterpret_cast<INT_PTR>(row)));
+    ASSERT_TRUE(loading->IsAnimating());
+    Model().DeleteItem(first, FALSE);
+    EXPECT_TRUE(loading->IsAnimating()) << "the other row still loads";
+    Model().DeleteItem(second, FALSE);
+    EXPECT_FALSE(loading->IsAnimating());
 }
 
 }  // namespace
