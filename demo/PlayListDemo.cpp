@@ -541,7 +541,7 @@ bool PlayListDemo::PlayFromList() {
     const bool played = DemoHost::PumpUntil(
         [&] {
             for (const std::wstring& line : m_player->calls())
-                if (line.compare(0, 5, L"Play ") == 0) return true;
+                if (line.compare(0, 4, L"Play") == 0) return true;
             return false;
         },
         5000);
@@ -551,6 +551,9 @@ bool PlayListDemo::PlayFromList() {
     // What the player plays now, as the host's frame reports it.
     const long episode = m_catalogue.shortSeries + 4;
     m_player->SetPlaying(episode, 2, L"Story 4");
+    m_player->entry().present = true;
+    m_player->entry().channelId = episode;
+    m_player->entry().programmeId = m_catalogue.shortSeries;
     m_host->playingChannel(0, episode, m_catalogue.shortSeries, 0, 0);
     DemoHost::Pump(200);
     HRPTITEM playing = wnd->FindPlayingRow(RPTI_ROOT, false);
@@ -559,56 +562,67 @@ bool PlayListDemo::PlayFromList() {
            played && playing;
 }
 
-// The film's context menu, with "Download" picked: the download window shows it running.
+// An episode's context menu, with "Download" picked: the collection dialog shows it alone, the
+// person starts it, and the download window shows it running.
 bool PlayListDemo::DownloadFromMenu() {
     Show(kRecent, kByWatchDate);
     CReportCtrl3* ctrl = m_panel.ctrl();
-    HRPTITEM row = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Quiet Harbour") : nullptr;
+    HRPTITEM programme = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Eight Little Stories") : nullptr;
+    if (!programme) return false;
+    if (!ctrl->Model().ItemHasChildren(programme)) m_panel.wnd()->ExpandItem(ctrl, programme, 1, false);
+    Settled();
+    if (!(ctrl = m_panel.ctrl())) return false;
+    const long episode = m_catalogue.shortSeries + 5;
+    HRPTITEM row = FindTitled(ctrl, programme, L"Story 5");
     if (!row) return false;
-    bool pictured = false;
+    ctrl->Model().EnsureVisible(ctrl->Model().GetItemIndex(row), FALSE);
+    UpdateWindow(*ctrl);
+    bool pictured = false, dialog = false;
     m_menu->SetPerson([&](const PlayListMenuShown& menu) {
-        pictured = Picture(L"demo-playlist-menu.png", "playlist: the film's context menu", menu.popup);
+        pictured = Picture(L"demo-playlist-menu.png", "playlist: an episode's context menu", menu.popup);
         return menu.Entry(kCommandDownload) ? kCommandDownload : -1L;
     });
-    // If the download goes through the batch dialog, the person starts it there.
+    // The collection dialog opens over the one episode; the person starts it there.
     SetBatchDialogUser([&](BatchDialogSession& session) {
-        Picture(L"demo-playlist-download-dialog.png", "playlist: the batch dialog over the film", session.dialog);
+        dialog = true;
+        SaveScreenPicture({session.dialog}, m_pictures + L"\\demo-playlist-download-dialog.png",
+                          "playlist: the collection dialog over the one episode");
         session.batch->StartDownloadCollection(CComBSTR((m_data + L"\\Downloads").c_str()), VARIANT_FALSE, VARIANT_FALSE);
         return 1L;
     });
     const RECT r = RowRect(row);
     const size_t menus = m_menu->menus().size();
-    ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
+    DemoHost::Pump(GetDoubleClickTime() + 50);
+    ClickAt({(r.left + r.right) / 3, (r.top + r.bottom) / 2});
+    DemoHost::Pump(GetDoubleClickTime() + 50);
+    ClickAt({(r.left + r.right) / 3, (r.top + r.bottom) / 2}, true);
     ParkMouse();
     m_menu->SetPerson(nullptr);
     SetBatchDialogUser(nullptr);
     if (m_menu->menus().size() == menus) {
-        std::printf("  a right click on the film's row opened NO menu\n");
+        std::printf("  a right click on \"Story 5\" opened NO menu\n");
         return false;
     }
     const PlayListMenuShown& menu = m_menu->menus().back();
-    std::printf("  its menu offered:");
+    std::printf("  the menu of \"Story 5\" offered:");
     for (const PlayListMenuEntry& e : menu.entries) std::printf(" \"%ls\"", e.label.c_str());
-    std::printf("; picked \"Download\": %s\n", menu.picked == kCommandDownload ? "yes" : "NOT OFFERED");
-    auto running = [&] {
+    std::printf("; \"Download\" %s, the collection dialog %s\n", menu.picked == kCommandDownload ? "picked" : "NOT OFFERED",
+                dialog ? "opened" : "did NOT open");
+    auto task = [&](bool running) {
         for (const TaskView& t : m_downloads.Tasks())
-            if (t.channelId == m_catalogue.film) return true;
+            if (t.channelId == episode && (!running || t.finished || t.current > 0)) return true;
         return false;
     };
-    const bool queued = DemoHost::PumpUntil(running, kStepTimeoutMs);
+    const bool queued = DemoHost::PumpUntil([&] { return task(false); }, kStepTimeoutMs);
     m_downloadWindow = std::make_unique<DownloadWindowFrame>();
     if (!m_downloadWindow->Open()) return false;
-    DemoHost::PumpUntil(
-        [&] {
-            for (const TaskView& t : m_downloads.Tasks())
-                if (t.channelId == m_catalogue.film && (t.finished || t.current > 0)) return true;
-            return false;
-        },
-        kStepTimeoutMs);
+    const bool running = DemoHost::PumpUntil([&] { return task(true); }, kStepTimeoutMs);
+    DemoHost::Pump(300);
     const bool shown = SaveScreenPicture({m_downloadWindow->window()}, m_pictures + L"\\demo-playlist-downloading.png",
-                                         "playlist: the film downloading in the download window");
-    std::printf("  the film %s the download manager\n", queued ? "went to" : "did NOT go to");
-    return pictured && queued && shown;
+                                         "playlist: the episode downloading in the download window");
+    std::printf("  \"Story 5\" %s the download manager%s\n", queued ? "went to" : "did NOT go to",
+                running ? " and runs" : "");
+    return pictured && dialog && queued && running && shown;
 }
 
 // The short series' context menu, with "Download" picked: its episodes come in the batch
@@ -636,11 +650,18 @@ bool PlayListDemo::CollectionThroughBatchDialog() {
         return 1L;
     });
     const RECT r = RowRect(row);
-    ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
+    const size_t menus = m_menu->menus().size();
+    ClickAt({(r.left + r.right) / 3, (r.top + r.bottom) / 2}, true);
     ParkMouse();
     DemoHost::PumpUntil([&] { return dialogShown; }, kStepTimeoutMs);
     m_menu->SetPerson(nullptr);
     SetBatchDialogUser(nullptr);
+    if (m_menu->menus().size() > menus) {
+        const PlayListMenuShown& menu = m_menu->menus().back();
+        std::printf("  the menu of \"Eight Little Stories\" offered:");
+        for (const PlayListMenuEntry& e : menu.entries) std::printf(" \"%ls\"", e.label.c_str());
+        std::printf("; \"Download\" %s\n", menu.picked == kCommandDownload ? "picked" : "NOT OFFERED");
+    }
     std::printf("  the batch dialog %s, %ld episodes ticked and started\n", dialogShown ? "opened" : "did NOT open",
                 started);
     if (!dialogShown) return false;
