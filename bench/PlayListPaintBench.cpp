@@ -31,6 +31,8 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 600;
 constexpr int kPaintsPerSample = 20;
 constexpr int kPairs = 9;
+// Ids of the page's programmes, clear of those the marks bench marks watched before.
+constexpr long kFirstPageId = 900000;
 
 std::wstring DefaultSkinFolder() {
     std::wstring bin = host_standins::HostFolder();
@@ -86,9 +88,11 @@ void AddGuide(CReportCtrl3* ctrl, DATE now) {
 
 void FillPage(CPlayListWnd* playlist, DATE now) {
     CReportCtrl3* ctrl = playlist->GetReportCtrl();
+    // A new panel shows the host's recent list at once: the page is built by hand instead.
+    ctrl->Model().DeleteAllItems();
     const HRPTITEM today = AddKindRow(ctrl, RPTI_ROOT, WatchGroupToday, L"今天");
     host_standins::ChannelNodeValues programme;
-    programme.id = 100;
+    programme.id = kFirstPageId;
     programme.name = L"琅琊榜 第一季";
     programme.isCollection = true;
     programme.newCount = 3;
@@ -97,7 +101,7 @@ void FillPage(CPlayListWnd* playlist, DATE now) {
     const wchar_t* episodes[] = {L"第1集 麒麟才子", L"第2集 入京", L"第3集 誉王", L"第4集 靖王"};
     for (int i = 0; i < 4; ++i) {
         host_standins::ChannelNodeValues e;
-        e.id = 101 + i;
+        e.id = kFirstPageId + 1 + i;
         e.name = episodes[i];
         e.progressText = i == 1 ? L"12:31" : L"";
         e.newCount = i == 3 ? 1 : 0;
@@ -107,7 +111,7 @@ void FillPage(CPlayListWnd* playlist, DATE now) {
     }
     ctrl->Model().Expand(show, 1, FALSE);
     host_standins::ChannelNodeValues single;
-    single.id = 200;
+    single.id = kFirstPageId + 10;
     single.name = L"新闻联播";
     single.progressText = L"end";
     playlist->InsertChannelRow(ctrl, host_standins::MakeChannelNode(single), today, RPTI_LAST, 0);

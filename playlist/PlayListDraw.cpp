@@ -32,7 +32,8 @@ bool CPlayListWnd::BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* c
     paint->canvas = canvas;
     paint->style = &Style();
     try {
-        paint->text = model.GetItemText(index, 0);
+        // The control hands the row's text with the record; read it only when it did not.
+        paint->text = (item.mask & RPTIF_TEXT) && item.text ? std::wstring(item.text) : model.GetItemText(index, 0);
     } catch (...) {
         paint->text.clear();
     }

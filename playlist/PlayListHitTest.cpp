@@ -50,12 +50,17 @@ bool HasChildren(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
 
 // --- What drawing and the hit test share ---------------------------------------------------
 
+long CPlayListWnd::RowKind(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
+    const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
+    return facts ? facts->kind : 0;
+}
+
 CxImage* CPlayListWnd::GetRowTreeBox(CReportCtrl3* ctrl, HRPTITEM row, int state) noexcept {
     if (!ctrl || !row) return nullptr;
     CReportModel& model = ctrl->Model();
     const int index = model.GetItemIndex(row);
     if (index < 0) return nullptr;
-    const long kind = GetNodeType(ctrl, row);
+    const long kind = RowKind(ctrl, row);
     const bool levelOne = GetItemLevel(ctrl, row) == ROWLEVEL_PARENT;
     const bool loads = kind == NODE_CHANNEL || kind == NODE_VCHANNEL || kind == NODE_CLOUDTASK || kind == NODE_TVCHANNEL;
     if (levelOne && loads && (GetRowState(ctrl, row) & ROWSTATE_LOADING)) return Style().GetLoadingImage();
@@ -77,7 +82,7 @@ RowToolbarLayout CPlayListWnd::GetRowToolbar(CReportCtrl3* ctrl, HRPTITEM row, c
     pictures.remove = RowPictureSize(Style().GetImage(kPlImageDeleteItem, kHoverState));
     const bool children = HasChildren(ctrl, row);
     if (children) pictures.reverse = RowPictureSize(Style().GetImage(kPlImageBtnReverse, kHoverState));
-    if (GetNodeType(ctrl, row) == NODE_LOCALFILE) {
+    if (RowKind(ctrl, row) == NODE_LOCALFILE) {
         // Local files have no favourite: the edge picture takes its place.
         pictures.favorite = RowPictureSize(Style().GetImage(kPlImageBtnNoFav, kDisabledState));
     } else {
@@ -123,7 +128,7 @@ RECT CPlayListWnd::GetRetryLinkRect(CReportCtrl3* ctrl, HRPTITEM row, const RECT
 long CPlayListWnd::HitTestParentRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept {
     if (!ctrl || !hit || !hit->item) return 0;
     try {
-        const long kind = GetNodeType(ctrl, hit->item);
+        const long kind = RowKind(ctrl, hit->item);
         if (IsGroupRowId(kind)) return HitTestGroupRow(ctrl, hit, rect);
         switch (kind) {
         case NODE_CATALOG: return 0;
@@ -142,7 +147,7 @@ long CPlayListWnd::HitTestParentRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, con
 long CPlayListWnd::HitTestChildRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept {
     if (!ctrl || !hit || !hit->item) return 0;
     try {
-        switch (GetNodeType(ctrl, hit->item)) {
+        switch (RowKind(ctrl, hit->item)) {
         case NODE_TVCHANNEL: return HitTestTVRow(ctrl, hit, rect);
         case NODE_CATALOG: return 0;
         case NODE_CHANNEL:
@@ -182,10 +187,8 @@ long CPlayListWnd::HitTestChannelItem(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, c
     const PlayListRowFacts* facts = GetRowPaintFacts(ctrl, row);
     if (!facts) return 0;
     if (GetItemLevel(ctrl, row) == ROWLEVEL_PARENT || facts->topLevel) return HitTestChannelRow(ctrl, hit, rect);
-    CComPtr<IChannelInfo> parent;
-    if (SUCCEEDED(QueryRowNode(ctrl, ctrl->Model().GetNextItem(row, RPTGN_PARENT), &parent)) && parent)
-        return HitTestEpisodeRow(ctrl, hit, rect);
-    return 0;
+    // Drawn as an episode under its programme.
+    return HitTestEpisodeRow(ctrl, hit, rect);
 }
 
 long CPlayListWnd::HitTestChannelRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept {
@@ -332,7 +335,7 @@ long CPlayListWnd::HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, 
 }
 
 long CPlayListWnd::HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept {
-    if (GetNodeType(ctrl, hit->item) != ROW_FETCHFAILED) return 0;
+    if (RowKind(ctrl, hit->item) != ROW_FETCHFAILED) return 0;
     CGfxCanvas scratch;
     scratch.Create(std::max(1L, hit->rect.right - hit->rect.left), std::max(1L, hit->rect.bottom - hit->rect.top));
     if (Inside(GetRetryLinkRect(ctrl, hit->item, rect, scratch.Handle()), hit->pt)) return Answer(hit, kPartRetryLink);

@@ -85,9 +85,20 @@ bool GuideSeconds(const CPlayListClock& clock, DATE date, LONGLONG* seconds) noe
 }  // namespace
 
 RECT CPlayListWnd::GetDrawRect(const RECT& cell, int depth) noexcept {
-    RECT rect = cell;
+    RECT rect = ClipToRows(cell);
     rect.left += m_leftMargin + Style().GetLevelIndent(depth);
     rect.right -= m_rightMargin;
+    return rect;
+}
+
+RECT CPlayListWnd::ClipToRows(const RECT& cell) noexcept {
+    // The one column follows the panel's width, and the vertical bar comes and goes with the
+    // rows: what lies under the bar is cut off at the control's client edge, not hidden.
+    RECT rect = cell;
+    RECT client{};
+    if (CReportCtrl3* ctrl = GetReportCtrl()) {
+        if (::GetClientRect(ctrl->m_hWnd, &client) && client.right > 0 && rect.right > client.right) rect.right = client.right;
+    }
     return rect;
 }
 
@@ -430,6 +441,7 @@ LRESULT CPlayListWnd::OnDeleteItem(int, NMHDR* header, BOOL& handled) {
         if (row == m_hotItem.row) ResetHotItem();
         if (row == m_lastToggledRow) m_lastToggledRow = nullptr;
         if (row == m_accordionRow) m_accordionRow = nullptr;
+        m_paintCache.ForgetRow(row);
         // The animation callback finds its row by handle; 0 would name every target.
         const int target = static_cast<int>(reinterpret_cast<INT_PTR>(row));
         if (target != 0) {
@@ -478,8 +490,8 @@ LRESULT CPlayListWnd::OnPrePaintRow(int, NMHDR* header, BOOL& handled) {
         DrawCentred(canvas, Style().GetImage(loading ? kPlImageLoadingTV : kPlImageEmptyTVBK, 0), client);
         return 1;
     }
-    const RECT rect{record->rowBk.left + m_leftMargin, record->rowBk.top, record->rowBk.right - m_rightMargin,
-                    record->rowBk.bottom};
+    const RECT row = ClipToRows(RECT{record->rowBk.left, record->rowBk.top, record->rowBk.right, record->rowBk.bottom});
+    const RECT rect{row.left + m_leftMargin, row.top, row.right - m_rightMargin, row.bottom};
     const UINT state = record->rowBk.rowItem->state;
     const int depth = record->rowBk.rowItem->level;
     const bool selected = (state & RPTIS_SELECTED) != 0;

@@ -70,11 +70,6 @@ int CPlayListRowPainter::CentredTo(CxImage* image, int x) const noexcept {
     return Aligned(image, RECT{x - size.cx, m_p.draw.top, x, m_p.draw.bottom}, kAlignVCenter).cx;
 }
 
-int CPlayListRowPainter::CentredOn(CxImage* image, int x) const noexcept {
-    const SIZE size = CPlayListUtils::GetImageSize(image);
-    return CentredFrom(image, x - size.cx / 2);
-}
-
 void CPlayListRowPainter::Box(CxImage* box, bool draw) const noexcept {
     const SIZE size = RowPictureSize(box);
     if (draw) Place(box, RowTreeBoxRect(m_p.draw, size));

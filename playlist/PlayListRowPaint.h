@@ -67,11 +67,10 @@ public:
     bool Under(const RECT& rect) const noexcept { return m_p.cursorIn && PtInRect(&rect, m_p.cursor); }
     // A picture with its top-left corner at (x, y); its width, 0 when nothing was drawn.
     int At(CxImage* image, int x, int y) const noexcept;
-    // Vertically centred in the drawing rectangle's height: with its left edge at x, its right
-    // edge at x, or its centre on x. Each gives the picture's width.
+    // Vertically centred in the drawing rectangle's height, with its left edge at x or its
+    // right edge at x. Each gives the picture's width.
     int CentredFrom(CxImage* image, int x) const noexcept;
     int CentredTo(CxImage* image, int x) const noexcept;
-    int CentredOn(CxImage* image, int x) const noexcept;
 
     // The tree box at the left edge of the drawing rectangle (drawn, or only measured when
     // reserving); the left edge moves past it and the element space.

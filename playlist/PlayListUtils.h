@@ -19,6 +19,7 @@
 #include "host/IKyChLocalManager.h"
 #include "host/IKyP.h"
 #include "host/IMsgManager.h"
+#include "host/ISkinManagerObserver.h"
 #include "host/IWidget.h"
 #include "module/HostRegistrations.h"
 #include "platform/ComPtr.h"
@@ -65,6 +66,26 @@ public:
 
 class CPlayListUtils;
 
+// Hands the host's messages and skin notices to the window. The message manager and the skin
+// manager hold this part, not the window's COM object, so a panel its holder lets go of while
+// its window stands is not kept alive by them; the window takes it back from both before it
+// goes (WM_DESTROY).
+class CPlayListHostListener : public IMsgFilter, public ISkinManagerObserver {
+public:
+    explicit CPlayListHostListener(CPlayListUtils& owner) noexcept : m_owner(owner) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+    // Lives as long as the window object: the counts are not kept.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) override;
+    STDMETHODIMP Reserved3() override { return S_OK; }
+    STDMETHODIMP OnSkinChanged(ISkin* skin) override;
+    STDMETHODIMP OnSkinLayout() override;
+
+private:
+    CPlayListUtils& m_owner;  // the window holding this part
+};
+
 // The window's render part: its factory is the window's CreateObject. A member rather than a
 // base, so the render node's names (FirstChild, Paint, ...) stay out of the window's scope.
 class CPlayListRender : public Render {
@@ -104,6 +125,10 @@ public:
     // posted to that child, so the list under the mouse scrolls.
     STDMETHODIMP PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) override;
 
+    // Another skin takes the place of the old one, folders and style alike; nothing of the old
+    // skin stays. skin null: the skin manager's current one.
+    void OnSkinChanged(ISkin* skin) noexcept;
+
     // The render part's factory: no node of its own in the base.
     virtual RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled);
     // The window's own element of the skin: its background colour, then the style. handled
@@ -114,6 +139,8 @@ public:
     virtual void ApplyStyle(const TiXmlElement* element) noexcept;
     // Repaints the rows; nothing in the base.
     virtual void InvalidateList() noexcept {}
+    // The current skin's style for the window; the base's has no skin element of its own.
+    virtual void ReloadSkin() noexcept { ApplyStyle(nullptr); }
     // The animation callback of the style's loading pictures: the target is the row's item
     // handle, the context this window. Redraws that one row while it is still in the control.
     static void CALLBACK RedrawAnimatedRow(int target, void* context) noexcept;
@@ -234,6 +261,9 @@ protected:
     LRESULT OnGetDlgCode(int, NMHDR* header, BOOL&);
     LRESULT OnNotifyAnswer0(int, NMHDR*, BOOL&) { return 0; }
     LRESULT OnNotifyAnswer1(int, NMHDR*, BOOL&) { return 1; }
+    // The skin folder and the folders beside it, for the window and the image cache; an empty
+    // folder changes nothing.
+    void SetSkinFolders(const std::wstring& folder) noexcept;
 
     platform::WindowPtr<CReportCtrl3> m_report;  // the row control, filling the window; its window from WM_CREATE
     CPlayListHost* m_pHost = nullptr;            // the playlist host, raw both ways; set by the derived window
@@ -243,5 +273,7 @@ protected:
     std::wstring m_skinFolder;                   // the host's skin folder at WM_CREATE, empty none
     CPlayListRender m_render{*this};             // the render tree the skin element is attached to
     DWORD m_background = 0;                      // "backgroundColor" of the element, 0xAABBGGRR, 0 none
-    HostMsgFilterRegistration m_msgFilter;       // this window's filter with the host, WM_CREATE to WM_DESTROY
+    HostMsgFilterRegistration m_msgFilter;       // m_hostListener's filter, WM_CREATE to WM_DESTROY
+    CPlayListHostListener m_hostListener{*this};  // what the message and skin managers hold
+    SkinObserverRegistration m_skinObserver;     // m_hostListener's, WM_CREATE to WM_DESTROY
 };

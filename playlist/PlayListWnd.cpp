@@ -75,6 +75,12 @@ void CPlayListWnd::ApplyStyle(const TiXmlElement* element) noexcept {
         ctrl->Model().SetProperty(RPTP_CLICKONDOWN, 1);
         ctrl->Model().SetProperty(RPTP_PINGROUP, 1);
         ctrl->Model().SetProperty(RPTP_ROWEXTRAAREA, 0);
+        // The rows are as wide as the panel: a horizontal bar would only scroll the part
+        // the vertical bar covers.
+        if (ctrl->Model().SetProperty(RPTP_HSCROLL, 0)) {
+            ::SetWindowPos(ctrl->m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
     }
     // A narrower toolbar of a new skin ends a slide where the new toolbar ends.
     if (m_slideOffset > Style().itemToolBar_width()) m_slideOffset = Style().itemToolBar_width();
@@ -114,6 +120,11 @@ bool CPlayListWnd::LoadSkinElement() noexcept {
     }
 }
 
+void CPlayListWnd::ReloadSkin() noexcept {
+    // Without a skin the control still gets the style's own values.
+    if (!LoadSkinElement()) ApplyStyle(nullptr);
+}
+
 int CPlayListWnd::GetServerDay() noexcept {
     DATE now = 0;
     SYSTEMTIME time{};
@@ -139,8 +150,7 @@ bool CPlayListWnd::OnDayTimer(UINT_PTR id) noexcept {
 LRESULT CPlayListWnd::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     const LRESULT created = OnBaseCreate(msg, wParam, lParam, handled);
     if (created != 0) return created;
-    // Without a skin the control still gets the style's own values.
-    if (!LoadSkinElement()) ApplyStyle(nullptr);
+    ReloadSkin();
     AliveGuard alive(*this);
     FilterList(LISTTYPE_RECENT, true);
     if (!alive) return 0;

@@ -4,7 +4,8 @@
 // node holds one reference on it, released when the control reports the row's deletion; the
 // window deletes its rows while it still hears of them, also when its object goes first.
 //
-// Files: PlayListWnd.cpp (construction, window, row deletion), PlayListRows.cpp (the row
+// Files: PlayListWnd.cpp (construction, window), PlayListNotify.cpp (the row control's
+// notifications, row deletion), PlayListRows.cpp (the row
 // model's own helpers), PlayListInsert.cpp (rows from nodes, record events),
 // PlayListSwitch.cpp (list switching, sorting, sorted episode insertion), PlayListSearch.cpp
 // (row searches, marks, the host's lists), PlayListDelete.cpp (deletion with the records). Other features add their own files and header blocks.
@@ -716,6 +717,8 @@ public:
     // The drawing rectangle of a row: the cell less the side margins, indented by the style's
     // indent for the tree depth. Drawing and hit-testing use the same one.
     RECT GetDrawRect(const RECT& cell, int depth) noexcept;
+    // A row's rectangle cut at the control's client edge (the vertical bar covers the rest).
+    RECT ClipToRows(const RECT& cell) noexcept;
     HRPTITEM GetHoverRow() const noexcept { return m_hoverRow; }
     HRPTITEM GetClickRow() const noexcept { return m_clickRow; }
     int GetSlideOffset() const noexcept { return m_slideOffset; }
@@ -836,6 +839,8 @@ private:
     long HitTestProgrammeRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
     long HitTestFetchFailedRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
     long HitTestEmptyPageRow(CReportCtrl3* ctrl, RPTHITTESTINFO* hit, const RECT& rect) noexcept;
+    // The row's kind as painting keeps it (no host call on a slide frame); 0 for no row.
+    long RowKind(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     // The title part of a row with a non-empty title; 0 (a plain row part) either way.
     long HitTestTitle(CReportCtrl3* ctrl, RPTHITTESTINFO* hit) noexcept;
 
@@ -916,6 +921,8 @@ public:
     void ApplyStyle(const TiXmlElement* element) noexcept override;
     // The whole window, without erasing.
     void InvalidateList() noexcept override;
+    // The skin's "playlist" element, or the default style when the skin has none.
+    void ReloadSkin() noexcept override;
     // The "playlist" element (any case) is the window's own: its attributes and style are
     // loaded and no node is made. Anything else: the render tree's default.
     RenderObject* CreateObject(const TiXmlElement* element, BOOL* handled) override;

@@ -139,17 +139,65 @@ LRESULT CPlayListUtils::OnGetDlgCode(int, NMHDR* header, BOOL&) {
     return GetDlgCodeFor(record ? reinterpret_cast<const MSG*>(record->lParam) : nullptr);
 }
 
+void CPlayListUtils::SetSkinFolders(const std::wstring& folder) noexcept {
+    try {
+        CSkinImageCache* cache = CSkinImageCache::GetInstance();
+        if (folder.empty() || !cache) return;
+        m_skinFolder = folder;
+        const PlayListSkinFolders folders = MakePlayListSkinFolders(folder);
+        cache->SetSkinPath(folder.c_str());
+        if (!folders.component.empty()) cache->SetComponentPath(folders.component.c_str());
+        if (!folders.common.empty()) cache->SetCommonPath(folders.common.c_str());
+    } catch (...) {
+        DebugTrace(L"PlayList: the skin folders were not set: out of memory");
+    }
+}
+
+STDMETHODIMP CPlayListHostListener::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, __uuidof(IMsgFilter))) {
+        *out = static_cast<IMsgFilter*>(this);
+    } else if (IsEqualIID(iid, __uuidof(ISkinManagerObserver))) {
+        *out = static_cast<ISkinManagerObserver*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CPlayListHostListener::PreTranslateMessage(MSG* msg, VARIANT_BOOL* consumed) {
+    return m_owner.PreTranslateMessage(msg, consumed);
+}
+
+STDMETHODIMP CPlayListHostListener::OnSkinChanged(ISkin* skin) {
+    m_owner.OnSkinChanged(skin);
+    return S_OK;
+}
+
+STDMETHODIMP CPlayListHostListener::OnSkinLayout() {
+    m_owner.InvalidateList();
+    return S_OK;
+}
+
+void CPlayListUtils::OnSkinChanged(ISkin* skin) noexcept {
+    if (!m_hWnd) return;
+    try {
+        CComBSTR folder;
+        if (skin && SUCCEEDED(skin->GetFolder(&folder)) && folder.Length()) {
+            SetSkinFolders(std::wstring(folder, folder.Length()));
+        } else {
+            SetSkinFolders(CurrentSkinFolder());
+        }
+    } catch (...) {
+        DebugTrace(L"PlayList: the new skin's folder was not read: out of memory");
+    }
+    ReloadSkin();
+}
+
 LRESULT CPlayListUtils::OnBaseCreate(UINT, WPARAM, LPARAM, BOOL&) {
     try {
-        const std::wstring folder = CurrentSkinFolder();
-        CSkinImageCache* cache = CSkinImageCache::GetInstance();
-        if (!folder.empty() && cache) {
-            m_skinFolder = folder;
-            const PlayListSkinFolders folders = MakePlayListSkinFolders(folder);
-            cache->SetSkinPath(folder.c_str());
-            if (!folders.component.empty()) cache->SetComponentPath(folders.component.c_str());
-            if (!folders.common.empty()) cache->SetCommonPath(folders.common.c_str());
-        }
+        SetSkinFolders(CurrentSkinFolder());
     } catch (...) {
         DebugTrace(L"PlayList: the skin folders were not set: out of memory");
     }
@@ -159,13 +207,15 @@ LRESULT CPlayListUtils::OnBaseCreate(UINT, WPARAM, LPARAM, BOOL&) {
         m_report.reset();
         return -1;
     }
-    if (FAILED(m_msgFilter.Register(kMsgManagerServiceName, static_cast<IMsgFilter*>(this))))
+    if (FAILED(m_msgFilter.Register(kMsgManagerServiceName, static_cast<IMsgFilter*>(&m_hostListener))))
         DebugTrace(L"PlayList: no message manager: the wheel scrolls only the focused list");
+    m_skinObserver.Register(static_cast<ISkinManagerObserver*>(&m_hostListener));
     return 0;
 }
 
 LRESULT CPlayListUtils::OnBaseDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     m_msgFilter.Reset();
+    m_skinObserver.Reset();
     return 0;
 }
 

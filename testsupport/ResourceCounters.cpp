@@ -62,10 +62,15 @@ int CountProcessWindows(int* tooltips) {
     // ... and the message-only windows, which no enumeration of the desktop reaches. They are
     // walked as the children of their common parent, on a snapshot: stepping with FindWindowEx
     // goes wrong when another process destroys the window the walk stands on.
-    if (HWND first = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr)) {
-        if (HWND root = GetAncestor(first, GA_PARENT)) {
-            EnumChildWindows(root, TallyOwnChild, reinterpret_cast<LPARAM>(&tally));
-        }
+    // A window found there while another thread moves it between parents can name the desktop
+    // as its parent; walking the desktop would count every window twice, so ask again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        HWND first = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (!first) break;
+        HWND root = GetAncestor(first, GA_PARENT);
+        if (!root || root == GetDesktopWindow()) continue;
+        EnumChildWindows(root, TallyOwnChild, reinterpret_cast<LPARAM>(&tally));
+        break;
     }
     if (tooltips) *tooltips = tally.tooltips;
     return tally.windows;

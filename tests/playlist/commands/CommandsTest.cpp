@@ -9,6 +9,7 @@
 
 #include "download/KyDownloadTaskMgr.h"
 #include "host/ContractId.h"
+#include "host/IKyFrame.h"
 #include "playlist/PlayListCloud.h"
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListHost.h"
@@ -16,6 +17,7 @@
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/CloudStandins.h"
 #include "standins/host/HostStandins.h"
+#include "standins/host/NoTypeInfoDispatch.h"
 #include "standins/host/PassportStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "standins/host/PlayerFrameStandin.h"
@@ -23,6 +25,7 @@
 #include "standins/host/RecordListStandin.h"
 #include "standins/host/ScriptCall.h"
 #include "tests/playlist/support/PlayListFixture.h"
+#include "standins/common/RefCounted.h"
 #include "tests/support/TestSupport.h"
 
 using namespace host_standins;
@@ -43,6 +46,27 @@ std::string Narrow(const std::wstring& text) {
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
     return out;
 }
+
+// The main frame: counts the pictures of what plays it was asked to take for a share.
+class MainFrame : public NoTypeInfoDispatch<RefCounted<IMFrame>> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, __uuidof(IMFrame))) {
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IMFrame*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STANDIN_REFCOUNT_METHODS
+    HRESULT STDMETHODCALLTYPE CaptureSharePicture() override {
+        ++pictures;
+        return S_OK;
+    }
+    int pictures = 0;
+};
 
 class PlayListCommands : public PlayListFixture {
 protected:
@@ -662,6 +686,30 @@ TEST_F(PlayListCommands, RemovingTheLastFavouriteRebuildsTheFavouritesList) {
     EXPECT_EQ(full, Tree()) << "one favourite left: the row waits for the store's word";
     ASSERT_EQ(1, m_wnd->ChangeFavorite(&Ctrl(), RowAt(group + L"/Show"), false));
     EXPECT_EQ(nullptr, RowAt(group + L"/Show")) << "the emptied list is built again: " << Narrow(Tree());
+}
+
+// Sharing what plays takes the frame's picture of it first, when the host shares with pictures.
+TEST_F(PlayListCommands, SharingWhatPlaysTakesItsPicture) {
+    BuildProgrammes(LISTTYPE_RECENT);
+    CComPtr<MainFrame> frame;
+    frame.Attach(new MainFrame());
+    ASSERT_EQ(S_OK, RegisterStandin(kMainFrameContract, static_cast<IMFrame*>(frame.p)));
+    m_player->SetPlaying(101, 0, L"Ep1");
+    m_player->SetPlayingItem(false, false);
+    EXPECT_EQ(1, m_wnd->ShareItem(&Ctrl(), RowAt(L"Today/Show/Ep1")));
+    EXPECT_EQ(0, frame->pictures) << "the host shares without pictures";
+
+    CComPtr<CHostArrayStandin> pictures;
+    pictures.Attach(new CHostArrayStandin());
+    ASSERT_EQ(S_OK, RegisterStandin(kShareWithPicContract, static_cast<IHostArray*>(pictures.p)));
+    EXPECT_EQ(1, m_wnd->ShareItem(&Ctrl(), RowAt(L"Today/Show/Ep1")));
+    EXPECT_EQ(1, frame->pictures);
+    EXPECT_EQ(1, m_wnd->ShareItem(&Ctrl(), RowAt(L"Today/Show/Ep2")));
+    EXPECT_EQ(1, frame->pictures) << "not what plays";
+    m_player->SetPlaying(101, 4, L"Ep1");
+    EXPECT_EQ(1, m_wnd->ShareItem(&Ctrl(), RowAt(L"Today/Show/Ep1")));
+    EXPECT_EQ(1, frame->pictures) << "stopped";
+    EXPECT_EQ(4u, m_mainWindow->CallsOf(L"execScript").size()) << "every share went out";
 }
 
 }  // namespace

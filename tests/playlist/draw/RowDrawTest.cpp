@@ -15,6 +15,7 @@
 #include "graphics/GfxCanvas.h"
 #include "graphics/GfxLibrary.h"
 #include "graphics/SkinImageCache.h"
+#include "graphics/SkinXml.h"
 #include "platform/ComBSTR.h"
 #include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
@@ -528,6 +529,67 @@ TEST_F(PlayListRowDraw, ProgrammeOnAirShowsTheLiveBadgeAndDayLookBackGreysFromMi
     // With a look-back of a day everything from today's midnight on is greyed.
     EXPECT_TRUE(Shows(onAir, Text(kPlColorGroupText, 0)));
     EXPECT_FALSE(Shows(Paint(Child(channel, 1)), Text(kPlColorNewText, 0)));
+}
+
+// What cannot be painted paints nothing and breaks nothing: no canvas, no control, no row; a
+// skin without pictures still shows the titles in their colours.
+TEST_F(PlayListRowDraw, NothingToPaintWithIsNoFault) {
+    ChannelNodeValues v;
+    v.id = 60;
+    HRPTITEM row = nullptr;
+    Channel(m_group, v, &row);
+    CGfxCanvas canvas;
+    ASSERT_TRUE(canvas.Create(kWidth, kRowHeight));
+    CGfxCanvas empty;  // no surface
+    RPTITEM item;
+    const RECT rect{20, 0, kWidth - 1, kRowHeight};
+    m_wnd->DrawChildRow(&Ctrl(), row, &empty, item, rect);
+    m_wnd->DrawChildRow(&Ctrl(), row, nullptr, item, rect);
+    m_wnd->DrawChildRow(nullptr, row, &canvas, item, rect);
+    m_wnd->DrawParentRow(&Ctrl(), nullptr, &canvas, item, rect);
+    EXPECT_EQ(nullptr, m_wnd->GetRowPaintFacts(&Ctrl(), nullptr));
+
+    // A skin that names no picture: the title still shows, in the skin's colour.
+    std::string bare = TestSkin();
+    bare = bare.substr(0, bare.find("<images>")) + "</playlist></skin>";
+    ASSERT_TRUE(m_wnd->Style().LoadText(bare.c_str()));
+    m_wnd->ForgetPaintValues();
+    host_standins::CloudTaskValues t;
+    t.id = 61;
+    t.name = kBlocks;
+    t.channelId = 6161;
+    HRPTITEM cloud = m_wnd->InsertCloudTaskRow(&Ctrl(), host_standins::NewCloudTaskNode(t), m_group, RPTI_LAST,
+                                               ROWSTATE_CLOUD_UPLOADING);
+    Pixels p = Paint(cloud, RPTIS_HOT);
+    EXPECT_TRUE(Shows(p, Text(kPlColorNormalText, 1)));
+    EXPECT_FALSE(Shows(p, Picture(kPlImageCloudUploading, 1)));
+}
+
+// A skin change measures the rows again in the new skin's font: the local file picture follows
+// its title whatever the old font measured it as.
+TEST_F(PlayListRowDraw, ASkinChangeMeasuresTheRowsInItsFont) {
+    host_standins::LocalFileValues f;
+    f.id = 70;
+    f.name = L"WWWWWW";
+    HRPTITEM row = m_wnd->InsertLocalFileRow(&Ctrl(), host_standins::NewLocalFileNode(f), m_group, RPTI_LAST, 0);
+    CPlayListUtils::SetRowStateBits(&Ctrl(), row, ROWSTATE_FILEMISSING, true);
+    ASSERT_EQ(ROWLEVEL_LEAF, Level(row));
+    auto pictureLeft = [&] { return Find(Paint(row), Picture(kPlImageFileLocal, 0)).box.left; };
+    const LONG sans = pictureLeft();
+    for (const char* face : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        SCOPED_TRACE(face);
+        std::string skin = TestSkin();
+        skin.replace(skin.find("DejaVu Sans"), strlen("DejaVu Sans"), face);
+        TiXmlDocument doc;
+        ASSERT_TRUE(SkinXmlParse(doc, skin.c_str(), L"test"));
+        m_wnd->ApplyStyle(doc.RootElement()->FirstChildElement("playlist"));
+        const LONG left = pictureLeft();
+        if (std::string(face) == "DejaVu Sans") {
+            EXPECT_EQ(sans, left);
+        } else {
+            EXPECT_NE(sans, left) << "the title's width in the new font places the picture";
+        }
+    }
 }
 
 // The number of host calls a paint makes, and the log lines of the programme rows.

@@ -1,11 +1,14 @@
 // The hover toolbar of a channel row as it slides in: the parts under a point at each step of
 // the slide, the slide's steps themselves, and the tick that finds no hovered row.
 #include <windows.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "playlist/PlayListRowParts.h"
 #include "graphics/GfxCanvas.h"
+#include "graphics/SkinXml.h"
+#include "standins/common/HostCallCount.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/PlayListNodes.h"
 #include "tests/graphics/ImageFiles.h"
@@ -76,6 +79,15 @@ TEST_F(PlayListHitTest, SkinChangeMidSlideStopsAtTheNewWidth) {
     EXPECT_TRUE(m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide));
     EXPECT_EQ(60, m_wnd->GetSlideOffset());
     EXPECT_FALSE(KillTimer(m_wnd->m_hWnd, CPlayListWnd::kTimerSlide));
+}
+
+TEST_F(PlayListHitTest, ASkinNarrowerThanTheSlideSoFarEndsItAtTheNewWidth) {
+    SlideTo(90);
+    TiXmlDocument doc;
+    ASSERT_TRUE(SkinXmlParse(doc, "<playlist><space><itemToolBar_width itemToolBar_width=\"60\"/></space></playlist>",
+                             L"test"));
+    m_wnd->ApplyStyle(doc.RootElement());
+    EXPECT_EQ(60, m_wnd->GetSlideOffset()) << "nothing is drawn past the new toolbar before the next tick";
 }
 
 TEST_F(PlayListHitTest, TickWithoutAHoveredRowOnlyStopsTheTimer) {
@@ -170,6 +182,46 @@ TEST_F(PlayListHitTest, EndButtonsLandOnWhatIsDrawn) {
     ASSERT_TRUE(cloud && recommended && topFolder && kept && plain);
     Model().Expand(m_group, 1, FALSE);
     for (HRPTITEM row : {cloud, recommended, topFolder, kept, plain}) ExpectHitsOnDrawnButtons(row, 0);
+}
+
+TEST_F(PlayListHitTest, HitTestsOfASlideFrameAskTheHostNothing) {
+    // Rows of every kind with a button; painted once, as the page was before the slide.
+    ChannelNodeValues v;
+    v.id = 321;
+    v.name = L"episode";
+    v.newCount = 1;
+    AddNode(m_slideRow, host_standins::NewChannelNode(v), 2, L"episode", 0);
+    host_standins::CloudTaskValues t;
+    t.id = 322;
+    const HRPTITEM cloud = AddNode(m_group, host_standins::NewCloudTaskNode(t), 2, L"cloud", 0);
+    host_standins::LocalFileValues f;
+    f.id = 323;
+    const HRPTITEM file = AddNode(m_group, host_standins::NewLocalFileNode(f), 2, L"file", 0);
+    host_standins::TvChannelValues tv;
+    tv.id = 324;
+    CComPtr<IDispatch> entry;
+    ASSERT_EQ(S_OK, host_standins::NewTvChannel(tv)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&entry)));
+    const HRPTITEM channel = AddNode(RPTI_ROOT, entry, 1, L"CCTV", 0);
+    m_manager->SetServerTime(46000.5);
+    const HRPTITEM programme = AddProgramme(channel, 324, L"later", 46000.6, 46000.7);
+    ASSERT_TRUE(cloud && file && channel && programme);
+    Model().Expand(m_group, 1, FALSE);
+    Model().Expand(m_slideRow, 1, FALSE);
+    SlideTo(30);
+    std::vector<HRPTITEM> rows;
+    for (int i = 0; i < Model().GetItemCount(); ++i) rows.push_back(Model().GetItemHandle(i));
+    long result = 0;
+    for (HRPTITEM row : rows) HitPart(row, 150, 110, 30, &result);
+
+    const LONG before = host_standins::HostCallCount();
+    m_wnd->OnSlideTimer(CPlayListWnd::kTimerSlide);
+    ASSERT_EQ(50, m_wnd->GetSlideOffset());
+    for (HRPTITEM row : rows) {
+        const LONG atRow = host_standins::HostCallCount();
+        for (int x = 0; x < 300; x += 3) HitPart(row, x, 110, 50, &result);
+        EXPECT_EQ(atRow, host_standins::HostCallCount()) << Title(row);
+    }
+    EXPECT_EQ(before, host_standins::HostCallCount()) << "host calls made by the hit tests of one slide frame";
 }
 
 }  // namespace

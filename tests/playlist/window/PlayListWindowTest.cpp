@@ -128,6 +128,33 @@ TEST_F(PlayListWindow, ASecondStyleOnOnePanelReplacesTheFirst) {
     EXPECT_EQ(nullptr, m_wnd->Style().GetLoadingImage()) << "no picture of skin A";
 }
 
+TEST_F(PlayListWindow, ASkinChangeWhileThePanelStandsKeepsNothingOfTheOldSkin) {
+    ASSERT_EQ(31, Model().GetItemHeight());
+    const size_t observers = host_standins::SkinObserverCount();
+    struct Case {
+        const TempDir* skin;
+        int rowHeight;
+        COLORREF background;
+        bool loading;
+    };
+    const Case cases[] = {{&m_skinB, 27, RGB(0, 0, 0), false}, {&m_skinA, 31, RGB(0x11, 0x22, 0x33), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowHeight);
+        ASSERT_EQ(S_OK, host_standins::ChangeSkin(c.skin->path().c_str()));
+        EXPECT_EQ(c.rowHeight, Model().GetItemHeight());
+        EXPECT_EQ(c.background, ArgbToColorref(Props().bkColor));
+        EXPECT_EQ(c.loading, m_wnd->Style().GetLoadingImage() != nullptr);
+        EXPECT_EQ(c.skin->path(), m_wnd->GetSkinFolder());
+        wchar_t folder[MAX_PATH] = {};
+        ASSERT_TRUE(CSkinImageCache::GetInstance()->GetComponentPath(folder));
+        EXPECT_EQ(c.skin->File(L"playlist"), folder);
+    }
+    // The panel stops listening when its window goes.
+    ASSERT_TRUE(m_wnd->DestroyWidget());
+    EXPECT_EQ(observers - 1, host_standins::SkinObserverCount());
+    EXPECT_EQ(S_OK, host_standins::ChangeSkin(m_skinB.path().c_str()));
+}
+
 TEST(PlayListSkinFolders, ThePlaylistAndCommonFoldersOfASkinFolder) {
     struct Case {
         const wchar_t* skin;
@@ -218,6 +245,8 @@ protected:
         if (HasFatalFailure()) return;
         Model().DeleteAllItems();
         for (const wchar_t* title : {L"First", L"Second", L"Third"}) m_rows.push_back(AddKindRow(RPTI_ROOT, 0, title));
+        // Reversing needs something to reverse: the first two rows hold a collapsed child each.
+        for (int row : {0, 1}) AddKindRow(m_rows[row], 0, L"child");
     }
     RECT RowRect(int row) {
         RECT cell{};
@@ -316,6 +345,26 @@ TEST_F(PlayListWindowRows, TheNodeAtAPointIsTheRowUnderItOrNone) {
         EXPECT_EQ(c.row < 0 ? RPT_NOROW : Model().GetItemIndex(m_rows[c.row]), index);
         EXPECT_EQ(nullptr, node) << "node-less rows hand out no node";
     }
+}
+
+TEST_F(PlayListWindowRows, RowsAreDrawnAndHitUpToTheVerticalBarAndNeverScrollSideways) {
+    for (int i = 0; i < 60; ++i) AddKindRow(RPTI_ROOT, 0, L"More");
+    Ctrl().Invalidate();
+    UpdateWindow(Ctrl().m_hWnd);
+    RECT window{}, client{};
+    GetWindowRect(Ctrl().m_hWnd, &window);
+    GetClientRect(Ctrl().m_hWnd, &client);
+    ASSERT_LT(client.right, window.right - window.left) << "the rows overflow: the vertical bar shows";
+    EXPECT_EQ(0, GetWindowLongW(Ctrl().m_hWnd, GWL_STYLE) & WS_HSCROLL) << "no horizontal bar";
+    const RECT cell = RowRect(0);
+    const RECT draw = m_wnd->GetDrawRect(cell, 1);
+    EXPECT_LE(draw.right, client.right - 1) << "what is drawn at the row's right end stays in view";
+    // A point left of the bar, at the row's visible right end, is tested against the row.
+    RPTHITTESTINFO hit;
+    hit.pt = POINT{client.right - 2, (cell.top + cell.bottom) / 2};
+    EXPECT_EQ(Model().GetItemIndex(m_rows[0]), Model().HitTest(&hit));
+    RECT background = m_wnd->ClipToRows(cell);
+    EXPECT_EQ(client.right, background.right);
 }
 
 TEST_F(PlayListWindowRows, AnAnimationStepRedrawsOnlyItsRow) {
