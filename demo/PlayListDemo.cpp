@@ -614,15 +614,18 @@ bool PlayListDemo::DownloadFromMenu() {
         return false;
     };
     const bool queued = DemoHost::PumpUntil([&] { return task(false); }, kStepTimeoutMs);
+    if (!queued) {
+        std::printf("  \"Story 5\" did NOT go to the download manager\n");
+        return false;
+    }
     m_downloadWindow = std::make_unique<DownloadWindowFrame>();
     if (!m_downloadWindow->Open()) return false;
     const bool running = DemoHost::PumpUntil([&] { return task(true); }, kStepTimeoutMs);
     DemoHost::Pump(300);
     const bool shown = SaveScreenPicture({m_downloadWindow->window()}, m_pictures + L"\\demo-playlist-downloading.png",
                                          "playlist: the episode downloading in the download window");
-    std::printf("  \"Story 5\" %s the download manager%s\n", queued ? "went to" : "did NOT go to",
-                running ? " and runs" : "");
-    return pictured && dialog && queued && running && shown;
+    std::printf("  \"Story 5\" went to the download manager%s\n", running ? " and runs" : ", but does NOT run");
+    return pictured && dialog && running && shown;
 }
 
 // The short series' context menu, with "Download" picked: its episodes come in the batch
