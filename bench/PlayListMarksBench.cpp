@@ -69,6 +69,8 @@ struct MarkedList {
         wnd.Attach(CPlayListWnd::CreateObject());
         RECT client{0, 0, 320, 600};
         wnd->CreatePanel(frame.hwnd(), client);
+        // A new panel shows the host's recent list: the bench's rows stand alone.
+        if (CReportCtrl3* ctrl = wnd->GetReportCtrl()) ctrl->Model().DeleteAllItems();
         episodes.clear();
         HRPTITEM group = wnd->InsertGroupRow(WatchGroupToday, RPTI_LAST);
         for (long p = 0; p < kProgrammes; ++p) {

@@ -6,6 +6,7 @@
 
 #include <windowsx.h>
 #include <algorithm>
+#include <functional>
 
 #include "host/ICatalogInfo.h"
 #include "host/ICloudTaskInfo.h"
@@ -169,15 +170,9 @@ long CPlayListWnd::GetCloudUploadState(int row) noexcept {
 
 namespace {
 
-// The row a favourite entry acts for: the row itself, or its programme (the top-level row)
-// when the programme's type is not standalone and no catalogue of value 1 to 3 lies between.
-// The same choice the favourite command makes.
-HRPTITEM FavoriteTarget(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row) noexcept {
-    if (CPlayListWnd::IsStandaloneChannelType(wnd.GetTopChannelType(ctrl, row))) return row;
-    if (CPlayListWnd::MapCatalogKind(wnd.GetParentCatalogKind(ctrl, row)) >= 1) return row;
-    HRPTITEM top = CPlayListUtils::GetTopLevelItem(ctrl, row);
-    return top ? top : row;
-}
+// The channel a favourite command would add or remove for a row (the row's own or its
+// programme's); null when there is none.
+using FavoriteTargetOf = std::function<CComPtr<IChannelInfo>(HRPTITEM row)>;
 
 bool IsStoredFavorite(CPlayListWnd& wnd, IChannelInfo* channel) noexcept {
     if (!channel) return false;
@@ -188,17 +183,25 @@ bool IsStoredFavorite(CPlayListWnd& wnd, IChannelInfo* channel) noexcept {
     return wnd.IsFavoriteRecord(id, collection);
 }
 
+// The favourite entry for the channel the command acts on: removal when the store holds it,
+// nothing when there is no channel to keep.
+long FavoriteOffer(CPlayListWnd& wnd, IChannelInfo* target) noexcept {
+    if (!target) return 0;
+    return IsStoredFavorite(wnd, target) ? -1 : 1;
+}
+
 bool UnderWatchGroup(CReportCtrl3* ctrl, HRPTITEM row, long group) noexcept {
     HRPTITEM root = CPlayListUtils::GetRootAncestor(ctrl, row);
     return root && KindOf(ctrl, root) == group;
 }
 
-bool ProgrammeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* e) {
+bool ProgrammeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, const FavoriteTargetOf& target,
+                   PlayListMenuEntries* e) {
     CComPtr<IChannelInfo> channel = RowChannel(ctrl, row);
     if (!channel) return false;
     *e = Entries(1, 1, 1, 1, 1, 1, 1, 1, 1);
     e->download = DownloadOffer(channel);
-    if (IsStoredFavorite(wnd, channel)) e->favourite = -1;
+    e->favourite = FavoriteOffer(wnd, target(row));
     if (wnd.IsMarkedWatched(row)) e->watched = -1;
     if (UnderWatchGroup(ctrl, row, WatchGroupUnWatch)) e->watched = e->download = 0;
     if (HasSubIdFlag(channel)) ApplySubIdRule(e);
@@ -206,13 +209,14 @@ bool ProgrammeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, PlayList
     return true;
 }
 
-bool EpisodeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* e) {
+bool EpisodeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, const FavoriteTargetOf& target,
+                 PlayListMenuEntries* e) {
     CComPtr<IChannelInfo> channel = RowChannel(ctrl, row);
     if (!channel) return false;
     *e = Entries(1, 0, 1, 1, 1, 1, 1, 1, 1);
     e->download = DownloadOffer(channel);
     if (wnd.IsMarkedWatched(row)) e->watched = -1;
-    if (IsStoredFavorite(wnd, RowChannel(ctrl, FavoriteTarget(wnd, ctrl, row)))) e->favourite = -1;
+    e->favourite = FavoriteOffer(wnd, target(row));
     if (HasSubIdFlag(channel)) ApplySubIdRule(e);
     // A cloud episode plays through its own link; it has no show page.
     if (IsCloudItem(channel)) {
@@ -222,19 +226,20 @@ bool EpisodeMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, PlayListMe
     return true;
 }
 
-bool CatalogueMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* e) {
+bool CatalogueMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, const FavoriteTargetOf& target,
+                   PlayListMenuEntries* e) {
     CComPtr<ICatalogInfo> catalogue;
     if (FAILED(CPlayListUtils::QueryRowNode(ctrl, row, &catalogue)) || !catalogue) return false;
     *e = Entries(1, 0, 1, 1, 1, 1, 1, 1, 1);
-    // A catalogue acting for itself has no channel of its own: its programme stands in.
-    CComPtr<IChannelInfo> target = RowChannel(ctrl, FavoriteTarget(wnd, ctrl, row));
-    if (!target) target = RowChannel(ctrl, CPlayListUtils::GetTopLevelItem(ctrl, row));
-    if (!target) e->favourite = 0;
-    else if (IsStoredFavorite(wnd, target)) e->favourite = -1;
+    // A catalogue that acts for itself has no record the store could keep: no favourite.
+    CComPtr<IChannelInfo> favourite = target(row);
+    e->favourite = FavoriteOffer(wnd, favourite);
     if (wnd.IsMarkedWatched(row)) e->watched = -1;
-    // Downloading a catalogue downloads its programme's episodes: the programme's rules hold.
-    e->download = DownloadOffer(RowChannel(ctrl, CPlayListUtils::GetTopLevelItem(ctrl, row)));
-    if (HasSubIdFlag(target)) ApplySubIdRule(e);
+    // Downloading, copying the links and sharing a catalogue go to its programme: the
+    // programme's rules hold where the catalogue has no channel of its own.
+    CComPtr<IChannelInfo> programme = RowChannel(ctrl, CPlayListUtils::GetTopLevelItem(ctrl, row));
+    e->download = DownloadOffer(programme);
+    if (HasSubIdFlag(favourite ? favourite : programme)) ApplySubIdRule(e);
     return true;
 }
 
@@ -264,22 +269,24 @@ bool CloudMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* e) {
     return true;
 }
 
-bool ChannelMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, int level, PlayListMenuEntries* e) {
+bool ChannelMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, int level, const FavoriteTargetOf& target,
+                 PlayListMenuEntries* e) {
     if (level == ROWLEVEL_PARENT || CPlayListUtils::GetTopLevelItem(ctrl, row) == row)
-        return ProgrammeMenu(wnd, ctrl, row, e);
-    return level == ROWLEVEL_LEAF && EpisodeMenu(wnd, ctrl, row, e);
+        return ProgrammeMenu(wnd, ctrl, row, target, e);
+    return level == ROWLEVEL_LEAF && EpisodeMenu(wnd, ctrl, row, target, e);
 }
 
-bool RowMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, int level, PlayListMenuEntries* e) {
+bool RowMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, int level, const FavoriteTargetOf& target,
+             PlayListMenuEntries* e) {
     switch (KindOf(ctrl, row)) {
-    case NODE_CATALOG: return CatalogueMenu(wnd, ctrl, row, e);
-    case NODE_CHANNEL: return ChannelMenu(wnd, ctrl, row, level, e);
+    case NODE_CATALOG: return CatalogueMenu(wnd, ctrl, row, target, e);
+    case NODE_CHANNEL: return ChannelMenu(wnd, ctrl, row, level, target, e);
     case NODE_RECOMMENDED:
         if (level != ROWLEVEL_LEAF) return false;
         *e = Entries(1, 0, 1, 1, 0, 1, 1, 1, 0);
         return true;
     case NODE_LOCALFILE: return LocalFileMenu(wnd, ctrl, row, e);
-    case NODE_VCHANNEL: return level == ROWLEVEL_LEAF && ChannelMenu(wnd, ctrl, row, level, e);
+    case NODE_VCHANNEL: return level == ROWLEVEL_LEAF && ChannelMenu(wnd, ctrl, row, level, target, e);
     case NODE_CLOUDTASK: return CloudMenu(ctrl, row, e);
     default: return false;  // group and special rows
     }
@@ -288,19 +295,25 @@ bool RowMenu(CPlayListWnd& wnd, CReportCtrl3* ctrl, HRPTITEM row, int level, Pla
 }  // namespace
 
 bool CPlayListWnd::GetTopRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept {
-    if (!entries || RowIndex(ctrl, row) < 0) return false;
-    try {
-        return RowMenu(*this, ctrl, row, ROWLEVEL_PARENT, entries);
-    } catch (...) {
-        VYRO_LOG(2, L"PlayList::the row's menu could not be made: out of memory");
-        return false;
-    }
+    return GetLevelMenu(ctrl, row, ROWLEVEL_PARENT, entries);
 }
 
 bool CPlayListWnd::GetChildRowMenu(CReportCtrl3* ctrl, HRPTITEM row, PlayListMenuEntries* entries) noexcept {
+    return GetLevelMenu(ctrl, row, ROWLEVEL_LEAF, entries);
+}
+
+bool CPlayListWnd::GetLevelMenu(CReportCtrl3* ctrl, HRPTITEM row, int level, PlayListMenuEntries* entries) noexcept {
     if (!entries || RowIndex(ctrl, row) < 0) return false;
     try {
-        return RowMenu(*this, ctrl, row, ROWLEVEL_LEAF, entries);
+        // The favourite entry names the record the favourite command would change.
+        const FavoriteTargetOf target = [this, ctrl](HRPTITEM of) {
+            CComPtr<IChannelInfo> channel;
+            VARIANT_BOOL collection = VARIANT_FALSE;
+            bool forProgramme = false;
+            if (!GetFavoriteTarget(ctrl, of, &channel, &collection, &forProgramme)) channel.Release();
+            return channel;
+        };
+        return RowMenu(*this, ctrl, row, level, target, entries);
     } catch (...) {
         VYRO_LOG(2, L"PlayList::the row's menu could not be made: out of memory");
         return false;

@@ -906,6 +906,12 @@ public:
     // The upload state of the row at index (PlayListCloudUploadState of its state bits).
     long GetCloudUploadState(int row) noexcept;
 
+private:
+    // The menu of the rules of level (ROWLEVEL_PARENT or ROWLEVEL_LEAF) for the row.
+    bool GetLevelMenu(CReportCtrl3* ctrl, HRPTITEM row, int level, PlayListMenuEntries* entries) noexcept;
+
+public:
+
     // --- Playing items and play lists (PlayListPlay.cpp, PlayListBuilders.cpp) ---------------
     // 1 when playback or the list load it waits for was started. reason: 1 continue (a
     // programme starts at its last-watched episode), 2 the next item after what played.

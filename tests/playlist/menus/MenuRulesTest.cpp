@@ -107,27 +107,30 @@ TEST_F(PlayListMenus, OneRowGetsTheMenuOfItsKindAndLevel) {
          },
          false, Menu(1, 0, 1, 1, 0, 1, 1, 1, 0)},
         {"recommended on top", [kind](F& f, HRPTITEM g) { return f.AddChannel(g, 10, true, kind(5)); }, true, {}},
-        // Catalogues: their programme decides the download.
+        // Catalogues: their programme decides the download. A catalogue of value 1 to 3 acts
+        // for itself and keeps no favourite record; one of another value acts for its programme.
         {"catalogue", [](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true), 1); }, false,
-         Menu(1, 0, 1, 1, 1, 1, 1, 1, 1)},
-        {"catalogue of a favourite programme",
+         Menu(1, 0, 0, 1, 1, 1, 1, 1, 1)},
+        {"catalogue of value 5", [](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true), 5); },
+         false, Menu(1, 0, 1, 1, 1, 1, 1, 1, 1)},
+        {"catalogue of value 5 of a favourite programme",
          [](F& f, HRPTITEM g) {
              f.AddFavourite(10, true);
-             return f.AddCatalogue(f.AddChannel(g, 10, true), 1);
+             return f.AddCatalogue(f.AddChannel(g, 10, true), 5);
          },
          false, Menu(1, 0, -1, 1, 1, 1, 1, 1, 1)},
         {"catalogue of a live programme",
-         [live](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true, live), 1); }, false,
+         [live](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true, live), 5); }, false,
          Menu(1, 0, 1, 1, 0, 1, 1, 1, 1)},
         {"catalogue of a cloud programme",
          [cloud](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true, cloud), 1); }, false,
-         Menu(1, 0, 1, 1, 0, 1, 1, 1, 1)},
+         Menu(1, 0, 0, 1, 0, 1, 1, 1, 1)},
         {"catalogue of a download-disabled programme",
          [disabled](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true, disabled), 1); }, false,
-         Menu(1, 0, 1, 1, 0, 1, 1, 1, 1)},
+         Menu(1, 0, 0, 1, 0, 1, 1, 1, 1)},
         {"catalogue of a sub-id programme",
          [subId](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true, subId), 1); }, false,
-         Menu(1, 0, 1, 0, 0, 1, 0, 0, 1)},
+         Menu(1, 0, 0, 0, 0, 1, 0, 0, 1)},
         // Local files: play only while the file is there, nothing that names it to others.
         {"local file on top", [](F& f, HRPTITEM) { return f.AddLocalFile(RPTI_ROOT, 40, true); }, false,
          Menu(1, 1, 0, 0, 0, 0, 0, 0, 1)},
@@ -180,6 +183,40 @@ TEST_F(PlayListMenus, OneRowGetsTheMenuOfItsKindAndLevel) {
         } else {
             EXPECT_EQ(Menu(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9), entries) << "untouched";
         }
+    }
+}
+
+// What the favourite entry offers is what the favourite command changes: adding turns the
+// entry into removal, removing turns it back.
+TEST_F(PlayListMenus, TheFavouriteEntryFollowsTheFavouriteCommand) {
+    using F = MenuFixture;
+    struct Case {
+        const char* what;
+        std::function<HRPTITEM(MenuFixture&, HRPTITEM group)> build;
+    };
+    const Case cases[] = {
+        {"programme", [](F& f, HRPTITEM g) { return f.AddChannel(g, 10, true); }},
+        {"episode", [](F& f, HRPTITEM g) { return f.AddChannel(f.AddChannel(g, 10, true), 11, false); }},
+        {"episode under a catalogue of value 2",
+         [](F& f, HRPTITEM g) { return f.AddChannel(f.AddCatalogue(f.AddChannel(g, 10, true), 2), 11, false); }},
+        {"catalogue of value 5", [](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model().DeleteAllItems();
+        InstalledFavorites()->Clear();
+        HRPTITEM row = c.build(*this, AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today"));
+        ASSERT_NE(nullptr, row);
+        Select({row});
+        PlayListMenuEntries entries;
+        ASSERT_TRUE(m_wnd->GetRowMenu(&Ctrl(), row, &entries));
+        ASSERT_EQ(1, entries.favourite);
+        m_wnd->HandleMenuCmd(3);
+        ASSERT_TRUE(m_wnd->GetRowMenu(&Ctrl(), row, &entries));
+        EXPECT_EQ(-1, entries.favourite) << "added";
+        m_wnd->HandleMenuCmd(6);
+        ASSERT_TRUE(m_wnd->GetRowMenu(&Ctrl(), row, &entries));
+        EXPECT_EQ(1, entries.favourite) << "removed";
     }
 }
 
