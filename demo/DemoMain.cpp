@@ -119,6 +119,8 @@ int HostPhase(const std::wstring& phase, const std::wstring& data, const std::ws
         ok = demo::RunDownloadWindowDemo(host, FirstRun(), port, host_standins::HostFolder());
     } else if (phase == L"batch") {
         ok = demo::RunBatchDownloadDemo(host, port, host_standins::HostFolder(), data + L"\\Downloads");
+    } else if (phase == L"playlist") {
+        ok = demo::RunPlayListDemo(host, port, host_standins::HostFolder(), data);
     }
     host.Stop();
     CoUninitialize();
@@ -255,9 +257,16 @@ int Orchestrate() {
             std::printf("search list saved as %ls\n", demo::ShownPath(searchList).c_str());
         if (SUCCEEDED(DrawListControlPicture(skin.c_str(), listControl.c_str())))
             std::printf("list control saved as %ls\n", demo::ShownPath(listControl).c_str());
-        if (!RunPlayListDemo(folder)) std::printf("the playlist demo FAILED\n");
         UbexShutdown();
     }
+
+    std::printf("\n== The side panel: the lists, the mouse, playing, downloading and a copied link\n");
+    std::fflush(stdout);
+    const std::wstring playListData = data + L"\\playlist";
+    CreateDirectoryW(playListData.c_str(), nullptr);
+    if (!RunPhase(L"playlist", playListData, port, &code)) return 2;
+    allSame &= code == 0;
+    if (code != 0) std::printf("the playlist demo FAILED\n");
     return allSame ? 0 : 1;
 }
 

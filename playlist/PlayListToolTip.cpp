@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReportCtrl_download/ReportToolTip.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListTexts.h"
 
 
