@@ -565,6 +565,9 @@ bool PlayListDemo::PlayFromList() {
 // An episode's context menu, with "Download" picked: the collection dialog shows it alone, the
 // person starts it, and the download window shows it running.
 bool PlayListDemo::DownloadFromMenu() {
+    // Downloads are for signed-in users: the person signs in first (the panel reloads its lists).
+    m_passport->Login(L"demo", false);
+    Settled();
     Show(kRecent, kByWatchDate);
     CReportCtrl3* ctrl = m_panel.ctrl();
     HRPTITEM programme = ctrl ? FindTitled(ctrl, RPTI_ROOT, L"Eight Little Stories") : nullptr;
@@ -681,14 +684,20 @@ bool PlayListDemo::CollectionThroughBatchDialog() {
     DemoHost::Pump(300);
     const bool shown = SaveScreenPicture({m_downloadWindow->window()}, m_pictures + L"\\demo-playlist-batch-finished.png",
                                          "playlist: the collection's episodes finished in the download window");
-    int inFolder = 0;
+    // Episodes are named after their programme; the one downloaded alone before stays where it
+    // went, and the batch leaves it there.
+    int inFolder = 0, alone = 0;
     for (long n = 1; n <= 8; ++n) {
-        const std::wstring file = saveFolder + L"\\Eight Little Stories\\Story " + std::to_wstring(n) + L".MP4";
-        inFolder += GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+        const std::wstring name = L"Eight Little Stories - Story " + std::to_wstring(n) + L".MP4";
+        if (GetFileAttributesW((saveFolder + L"\\Eight Little Stories\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ++inFolder;
+        } else if (GetFileAttributesW((saveFolder + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ++alone;
+        }
     }
-    std::printf("  %ld finished, %d of them in %ls\n", finished(), inFolder,
-                ShownPath(saveFolder + L"\\Eight Little Stories").c_str());
-    return all && shown && inFolder == started;
+    std::printf("  %ld finished, %d of them in %ls, %d downloaded alone before\n", finished(), inFolder,
+                ShownPath(saveFolder + L"\\Eight Little Stories").c_str(), alone);
+    return all && shown && inFolder + alone == started && inFolder > 0;
 }
 
 // A programme's "Copy play link": the clipboard holds the link, as Unicode text.
