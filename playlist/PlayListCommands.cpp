@@ -12,28 +12,9 @@
 #include "platform/ComVariant.h"
 #include "playlist/PlayListGroups.h"
 
-namespace {
+using namespace playlist_commands;
 
-// The commands by number, as the host sends them back.
-enum PlayListCommand : long {
-    kCmdPlay = 0,
-    kCmdDelete = 1,
-    kCmdDetail = 2,
-    kCmdAddFavorite = 3,
-    kCmdDownload = 4,
-    kCmdShare = 5,
-    kCmdRemoveFavorite = 6,
-    kCmdHandOver = 7,
-    kCmdReverse = 8,
-    kCmdNone = 9,
-    kCmdCopyPlayLink = 10,
-    kCmdCopyPageLink = 11,
-    kCmdMarkWatched = 12,
-    kCmdMarkUnwatched = 13,
-    kCmdRefresh = 14,
-    kCmdResumeUploads = 15,
-    kCmdPauseUploads = 16,
-};
+namespace {
 
 constexpr wchar_t kStatContinue[] = L"sidelist_continue";
 constexpr wchar_t kStatFavorite[] = L"sidelist_fav";

@@ -16,25 +16,9 @@
 #include "playlist/PlayListGroups.h"
 #include "playlist/PlayListWnd.h"
 
-namespace {
+using namespace playlist_commands;
 
-// The commands of the dispatcher the entries stand for.
-enum : long {
-    kCmdPlay = 0,
-    kCmdDelete = 1,
-    kCmdDetail = 2,
-    kCmdAddFavorite = 3,
-    kCmdDownload = 4,
-    kCmdShare = 5,
-    kCmdRemoveFavorite = 6,
-    kCmdCopyPlayLink = 10,
-    kCmdCopyPageLink = 11,
-    kCmdMarkWatched = 12,
-    kCmdMarkUnwatched = 13,
-    kCmdRefresh = 14,
-    kCmdResumeUploads = 15,
-    kCmdPauseUploads = 16,
-};
+namespace {
 
 // The actions IsActionAvailable knows besides the commands' own numbers.
 enum : long {

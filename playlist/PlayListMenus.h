@@ -4,6 +4,29 @@
 // and answers with a command number (the command it would run is given per entry).
 #include <windows.h>
 
+// The commands by number, as the host sends them back and the menu entries offer them.
+namespace playlist_commands {
+enum PlayListCommand : long {
+    kCmdPlay = 0,
+    kCmdDelete = 1,
+    kCmdDetail = 2,
+    kCmdAddFavorite = 3,
+    kCmdDownload = 4,
+    kCmdShare = 5,
+    kCmdRemoveFavorite = 6,
+    kCmdHandOver = 7,
+    kCmdReverse = 8,
+    kCmdNone = 9,
+    kCmdCopyPlayLink = 10,
+    kCmdCopyPageLink = 11,
+    kCmdMarkWatched = 12,
+    kCmdMarkUnwatched = 13,
+    kCmdRefresh = 14,
+    kCmdResumeUploads = 15,
+    kCmdPauseUploads = 16,
+};
+}  // namespace playlist_commands
+
 struct PlayListMenuEntries {
     long play = 0;          // 1: play / continue (command 0)
     long remove = 0;        // 1: delete (1)
