@@ -80,23 +80,22 @@ bool CPlayListWnd::GetFavoriteTarget(CReportCtrl3* ctrl, HRPTITEM row, IChannelI
     *collection = VARIANT_FALSE;
     *forProgramme = false;
     const HRPTITEM top = GetTopLevelItem(ctrl, row);
-    bool programme = false, topKind5 = false;
+    bool programme = false;
     if (!IsStandaloneChannelType(GetTopChannelType(ctrl, row))) {
         // An episode inside a programme's own catalogues stands for the programme; one under a
         // catalogue of its own kind (and a recommended programme's) stands for itself.
         if (!IsMappedCatalog(MapCatalogKind(GetParentCatalogKind(ctrl, row)))) programme = true;
-        if (GetNodeType(ctrl, top) == NODE_RECOMMENDED) {
-            programme = false;
-            topKind5 = true;
-        }
+        if (GetNodeType(ctrl, top) == NODE_RECOMMENDED) programme = false;
     }
     if (m_listType != LISTTYPE_LIVETV && ctrl->Model().GetItemLevel(ctrl->Model().GetItemIndex(row)) == 2) {
         programme = GetItemLevel(ctrl, row) == ROWLEVEL_PARENT;
     }
     if (FAILED(QueryRowNode(ctrl, programme ? top : row, channel)) || !*channel) return false;
     *forProgramme = programme;
+    // A channel standing for itself is kept by its own collection flag, the flag it is found
+    // and removed by.
     if (programme) *collection = VARIANT_TRUE;
-    else if (topKind5) (*channel)->GetIsCollection(collection);
+    else (*channel)->GetIsCollection(collection);
     return true;
 }
 

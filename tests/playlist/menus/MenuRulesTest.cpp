@@ -193,19 +193,24 @@ TEST_F(PlayListMenus, TheFavouriteEntryFollowsTheFavouriteCommand) {
     struct Case {
         const char* what;
         std::function<HRPTITEM(MenuFixture&, HRPTITEM group)> build;
+        long group;
     };
     const Case cases[] = {
-        {"programme", [](F& f, HRPTITEM g) { return f.AddChannel(g, 10, true); }},
-        {"episode", [](F& f, HRPTITEM g) { return f.AddChannel(f.AddChannel(g, 10, true), 11, false); }},
+        {"programme", [](F& f, HRPTITEM g) { return f.AddChannel(g, 10, true); }, WatchGroupToday},
+        {"episode", [](F& f, HRPTITEM g) { return f.AddChannel(f.AddChannel(g, 10, true), 11, false); }, WatchGroupToday},
         {"episode under a catalogue of value 2",
-         [](F& f, HRPTITEM g) { return f.AddChannel(f.AddCatalogue(f.AddChannel(g, 10, true), 2), 11, false); }},
-        {"catalogue of value 5", [](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true), 5); }},
+         [](F& f, HRPTITEM g) { return f.AddChannel(f.AddCatalogue(f.AddChannel(g, 10, true), 2), 11, false); },
+         WatchGroupToday},
+        {"catalogue of value 5", [](F& f, HRPTITEM g) { return f.AddCatalogue(f.AddChannel(g, 10, true), 5); },
+         WatchGroupToday},
+        // It stands for itself there, and is kept and found again by its own collection flag.
+        {"programme to watch", [](F& f, HRPTITEM g) { return f.AddChannel(g, 10, true); }, WatchGroupUnWatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Model().DeleteAllItems();
         InstalledFavorites()->Clear();
-        HRPTITEM row = c.build(*this, AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today"));
+        HRPTITEM row = c.build(*this, AddKindRow(RPTI_ROOT, c.group, L"Group"));
         ASSERT_NE(nullptr, row);
         Select({row});
         PlayListMenuEntries entries;
