@@ -496,7 +496,7 @@ LRESULT CPlayListWnd::OnPrePaintRow(int, NMHDR* header, BOOL& handled) {
     const int depth = record->rowBk.rowItem->level;
     const bool selected = (state & RPTIS_SELECTED) != 0;
     if (selected || ((state & RPTIS_EXPANDED) && depth == 2)) {
-        if (!StretchImage(canvas, Style().GetImage(kPlImageItemSelectBackground, 0), rect)) {
+        if (!Style().DrawStretched(canvas, kPlImageItemSelectBackground, 0, rect)) {
             FillRect(canvas, rect, selected ? Style().GetColor(kPlColorItemBg, 2) : Style().GetColor(kPlColorItemExpandBg, 0));
         }
     } else if (state & RPTIS_HOT) {

@@ -53,6 +53,7 @@ void CPlayListStyle::SetDefaults() noexcept {
 }
 
 void CPlayListStyle::DropPictures() noexcept {
+    m_stretched.Clear();
     for (StatePictures& pictures : m_images)
         for (auto& picture : pictures) picture.reset();
     for (auto& table : m_treeBox)
@@ -170,6 +171,10 @@ CxImage* CPlayListStyle::GetImage(PlayListImage key, int state) noexcept {
     if (!m_imagesLoaded[key]) LoadPictures(key);
     if (CxImage* picture = m_images[key][state].get()) return picture;
     return m_images[key][0].get();
+}
+
+bool CPlayListStyle::DrawStretched(CGfxCanvas* canvas, PlayListImage key, int state, const RECT& rect) noexcept {
+    return m_stretched.Draw(canvas, GetImage(key, state), rect);
 }
 
 CxImage* CPlayListStyle::GetTreeBoxImage(int level, int state, bool expanded) noexcept {

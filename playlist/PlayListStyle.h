@@ -11,7 +11,9 @@
 #include "graphics/CxImage.h"
 #include "graphics/GfxFont.h"
 #include "playlist/PlayListSkinConfig.h"
+#include "playlist/PlayListStretchedPictures.h"
 
+class CGfxCanvas;
 class TiXmlElement;
 
 // The display name of the cloud list's root folder.
@@ -71,6 +73,9 @@ public:
     CxImage* GetImage(PlayListImage key, int state) noexcept;
     CxImage* GetLoadingImage() noexcept { return GetImage(kPlImageLoading, 0); }
     CxImage* GetLoadingTVImage() noexcept { return GetImage(kPlImageLoadingTV, 0); }
+    // The picture of GetImage stretched over rect, from a copy kept at that size until the next
+    // load; false when there is no picture that loads.
+    bool DrawStretched(CGfxCanvas* canvas, PlayListImage key, int state, const RECT& rect) noexcept;
     // The expand or collapse box of a row level (levels past 4 take level 4's); the state's own
     // name or else the level's normal one. Null when there is none or it does not load; a failed
     // load is remembered until the next skin load, so painting does not ask the skin again.
@@ -107,4 +112,5 @@ private:
     std::unique_ptr<CxImage> m_treeBox[2][kPlayListTreeBoxLevels][kPlayListStateCount];  // [expanded][level - 1][state]
     bool m_treeBoxFailed[2][kPlayListTreeBoxLevels][kPlayListStateCount];  // tried and failed since the last load
     UniqueGfxFont m_fonts[kPlFontCount];
+    CPlayListStretchedPictures m_stretched;  // copies of m_images at drawn sizes, dropped with them
 };

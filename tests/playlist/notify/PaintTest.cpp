@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GfxCanvas.h"
+#include "graphics/GfxDraw.h"
 #include "tests/playlist/notify/NotifyFixture.h"
 
 namespace playlist_tests {
@@ -53,6 +54,11 @@ protected:
     Pixels PaintRow(HRPTITEM row, UINT state, int depth, const RECT& rect, LRESULT* answer = nullptr) {
         CGfxCanvas canvas;
         EXPECT_TRUE(canvas.Create(kCanvasWidth, kCanvasHeight));
+        const LRESULT result = SendRowBackground(canvas, row, state, depth, rect);
+        if (answer) *answer = result;
+        return Picture(canvas);
+    }
+    LRESULT SendRowBackground(CGfxCanvas& canvas, HRPTITEM row, UINT state, int depth, const RECT& rect) {
         RPTITEM item;
         item.row = Model().GetItemIndex(row);
         item.state = state | RPTIS_OWNERDRAW;
@@ -66,9 +72,7 @@ protected:
         record.rowBk.right = rect.right;
         record.rowBk.bottom = rect.bottom;
         record.rowBk.rowItem = &item;
-        const LRESULT result = Send(record.hdr, RPTN_DRAWROWBK);
-        if (answer) *answer = result;
-        return Picture(canvas);
+        return Send(record.hdr, RPTN_DRAWROWBK);
     }
     Pixels Picture(const CGfxCanvas& canvas) {
         const std::wstring path = m_out.File(L"row.png");
@@ -161,6 +165,67 @@ TEST_F(RowBackgrounds, PageRowsOfTheLiveListCoverTheView) {
         EXPECT_EQ(c.centre, At(p, cx, cy)) << "the picture at its own size in the middle";
         EXPECT_EQ(c.centre == kUnpainted ? kUnpainted : c.fill, At(p, cx + 12, cy));
     }
+}
+
+// The selection picture is kept ready at each row size it was stretched to: what a row shows
+// is what stretching the picture over it gives, pixel for pixel, over what was there, for
+// rows of different sizes painted in turn.
+TEST_F(RowBackgrounds, TheSelectPictureKeptAtRowSizesShowsAsStretched) {
+    // Distinct pixels, one of them half transparent, so a copy of another size, a shifted
+    // copy or a copy blended twice shows.
+    graphics_tests::Pixels picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.argb = {0xFFAA0000, 0xFF00AA00, 0x800000AA, 0xFF101010, 0xFFF0F0F0, 0xFF808000};
+    ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(L"select.png"), picture, L"image/png"));
+    LoadStyle(true);
+    CxImage* select = m_wnd->Style().GetImage(kPlImageItemSelectBackground, 0);
+    ASSERT_TRUE(select && select->IsValid());
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), Record(3, L"three", true), group, RPTI_LAST, 0);
+    ASSERT_NE(nullptr, row);
+    constexpr DWORD kUnder = 0xFF336699;
+    constexpr int kMargin = 1;  // the rows' side margins
+    const RECT wide{0, 100, 300, 127};
+    const RECT tall{0, 200, 250, 260};
+    for (const RECT& rect : {wide, tall, wide, tall}) {
+        SCOPED_TRACE(rect.bottom - rect.top);
+        CGfxCanvas painted, expected;
+        ASSERT_TRUE(painted.Create(kCanvasWidth, kCanvasHeight));
+        ASSERT_TRUE(expected.Create(kCanvasWidth, kCanvasHeight));
+        RectF all{0, 0, static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight)};
+        const GfxColor under = kUnder;
+        CanvasFillRect(painted.Handle(), &all, &under, 1);
+        CanvasFillRect(expected.Handle(), &all, &under, 1);
+        SendRowBackground(painted, row, RPTIS_SELECTED, 1, rect);
+        const RECT inner{rect.left + kMargin, rect.top, rect.right - kMargin, rect.bottom};
+        const RECT source{0, 0, select->GetWidth(), select->GetHeight()};
+        ASSERT_TRUE(CanvasDrawImage(expected.Handle(), select->GetImage(), &inner, &source, kDrawImageStretch));
+        const Pixels got = Picture(painted);
+        const Pixels want = Picture(expected);
+        ASSERT_EQ(want.argb.size(), got.argb.size());
+        int differing = 0;
+        for (size_t i = 0; i < want.argb.size(); ++i) differing += want.argb[i] != got.argb[i];
+        EXPECT_EQ(0, differing);
+        EXPECT_NE(kUnder, At(got, 150, rect.top + 1)) << "the picture was drawn";
+    }
+}
+
+// A skin load drops what the previous skin's picture left ready: the new picture shows at
+// the size the old one was kept at.
+TEST_F(RowBackgrounds, ASkinLoadShowsTheNewSelectPicture) {
+    HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
+    HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), Record(3, L"three", true), group, RPTI_LAST, 0);
+    ASSERT_NE(nullptr, row);
+    const RECT rect{0, 100, 300, 127};
+    LoadStyle(true);
+    EXPECT_EQ(kSelectPicture, At(PaintRow(row, RPTIS_SELECTED, 1, rect), 150, 113));
+    // The second skin's picture has the same size and another colour.
+    constexpr DWORD kSecondPicture = 0xFF0000AA;
+    WritePicture(L"select2.png", 4, 4, kSecondPicture);
+    const std::string xml = "<playlist><images><itemSelectBackground normal=\"select2.png\"/></images></playlist>";
+    ASSERT_TRUE(m_wnd->Style().LoadText(xml.c_str()));
+    EXPECT_EQ(kSecondPicture, At(PaintRow(row, RPTIS_SELECTED, 1, rect), 150, 113));
 }
 
 TEST_F(RowBackgrounds, ThePinnedRowCastsItsShadowPicture) {
