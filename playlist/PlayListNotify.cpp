@@ -94,10 +94,11 @@ RECT CPlayListWnd::GetDrawRect(const RECT& cell, int depth) noexcept {
 RECT CPlayListWnd::ClipToRows(const RECT& cell) noexcept {
     // The one column follows the panel's width, and the vertical bar comes and goes with the
     // rows: what lies under the bar is cut off at the control's client edge, not hidden.
+    // The control's rows area is its client area as its last layout found it.
     RECT rect = cell;
-    RECT client{};
     if (CReportCtrl3* ctrl = GetReportCtrl()) {
-        if (::GetClientRect(ctrl->m_hWnd, &client) && client.right > 0 && rect.right > client.right) rect.right = client.right;
+        const LONG right = ctrl->Model().GetRowsArea().right;
+        if (right > 0 && rect.right > right) rect.right = right;
     }
     return rect;
 }
