@@ -79,6 +79,17 @@ BOOL CSkinImageCache::GetComponentPath(wchar_t* buffer) noexcept {
     return TRUE;
 }
 
+std::wstring SkinCommonFolder(const std::wstring& skinFolder) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    size_t end = skinFolder.size();
+    while (end > 0 && separator(skinFolder[end - 1])) --end;
+    const size_t cut = skinFolder.find_last_of(L"\\/", end == 0 ? 0 : end - 1);
+    if (end == 0 || cut == std::wstring::npos) return std::wstring();
+    size_t parentEnd = cut;
+    while (parentEnd > 0 && separator(skinFolder[parentEnd - 1])) --parentEnd;
+    return skinFolder.substr(0, parentEnd) + L"\\common";
+}
+
 BOOL CSkinImageCache::SetFoldersFromCurrentSkin() noexcept {
     CComPtr<ISkinManager> manager;
     CComPtr<ISkin> skin;
@@ -89,8 +100,8 @@ BOOL CSkinImageCache::SetFoldersFromCurrentSkin() noexcept {
     try {
         const std::wstring path(folder, folder.Length());
         SetSkinPath(path.c_str());
-        const size_t slash = path.find_last_of(L'\\');
-        if (slash != std::wstring::npos) SetCommonPath((path.substr(0, slash) + L"\\common").c_str());
+        const std::wstring common = SkinCommonFolder(path);
+        if (!common.empty()) SetCommonPath(common.c_str());
         return TRUE;
     } catch (...) {
         return FALSE;

@@ -11,6 +11,10 @@
 
 class imgContainer;
 
+// The folder every skin shares: "common" beside the skin folder (in the skin folder's parent),
+// with or without a separator at the skin folder's end; empty for a folder without a parent.
+std::wstring SkinCommonFolder(const std::wstring& skinFolder);
+
 class CSkinImageCache {
 public:
     // The one cache, made on first use; null only when memory runs out.

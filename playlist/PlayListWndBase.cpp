@@ -17,7 +17,6 @@
 namespace {
 
 constexpr wchar_t kComponentFolder[] = L"playlist";
-constexpr wchar_t kCommonFolder[] = L"common";
 
 bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 
@@ -41,11 +40,7 @@ PlayListSkinFolders MakePlayListSkinFolders(const std::wstring& skinFolder) {
     if (end == 0) return folders;
     const std::wstring skin = skinFolder.substr(0, end);
     folders.component = skin + L'\\' + kComponentFolder;
-    const size_t cut = skin.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) return folders;
-    size_t parentEnd = cut;
-    while (parentEnd > 0 && IsSeparator(skin[parentEnd - 1])) --parentEnd;
-    folders.common = skin.substr(0, parentEnd) + L'\\' + kCommonFolder;
+    folders.common = SkinCommonFolder(skin);
     return folders;
 }
 

@@ -262,6 +262,40 @@ public:
     std::vector<UINT> delays;  // timer delay after each change
 };
 
+TEST(SkinFolders, TheCommonFolderLiesBesideTheSkinFolder) {
+    struct Case {
+        const wchar_t* skin;
+        const wchar_t* common;
+    };
+    const Case cases[] = {
+        {L"C:\\app\\skins\\default", L"C:\\app\\skins\\common"},
+        {L"C:\\app\\skins\\default\\", L"C:\\app\\skins\\common"},
+        {L"C:/app/skins/default//", L"C:/app/skins\\common"},
+        {L"default", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.skin)));
+        EXPECT_EQ(std::wstring(c.common), SkinCommonFolder(c.skin));
+    }
+}
+
+TEST_F(SkinImages, TheCurrentSkinsCommonFolderIsFoundWithATrailingSeparatorToo) {
+    CSkinImageCache* cache = CSkinImageCache::GetInstance();
+    ASSERT_NE(nullptr, cache);
+    wchar_t skinBefore[MAX_PATH] = L"", commonBefore[MAX_PATH] = L"";
+    const BOOL hadSkin = cache->GetSkinPath(skinBefore);
+    const BOOL hadCommon = cache->GetCommonPath(commonBefore);
+    const std::wstring skin = m_skin.path();
+    ASSERT_EQ(S_OK, host_standins::RegisterSkinManager((skin + L"\\").c_str()));
+    ASSERT_TRUE(cache->SetFoldersFromCurrentSkin());
+    wchar_t common[MAX_PATH] = L"";
+    EXPECT_TRUE(cache->GetCommonPath(common));
+    EXPECT_EQ(skin.substr(0, skin.find_last_of(L'\\')) + L"\\common", std::wstring(common));
+    if (hadSkin) cache->SetSkinPath(skinBefore);
+    if (hadCommon) cache->SetCommonPath(commonBefore);
+}
+
 TEST_F(SkinImages, ContainerPlaysItsLoopsAndStopsOnTheLastFrame) {
     CSkinImageCache* cache = CSkinImageCache::GetInstance();
     ASSERT_NE(nullptr, cache);
