@@ -113,6 +113,44 @@ TEST_F(PanelOnScreen, HoveredARowShowsItsToolbarAndNothingElseChanges) {
     DestroyPanel(panel);
 }
 
+// A frame of the toolbar's slide repaints only the strip the toolbar covers: after each frame
+// the display shows what a whole repaint of the rows shows, pixel for pixel.
+TEST_F(PanelOnScreen, EachFrameOfTheSlideShowsWhatAWholeRepaintShows) {
+    Panel panel = MakePanel(kPanelRect);
+    ASSERT_TRUE(panel.ctrl());
+    ShowList(kRecent, kByWatchDate);
+    CReportModel& model = panel.ctrl()->Model();
+    const HRPTITEM group = FirstParentRow(panel);
+    ASSERT_NE(nullptr, group);
+    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    ASSERT_NE(nullptr, row);
+    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
+    ASSERT_TRUE(Settled());
+    model.EnsureVisible(model.GetItemIndex(row), FALSE);
+    ShownAsPainted(panel, L"playlist-screen-before-slide");
+    const RECT r = RowRect(panel, row);
+    // The mouse on the row's title, clear of the toolbar.
+    MouseAt(*panel.ctrl(), {r.left + 60, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return panel.object->GetHoverRow() == row; }, 3000));
+    // The test makes the frames itself, one at a time.
+    KillTimer(panel.hwnd, CPlayListWnd::kTimerSlide);
+    const int width = panel.object->Style().itemToolBar_width();
+    int frames = 0;
+    while (panel.object->GetSlideOffset() < width && frames < 50) {
+        const int before = panel.object->GetSlideOffset();
+        SendMessageW(panel.hwnd, WM_TIMER, CPlayListWnd::kTimerSlide, 0);
+        ASSERT_GT(panel.object->GetSlideOffset(), before);
+        const RECT strip = panel.object->GetSlideFrameRect();
+        EXPECT_LT(strip.left, r.right - before) << "the strip reaches past where the toolbar was";
+        SCOPED_TRACE(testing::Message() << "frame " << ++frames << " at " << panel.object->GetSlideOffset());
+        ShownAsPainted(panel, L"playlist-screen-slide-frame");
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(width, panel.object->GetSlideOffset());
+    ParkMouse();
+    DestroyPanel(panel);
+}
+
 TEST_F(PanelOnScreen, ScrolledByTheWheelTheRowsMoveAndTheDisplayFollows) {
     // A short panel, so the rows run past its bottom.
     const RECT shortRect{kPanelRect.left, kPanelRect.top, kPanelRect.right, kPanelRect.top + 90};
