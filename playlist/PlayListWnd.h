@@ -331,6 +331,9 @@ public:
     // Starts (done false) or ends the row's loading mark; false when the row is gone.
     bool SetRowLoading(HRPTITEM row, bool done) noexcept;
     void DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept;
+    // The episode list the channel manager holds for a programme row, or, when it holds none
+    // yet, null after asking for it with the row remembered to be played once it is in.
+    CComPtr<INodeCollection> EpisodesOrAsk(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* programme) noexcept;
     bool ReverseChildren(CReportCtrl3* ctrl, HRPTITEM row, bool grandchildren) noexcept;
     // True when the row had to be scrolled into view.
     bool EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
