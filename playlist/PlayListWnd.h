@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/QrcodePicture.h"
 #include "host/ContractId.h"
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
@@ -708,7 +709,7 @@ private:
 
     CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
     long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
-    CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    CQrcodePicture m_qrcodeFile;     // the QR picture handed out last; deleted with the window
     HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
                             IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
     HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,
