@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <map>
-#include <new>
 
 #include "host/ContractId.h"
 #include "platform/ComBSTR.h"
