@@ -8,6 +8,7 @@
 #include "bench/PlayListPaintBench.h"
 
 #include <oleauto.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -140,16 +141,23 @@ void FillPage(CPlayListWnd* playlist, DATE now) {
     AddGuide(ctrl, now);
 }
 
-// The same texts, one plain row each.
+// The same texts, one plain row each, each row as high as the playlist's: the same page, so
+// both sides cover the same pixels.
 void FillPlain(CReportCtrl3& plain, CReportCtrl3* from) {
     CReportModel& model = from->Model();
+    int lowest = kMaxRowHeight;
+    for (int i = 0; i < model.GetItemCount(); ++i) lowest = std::min(lowest, model.GetFullRowHeight(i));
+    if (lowest > 0 && lowest < kMaxRowHeight) plain.Model().SetItemHeight(lowest);
     for (int i = 0; i < model.GetItemCount(); ++i) {
         const std::wstring text = model.GetItemText(i, 0);
         RPTITEM item;
         item.mask = RPTIF_TEXT;
         item.subitem = 0;
         item.text = const_cast<LPWSTR>(text.c_str());
-        plain.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1);
+        const HRPTITEM row = plain.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1);
+        const int index = plain.Model().GetItemIndex(row);
+        const int extra = model.GetFullRowHeight(i) - plain.Model().GetFullRowHeight(index);
+        if (extra > 0) plain.Model().SetItemExtraHeight(index, extra);
     }
 }
 
@@ -218,8 +226,9 @@ bool RunPlayListPaintBenches(HWND frame) {
     CReportCtrl3* ctrl = playlist->GetReportCtrl();
     FillPlain(plain, ctrl);
     const int rows = ctrl->Model().GetCountPerPage(true);
-    std::printf("page of %d rows of every kind (%d in view), %d paints per sample\n", ctrl->Model().GetItemCount(), rows,
-                kPaintsPerSample);
+    std::printf("page of %d rows of every kind (%d in view), %d paints per sample; rows %d px in all, plain rows %d px\n",
+                ctrl->Model().GetItemCount(), rows, kPaintsPerSample, ctrl->Model().GetTotalRowsHeight(),
+                plain.Model().GetTotalRowsHeight());
 
     HWND page = ctrl->m_hWnd;
     const RECT all{0, 0, kWidth, kHeight};
