@@ -116,9 +116,8 @@ void CReportModel::SelectAll() noexcept {
     // round trips to the owner. Owners hear of it through RPTN_SELCOUNT. The selection list
     // ends in display order, and the focus stays where it was.
     const int classBefore = m_selection.CountClass();
-    SqueezeRows();
     m_selection.Clear();
-    for (int position = 0; position < m_shown.Count(); ++position) m_selection.Add(m_shown.IndexAt(position));
+    m_shown.ForEachRowSlot([this](int rowSlot) { m_selection.AddRowSlot(rowSlot); });
     InvalidateRows(0, m_shown.Count() - 1, FALSE);
     m_sink->UpdateNow();
     NotifySelCount(classBefore, m_selection.CountClass());

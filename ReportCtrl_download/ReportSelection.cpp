@@ -20,14 +20,14 @@ void CReportSelection::PopRow() noexcept {
 }
 
 bool CReportSelection::Add(int row) noexcept {
-    return AddSlot(m_rowSlots->Select(row));
+    return AddRowSlot(m_rowSlots->Select(row));
 }
 
 bool CReportSelection::Remove(int row) noexcept {
     return m_count > 0 && RemoveSlot(m_rowSlots->Select(row));
 }
 
-bool CReportSelection::AddSlot(int slot) noexcept {
+bool CReportSelection::AddRowSlot(int slot) noexcept {
     if (slot < 0 || static_cast<size_t>(slot) >= m_next.size() || Listed(slot)) return false;
     m_prev[static_cast<size_t>(slot)] = m_tail;
     m_next[static_cast<size_t>(slot)] = kEnd;
@@ -107,5 +107,5 @@ void CReportSelection::Squeeze() noexcept {
     }
     for (int slot = m_head; slot != kEnd; slot = m_next[static_cast<size_t>(slot)]) order.push_back(m_rowSlots->Rank(slot));
     Reset(newCount);
-    for (int slot : order) AddSlot(slot);
+    for (int slot : order) AddRowSlot(slot);
 }

@@ -25,6 +25,8 @@ public:
     // Appends the row (item index) to the list; false when it is already in it.
     bool Add(int row) noexcept;
     bool Remove(int row) noexcept;
+    // Add by the row's slot in the store, for walks that have it already.
+    bool AddRowSlot(int slot) noexcept;
     void Clear() noexcept;
     // Drops every row, keeping room for rowCount row slots.
     void Reset(int rowCount) noexcept;
@@ -50,7 +52,6 @@ private:
         return slot >= 0 && static_cast<size_t>(slot) < m_next.size() && m_next[static_cast<size_t>(slot)] != kOut;
     }
     int IndexOf(int slot) const noexcept { return slot >= 0 ? m_rowSlots->Rank(slot) : -2; }
-    bool AddSlot(int slot) noexcept;
     bool RemoveSlot(int slot) noexcept;
 
     const CSlotRanks* m_rowSlots;  // the row store's slots; borrowed

@@ -59,6 +59,13 @@ public:
     void RemoveRows(const std::vector<int>& rowSlots) noexcept;
     // The item indices of positions low to high put in a new order (same set of rows).
     void Reorder(int low, const std::vector<int>& indices) noexcept;
+    // Visits the row slots in display order.
+    template <class Visit>
+    void ForEachRowSlot(Visit&& visit) const {
+        for (size_t d = 0; d < m_indices.size(); ++d) {
+            if (m_display.IsLive(static_cast<int>(d))) visit(m_indices[d]);
+        }
+    }
     // Closes the holes among the display slots. With renumberRows the row slots become the item
     // indices they stand for now, as they are once the store closes its own holes.
     void Squeeze(bool renumberRows) noexcept;

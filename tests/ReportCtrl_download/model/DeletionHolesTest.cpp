@@ -260,6 +260,11 @@ TEST(ReportDeletionHoles, EveryAnswerAfterEachStepIsARebuiltModels) {
              {"a row from the middle", [](CReportModel& m) { Delete(m, 5); }},
              {"a row two further on", [](CReportModel& m) { Delete(m, 7); }},
              {"a row inserted between the holes", [](CReportModel& m) { Add(m, 200, RPTI_ROOT, ByParam(m, 6)); }},
+             {"everything selected across the holes", [](CReportModel& m) { m.SelectAll(); }},
+             {"the selection narrowed again", [](CReportModel& m) {
+                  m.ClearSelection(FALSE);
+                  for (int p : {30, 10, 20, 25}) Select(m, p);
+              }},
              {"a selected row, the anchor's", [](CReportModel& m) { Delete(m, 20); }},
              {"rows inserted first and last", [](CReportModel& m) {
                   Add(m, 201, RPTI_ROOT, RPTI_FIRST);
