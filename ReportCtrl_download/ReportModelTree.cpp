@@ -476,9 +476,7 @@ HRPTITEM CReportModel::FindItemByKey(UINT key) const noexcept {
 }
 
 int CReportModel::FindIndexByKey(UINT key) const noexcept {
-    for (int position = 0; position < m_shown.Count(); ++position) {
-        const int row = m_shown.IndexAt(position);
-        if (m_rows[row].key == key) return row;
-    }
-    return RPT_NOROW;
+    // By slot: no item index is worked out but the one found.
+    const int slot = m_shown.FindRowSlot([&](int rowSlot) { return m_rows.AtSlot(rowSlot).key == key; });
+    return slot >= 0 ? m_rows.RowOfSlot(slot) : RPT_NOROW;
 }

@@ -56,6 +56,7 @@ public:
     int SlotOf(int row) const noexcept { return m_ranks.Select(row); }
     int RowOfSlot(int slot) const noexcept { return m_ranks.IsLive(slot) ? m_ranks.Rank(slot) : -2; }
     ReportRow& AtSlot(int slot) noexcept { return m_rows[static_cast<size_t>(slot)]; }
+    const ReportRow& AtSlot(int slot) const noexcept { return m_rows[static_cast<size_t>(slot)]; }
 
     // A new row at the end with `columns` empty cells; its item index. Throws std::bad_alloc.
     int Append(int columns);

@@ -66,6 +66,14 @@ public:
             if (m_display.IsLive(static_cast<int>(d))) visit(m_indices[d]);
         }
     }
+    // The first row slot in display order that `test` accepts, -1 none.
+    template <class Test>
+    int FindRowSlot(Test&& test) const {
+        for (size_t d = 0; d < m_indices.size(); ++d) {
+            if (m_display.IsLive(static_cast<int>(d)) && test(m_indices[d])) return m_indices[d];
+        }
+        return -1;
+    }
     // Closes the holes among the display slots. With renumberRows the row slots become the item
     // indices they stand for now, as they are once the store closes its own holes.
     void Squeeze(bool renumberRows) noexcept;

@@ -89,11 +89,20 @@ void Configure(CReportModel& model) {
     model.SetProperty(RPTP_ITEMHEIGHT, 20);
 }
 
+void SetKey(CReportModel& model, int row, UINT key) {
+    RPTITEM fields;
+    fields.mask = RPTIF_KEY;
+    fields.row = row;
+    fields.key = key;
+    EXPECT_TRUE(model.SetItem(&fields));
+}
+
 HRPTITEM Add(CReportModel& model, LPARAM param, HRPTITEM parent = RPTI_ROOT, HRPTITEM after = RPTI_LAST) {
     const std::wstring text = L"r" + std::to_wstring((param * 37) % 101);
     const HRPTITEM item = AddRow(model, parent, text.c_str(), param, after);
     // Rows of different heights, so that positions and pixels disagree once rows move.
     model.SetItemExtraHeight(model.GetItemIndex(item), static_cast<int>(param % 3) * 4);
+    SetKey(model, model.GetItemIndex(item), static_cast<UINT>(param) + 1);
     return item;
 }
 
@@ -128,6 +137,7 @@ std::unique_ptr<CReportModel> Rebuild(CReportModel& from) {
             to->InsertItem(&fields, parent ? made[static_cast<size_t>(from.GetItemIndex(parent))] : RPTI_ROOT, after);
         EXPECT_EQ(row, to->GetItemIndex(made[static_cast<size_t>(row)]));
         to->SetItemExtraHeight(row, from.GetItemExtraHeight(row));
+        SetKey(*to, row, from.GetItemKey(row));
     }
     for (int row = 0; row < count; ++row) {
         if (from.IsItemExpanded(row)) to->Expand(made[static_cast<size_t>(row)], 1, FALSE);
@@ -166,8 +176,7 @@ Answers Ask(CReportModel& model) {
                  model.GetHotRow(),
                  model.GetScrollPixelPos(SB_VERT),
                  model.GetScrollPos(SB_VERT),
-                 model.GetSelectedCount(),
-                 model.FindIndexByKey(0)};
+                 model.GetSelectedCount()};
     int top = 0;
     for (int position = 0; position < model.GetShownCount(); ++position) {
         const int row = model.PositionToIndex(position);
@@ -189,7 +198,8 @@ Answers Ask(CReportModel& model) {
                                      IndexOf(model, model.GetNextItem(item, RPTGN_NEXT)),
                                      IndexOf(model, model.GetNextItem(item, RPTGN_PREVIOUS)),
                                      IndexOf(model, model.GetNextItem(item, RPTGN_CHILD)),
-                                     model.GetChildCount(item, TRUE), model.GetVisibleChildCount(item, TRUE)});
+                                     model.GetChildCount(item, TRUE), model.GetVisibleChildCount(item, TRUE),
+                                     model.FindIndexByKey(model.GetItemKey(row))});
     }
     a.selection = model.GetSelectionList();
     a.selection.push_back(-100);
