@@ -218,8 +218,8 @@ bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
 }
 
 void CReportModel::SqueezeIfDue() noexcept {
-    // An eighth of holes: the pass that closes them costs about what the deletions that made
-    // them saved, and no lookup crosses more than a few of them.
+    // At an eighth of holes the pass that closes them costs a few row moves per deletion that
+    // made them, and a list that only shrinks keeps its memory in step with its rows.
     if (m_rows.Holes() * 8 > m_rows.Slots() || m_shown.Holes() * 8 > m_shown.Slots()) SqueezeRows();
 }
 

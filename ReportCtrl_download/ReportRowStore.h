@@ -52,8 +52,7 @@ public:
     int Slots() const noexcept { return m_ranks.Slots(); }
     int Holes() const noexcept { return m_ranks.Holes(); }
     const CSlotRanks& Ranks() const noexcept { return m_ranks; }
-    // The slot of an item index, -1 for none; the item index of a row's slot.
-    int SlotOf(int row) const noexcept { return m_ranks.Select(row); }
+    // The item index of a row's slot, -2 for a hole.
     int RowOfSlot(int slot) const noexcept { return m_ranks.IsLive(slot) ? m_ranks.Rank(slot) : -2; }
     ReportRow& AtSlot(int slot) noexcept { return m_rows[static_cast<size_t>(slot)]; }
     const ReportRow& AtSlot(int slot) const noexcept { return m_rows[static_cast<size_t>(slot)]; }
