@@ -8,34 +8,57 @@ int CReportRowStore::Append(int columns) {
     ReportRow row;
     CReportCells::FillEmptyCells(row.cells, columns);
     m_rows.push_back(std::move(row));
+    try {
+        m_ranks.Append();
+    } catch (...) {
+        m_rows.pop_back();
+        throw;
+    }
     return Count() - 1;
 }
 
-void CReportRowStore::Remove(const std::vector<int>& gone) noexcept {
-    if (gone.empty()) return;
-    size_t out = static_cast<size_t>(gone.front());
-    size_t next = 0;
-    for (size_t in = out; in < m_rows.size(); ++in) {
-        if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
-            ++next;
-            continue;
-        }
-        m_rows[out++] = std::move(m_rows[in]);
+void CReportRowStore::PopBack() noexcept {
+    if (m_rows.empty()) return;
+    m_rows.pop_back();
+    m_ranks.PopBack();
+}
+
+void CReportRowStore::Remove(const std::vector<int>& slots) noexcept {
+    for (int slot : slots) {
+        if (!m_ranks.IsLive(slot)) continue;
+        m_rows[static_cast<size_t>(slot)] = ReportRow();  // the hole keeps no cells
+        m_ranks.Free(slot);
+    }
+}
+
+void CReportRowStore::Squeeze() noexcept {
+    if (m_ranks.Holes() == 0) return;
+    size_t out = 0;
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (!m_ranks.IsLive(static_cast<int>(slot))) continue;
+        if (out != slot) m_rows[out] = std::move(m_rows[slot]);
+        ++out;
     }
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(out), m_rows.end());
+    m_ranks.Reset(static_cast<int>(out));
 }
 
 void CReportRowStore::Clear() noexcept {
     std::vector<ReportRow>().swap(m_rows);
+    m_ranks.Reset(0);
 }
 
 void CReportRowStore::InsertColumn(int column) {
     // Reserve every row first so that a failed allocation leaves no row with a cell too many.
     m_band.cells.reserve(m_band.cells.size() + 1);
-    for (ReportRow& row : m_rows) row.cells.reserve(row.cells.size() + 1);
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (m_ranks.IsLive(static_cast<int>(slot))) m_rows[slot].cells.reserve(m_rows[slot].cells.size() + 1);
+    }
     CReportCells::WriteCell(m_band.cells, std::min(column, static_cast<int>(m_band.cells.size())), -1, -1, -1, -1,
                             nullptr);
-    for (ReportRow& row : m_rows) {
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (!m_ranks.IsLive(static_cast<int>(slot))) continue;  // a hole keeps no cells
+        ReportRow& row = m_rows[slot];
         CReportCells::WriteCell(row.cells, std::min(column, static_cast<int>(row.cells.size())), -1, -1, -1, -1,
                                 nullptr);
     }
@@ -43,7 +66,9 @@ void CReportRowStore::InsertColumn(int column) {
 
 void CReportRowStore::RemoveColumn(int column) noexcept {
     CReportCells::RemoveCell(m_band.cells, column);
-    for (ReportRow& row : m_rows) CReportCells::RemoveCell(row.cells, column);
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (m_ranks.IsLive(static_cast<int>(slot))) CReportCells::RemoveCell(m_rows[slot].cells, column);
+    }
 }
 
 void CReportRowStore::ReadFields(const ReportRow& row, RPTITEM* item) noexcept {
