@@ -14,7 +14,7 @@ struct ReportNode {
     int lastChild = -1;    // slot, -1 none
     int next = -1;         // next sibling's slot, -1 none
     int prev = -1;         // previous sibling's slot, -1 none
-    int index = -2;        // item index of the row, -2 before the row exists
+    int index = -2;        // the row's slot in the row store (its item index is the slot's rank), -2 before the row exists
     int spanSubitem = -1;  // >= 0: a span row showing this subitem across the row; sorting uses it
     int level = 0;         // 0 the root, 1 its children
     UINT flags = 0;        // owner bits

@@ -19,7 +19,10 @@ std::wstring NumberText(int value) {
 }  // namespace
 
 CReportModel::CReportModel(IReportModelSink* sink)
-    : m_sink(sink ? sink : NullSink()), m_wheelLines(ReadWheelScrollLines()) {}
+    : m_sink(sink ? sink : NullSink()),
+      m_shown(&m_rows.Ranks()),
+      m_selection(&m_rows.Ranks()),
+      m_wheelLines(ReadWheelScrollLines()) {}
 
 void CReportModel::SetSink(IReportModelSink* sink) noexcept {
     m_sink = sink ? sink : NullSink();
@@ -66,6 +69,7 @@ void CReportModel::SetItemHeight(int height) noexcept {
 
 void CReportModel::ApplyHeights() noexcept {
     if (!IsRedrawOn()) return;
+    SqueezeRows();
     m_shown.ReloadHeights([this](int row) { return GetFullRowHeight(row); });
     SyncVerticalAfterRebuild();
 }

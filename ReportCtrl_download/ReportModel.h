@@ -4,7 +4,7 @@
 // client area it is told the size of. It runs without a window: everything it needs from one
 // goes out through IReportModelSink, which the control window implements.
 //
-// Rows are named by item index (their place in the row array), shown rows by display position,
+// Rows are named by item index (their rank in the row store), shown rows by display position,
 // tree items by handle; -2 means no row and -1 the band row. Bad arguments and failed
 // allocations give a failure result and a log line; only the calls that return a string or a
 // list (GetItemText, FormatText, GetSelectionList) can throw std::bad_alloc to their caller.
@@ -301,7 +301,14 @@ private:
     bool IsTree() const noexcept { return (m_style & (RPTS_TREE | RPTS_EDITTREE)) != 0; }
     bool CanEditTree() const noexcept { return (m_style & RPTS_EDITTREE) != 0; }
     int SlotOfRow(int row) const noexcept;
-    int RowOfSlot(int slot) const noexcept { return slot > CReportItemTree::kRoot ? m_tree[slot].index : -2; }
+    // Item index of a tree item's row, -2 for the root.
+    int RowOfSlot(int slot) const noexcept {
+        return slot > CReportItemTree::kRoot ? m_rows.RowOfSlot(m_tree[slot].index) : -2;
+    }
+    // Closes the holes deletions left in the rows, the shown rows and the selection: linear, so
+    // done once they pass a share of the list (SqueezeIfDue) and before whole-list work.
+    void SqueezeRows() noexcept;
+    void SqueezeIfDue() noexcept;
     // The row's state as owners see it: stored bits plus selection, focus and expansion.
     UINT StateOf(int row) const noexcept;
     LPARAM ParamOf(int row) const noexcept { return m_rows.IsRow(row) ? m_rows[row].lParam : 0; }

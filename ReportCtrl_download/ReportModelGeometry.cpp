@@ -626,9 +626,9 @@ int CReportModel::GetGroupHeadIndex(int position) const noexcept {
     const int slot = SlotOfRow(m_shown.IndexAt(position));
     if (slot <= 0) return RPT_NOROW;
     const int head = m_tree.SecondLevelAncestor(slot);
-    if (head != slot) return m_tree[head].index;
+    if (head != slot) return RowOfSlot(head);
     const ReportNode& node = m_tree[slot];
-    return node.firstChild != -1 && node.expanded ? node.index : RPT_NOROW;
+    return node.firstChild != -1 && node.expanded ? RowOfSlot(slot) : RPT_NOROW;
 }
 
 bool CReportModel::GetPinnedRow(int* head, int* top) const noexcept {

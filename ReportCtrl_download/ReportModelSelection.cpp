@@ -117,7 +117,7 @@ void CReportModel::SelectAll() noexcept {
     // ends in display order, and the focus stays where it was.
     const int classBefore = m_selection.CountClass();
     m_selection.Clear();
-    for (int position = 0; position < m_shown.Count(); ++position) m_selection.Add(m_shown.IndexAt(position));
+    m_shown.ForEachRowSlot([this](int rowSlot) { m_selection.AddRowSlot(rowSlot); });
     InvalidateRows(0, m_shown.Count() - 1, FALSE);
     m_sink->UpdateNow();
     NotifySelCount(classBefore, m_selection.CountClass());
@@ -153,7 +153,7 @@ int CReportModel::GetSelectedItems(int* rows, int capacity) const noexcept {
 
 HRPTITEM CReportModel::GetFirstSelectedTopItem() const noexcept {
     for (int child = m_tree[CReportItemTree::kRoot].firstChild; child != -1; child = m_tree[child].next) {
-        if (m_selection.Contains(m_tree[child].index)) return m_tree.HandleOf(child);
+        if (m_selection.Contains(RowOfSlot(child))) return m_tree.HandleOf(child);
     }
     return nullptr;
 }
@@ -162,7 +162,7 @@ HRPTITEM CReportModel::GetNextSelectedTopItem(HRPTITEM item) const noexcept {
     const int slot = m_tree.Resolve(item, false);
     if (slot < 0) return nullptr;
     for (int child = m_tree[slot].next; child != -1; child = m_tree[child].next) {
-        if (m_selection.Contains(m_tree[child].index)) return m_tree.HandleOf(child);
+        if (m_selection.Contains(RowOfSlot(child))) return m_tree.HandleOf(child);
     }
     return nullptr;
 }
@@ -221,7 +221,7 @@ ReportCell CReportModel::CellAt(int row, int subitem) const noexcept {
 void CReportModel::SortByCells(std::vector<int>& items, bool slots, int column, bool ascending) const {
     // Both directions ask whether one item is strictly below the other, so items that compare
     // equal keep their order whichever sign a callback gives equal rows.
-    auto rowOf = [&](int item) { return slots ? m_tree[item].index : item; };
+    auto rowOf = [&](int item) { return slots ? RowOfSlot(item) : item; };
     auto subitemOf = [&](int item) {
         return slots && m_tree[item].spanSubitem >= 0 ? m_tree[item].spanSubitem : column;
     };
@@ -255,6 +255,7 @@ void CReportModel::SortSiblings(int parent, int column, bool ascending) noexcept
 HRPTITEM CReportModel::SortChildren(int column, HRPTITEM parent, BOOL ascending, BOOL recursive) noexcept {
     const int top = m_tree.Resolve(parent, true);
     if (top < 0) return nullptr;
+    SqueezeRows();  // sorting is linear at least: owners' callbacks then get rows without holes to find
     SortSiblings(top, column, ascending != FALSE);
     if (recursive) {
         // Each list of siblings sorts on its own, so the order of the lists does not matter.
@@ -316,6 +317,7 @@ void CReportModel::SortPositions(int column, int low, int high, BOOL ascending) 
     low = std::max(low, 0);
     high = std::min(high, m_shown.Count() - 1);
     if (low >= high) return;
+    SqueezeRows();
     try {
         std::vector<int> rows;
         rows.reserve(static_cast<size_t>(high - low + 1));

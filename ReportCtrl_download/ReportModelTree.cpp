@@ -38,7 +38,7 @@ int CReportModel::SortedPlace(int parent, int slot, int column, bool ascending) 
     const int subitem = node.spanSubitem >= 0 ? node.spanSubitem : column;
     for (int child = m_tree[parent].firstChild; child != -1; child = m_tree[child].next) {
         const ReportNode& sibling = m_tree[child];
-        const int result = CompareItems(node.index, subitem, sibling.index,
+        const int result = CompareItems(RowOfSlot(slot), subitem, RowOfSlot(child),
                                         sibling.spanSubitem >= 0 ? sibling.spanSubitem : column);
         if (ascending ? result < 1 : result >= 0) return child;
     }
@@ -75,7 +75,7 @@ HRPTITEM CReportModel::InsertItem(const RPTITEM* item, HRPTITEM parent, HRPTITEM
         DebugTrace(L"[ReportCtrl] InsertItem: out of memory");
         return nullptr;
     }
-    m_tree[slot].index = row;
+    m_tree[slot].index = m_rows.Slots() - 1;
     m_tree[slot].spanSubitem = spanSubitem;
     m_rows[row].node = slot;
     if (place == kPlaceFirst) {
@@ -113,13 +113,13 @@ bool CReportModel::ShowInsertedRow(int slot) noexcept {
         // After the previous sibling's last shown descendant.
         int last = node.prev;
         while (m_tree[last].expanded && m_tree[last].lastChild != -1) last = m_tree[last].lastChild;
-        position = m_shown.PositionOf(m_tree[last].index) + 1;
+        position = m_shown.PositionOf(RowOfSlot(last)) + 1;
     } else if (node.parent != CReportItemTree::kRoot) {
-        position = m_shown.PositionOf(m_tree[node.parent].index) + 1;
+        position = m_shown.PositionOf(RowOfSlot(node.parent)) + 1;
     }
     if (position < 0 || position > m_shown.Count()) return false;  // the shown rows are not whole: rebuild
     try {
-        m_shown.Insert(position, node.index, GetFullRowHeight(node.index), m_rows.Count());
+        m_shown.Insert(position, node.index, GetFullRowHeight(RowOfSlot(slot)), m_rows.Slots());
     } catch (...) {
         return false;
     }
@@ -132,6 +132,7 @@ void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
         m_shown.Clear();
         return;
     }
+    SqueezeRows();  // the walk is linear anyway, and afterwards a row's slot is its item index
     try {
         std::vector<int> indices, heights;
         indices.reserve(static_cast<size_t>(m_rows.Count()));
@@ -140,10 +141,10 @@ void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
             ReportNode& node = m_tree[slot];
             if (expandTopLevel && node.parent == CReportItemTree::kRoot && node.firstChild != -1) node.expanded = true;
             indices.push_back(node.index);
-            heights.push_back(GetFullRowHeight(node.index));
+            heights.push_back(GetFullRowHeight(m_rows.RowOfSlot(node.index)));
             return node.expanded;
         });
-        m_shown.Assign(std::move(indices), std::move(heights), m_rows.Count());
+        m_shown.Assign(std::move(indices), std::move(heights), m_rows.Slots());
     } catch (...) {
         m_shown.Clear();
         DebugTrace(L"[ReportCtrl] shown rows not rebuilt: out of memory");
@@ -153,11 +154,12 @@ void CReportModel::RebuildRows(bool expandTopLevel) noexcept {
 
 bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
     const int rowCount = m_rows.Count();
-    std::vector<int> slots, gone;
+    std::vector<int> slots, gone, goneRows;
     try {
         m_tree.WalkPostOrder(topSlot, [&](int slot) { slots.push_back(slot); });
         if (includeTop) slots.push_back(topSlot);
         gone.reserve(slots.size());
+        goneRows.reserve(slots.size());
     } catch (...) {
         DebugTrace(L"[ReportCtrl] rows not deleted: out of memory");
         return true;
@@ -168,29 +170,33 @@ bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
 
     // Every row still exists while its owner hears of it.
     m_deleting = true;
-    for (int slot : slots) NoticeDeletion(m_tree[slot].index);
+    for (int slot : slots) NoticeDeletion(RowOfSlot(slot));
     m_deleting = false;
     if (m_clearOwed) {
         ClearAllRows();
         return false;
     }
 
-    for (int slot : slots) gone.push_back(m_tree[slot].index);
-    std::sort(gone.begin(), gone.end());
+    // Read after the notices: an owner's sort meanwhile may have closed the holes.
+    for (int slot : slots) {
+        gone.push_back(m_tree[slot].index);
+        goneRows.push_back(RowOfSlot(slot));
+    }
+    std::sort(goneRows.begin(), goneRows.end());
     // New item index of a row: lowered by the deleted rows below it, -2 for a deleted one;
     // -1 and -2 stay what they are.
     auto remap = [&](int row) {
         if (row < 0 || row >= rowCount) return row;
-        const auto at = std::lower_bound(gone.begin(), gone.end(), row);
-        return at != gone.end() && *at == row ? RPT_NOROW : row - static_cast<int>(at - gone.begin());
+        const auto at = std::lower_bound(goneRows.begin(), goneRows.end(), row);
+        return at != goneRows.end() && *at == row ? RPT_NOROW : row - static_cast<int>(at - goneRows.begin());
     };
 
     if (includeTop) m_tree.Unlink(topSlot);
     else m_tree[topSlot].firstChild = m_tree[topSlot].lastChild = -1;
     for (int slot : slots) m_tree.Free(slot);
-    // Only the rows after the first deleted one move, and only they are renumbered.
+    // The rows leave holes: nothing after them moves or is renumbered, their item indices being
+    // ranks.
     m_rows.Remove(gone);
-    for (int row = gone.front(); row < m_rows.Count(); ++row) m_tree[m_rows[row].node].index = row;
     m_selection.RemoveRows(gone);
     m_hotRow = remap(m_hotRow);
     m_focusRow = remap(m_focusRow);
@@ -198,7 +204,8 @@ bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
 
     if (IsRedrawOn()) {
         // The rows left are shown as before, less the deleted ones: no walk of the tree.
-        m_shown.RemoveRows(gone, m_rows.Count());
+        m_shown.RemoveRows(gone);
+        SqueezeIfDue();
         SyncVerticalAfterRebuild();
     } else {
         RebuildRows(false);
@@ -208,6 +215,23 @@ bool CReportModel::DeleteRows(int topSlot, bool includeTop) noexcept {
     m_sink->RowCountChanged();
     NotifySelCount(classBefore, m_selection.CountClass());
     return true;
+}
+
+void CReportModel::SqueezeIfDue() noexcept {
+    // At an eighth of holes the pass that closes them costs a few row moves per deletion that
+    // made them, and a list that only shrinks keeps its memory in step with its rows.
+    if (m_rows.Holes() * 8 > m_rows.Slots() || m_shown.Holes() * 8 > m_shown.Slots()) SqueezeRows();
+}
+
+void CReportModel::SqueezeRows() noexcept {
+    if (m_rows.Holes() == 0 && m_shown.Holes() == 0) return;
+    // What keeps row slots takes the item indices they stand for while the store still has
+    // its holes to rank them by.
+    m_shown.Squeeze(true);
+    m_selection.Squeeze();
+    if (m_rows.Holes() == 0) return;
+    m_rows.Squeeze();
+    for (int row = 0; row < m_rows.Count(); ++row) m_tree[m_rows[row].node].index = row;
 }
 
 BOOL CReportModel::DeleteItem(HRPTITEM item, BOOL childrenOnly) noexcept {
@@ -234,7 +258,7 @@ BOOL CReportModel::DeleteItem(HRPTITEM item, BOOL childrenOnly) noexcept {
         else focusNext = m_tree[slot].parent != CReportItemTree::kRoot ? m_tree[slot].parent : -1;
     }
     if (!DeleteRows(slot, includeTop)) return TRUE;
-    SetFocusRow(focusNext > 0 ? m_tree[focusNext].index : (focusSlot > 0 ? RPT_NOROW : m_focusRow));
+    SetFocusRow(focusNext > 0 ? RowOfSlot(focusNext) : (focusSlot > 0 ? RPT_NOROW : m_focusRow));
     return TRUE;
 }
 
@@ -249,7 +273,7 @@ void CReportModel::NoticeEveryDeletion() noexcept {
     if (!IsTree()) {
         for (int row = 0; row < m_rows.Count(); ++row) NoticeDeletion(row);
     } else {
-        m_tree.WalkPostOrder(CReportItemTree::kRoot, [&](int slot) { NoticeDeletion(m_tree[slot].index); });
+        m_tree.WalkPostOrder(CReportItemTree::kRoot, [&](int slot) { NoticeDeletion(RowOfSlot(slot)); });
     }
 }
 
@@ -262,6 +286,7 @@ BOOL CReportModel::DeleteAllItems() noexcept {
         NoticeEveryDeletion();
         return TRUE;
     }
+    SqueezeRows();  // every row is told by item index: without holes that costs nothing
     m_deleting = true;
     NoticeEveryDeletion();
     m_deleting = false;
@@ -296,7 +321,7 @@ int CReportModel::VisibleAncestor(int slot) const noexcept {
 
 void CReportModel::DeselectDescendants(int slot) noexcept {
     m_tree.WalkPreOrder(slot, [&](int child) {
-        m_selection.Remove(m_tree[child].index);
+        m_selection.Remove(RowOfSlot(child));
         return true;
     });
 }
@@ -315,7 +340,7 @@ BOOL CReportModel::Expand(HRPTITEM item, int code, BOOL notify) noexcept {
     default: return FALSE;
     }
     if (expand == current) return FALSE;
-    const int row = m_tree[slot].index;
+    const int row = RowOfSlot(slot);
     const int span = m_tree[slot].spanSubitem;
     if (expand && notify && NotifyRow(RPTN_ITEMEXPANDING, row, span, 0) != 0) return FALSE;
 
@@ -331,7 +356,7 @@ BOOL CReportModel::Expand(HRPTITEM item, int code, BOOL notify) noexcept {
         // The row at the top stays there; when it went under a collapsed item, that item takes its place.
         int topPosition = m_shown.PositionOf(topRow);
         if (topPosition < 0) {
-            topPosition = m_shown.PositionOf(m_tree[VisibleAncestor(m_rows[topRow].node)].index);
+            topPosition = m_shown.PositionOf(RowOfSlot(VisibleAncestor(m_rows[topRow].node)));
             hidden = 0;
         }
         if (topPosition >= 0) SetScrollPixelPos(SB_VERT, m_shown.PixelOf(topPosition) + hidden);
@@ -339,7 +364,7 @@ BOOL CReportModel::Expand(HRPTITEM item, int code, BOOL notify) noexcept {
     const int focusSlot = SlotOfRow(m_focusRow);
     if (focusSlot > 0) {
         const int visible = VisibleAncestor(focusSlot);
-        SetFocusRow(m_tree[visible].index);
+        SetFocusRow(RowOfSlot(visible));
         DeselectDescendants(visible);
     }
     if (!expand) DeselectDescendants(slot);
@@ -353,7 +378,7 @@ BOOL CReportModel::ExpandToItem(HRPTITEM item) noexcept {
     for (int p = m_tree[slot].parent; p > CReportItemTree::kRoot; p = m_tree[p].parent) {
         Expand(m_tree.HandleOf(p), 1, TRUE);
     }
-    const int position = m_shown.PositionOf(m_tree[slot].index);
+    const int position = m_shown.PositionOf(RowOfSlot(slot));
     if (position < 0) return FALSE;
     SetScrollPos(SB_VERT, position);
     return TRUE;
@@ -390,7 +415,7 @@ HRPTITEM CReportModel::GetItemHandle(int row) const noexcept {
 
 int CReportModel::GetItemIndex(HRPTITEM item) const noexcept {
     const int slot = m_tree.Resolve(item, true);
-    return slot < 0 ? RPT_NOROW : m_tree[slot].index;
+    return slot < 0 ? RPT_NOROW : RowOfSlot(slot);
 }
 
 int CReportModel::GetItemLevel(int row) const noexcept {
@@ -451,9 +476,7 @@ HRPTITEM CReportModel::FindItemByKey(UINT key) const noexcept {
 }
 
 int CReportModel::FindIndexByKey(UINT key) const noexcept {
-    for (int position = 0; position < m_shown.Count(); ++position) {
-        const int row = m_shown.IndexAt(position);
-        if (m_rows[row].key == key) return row;
-    }
-    return RPT_NOROW;
+    // By slot: no item index is worked out but the one found.
+    const int slot = m_shown.FindRowSlot([&](int rowSlot) { return m_rows.AtSlot(rowSlot).key == key; });
+    return slot >= 0 ? m_rows.RowOfSlot(slot) : RPT_NOROW;
 }

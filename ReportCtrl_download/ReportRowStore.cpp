@@ -9,25 +9,44 @@ int CReportRowStore::Append(int columns) {
     ReportRow row;
     CReportCells::FillEmptyCells(row.cells, columns);
     m_rows.push_back(std::move(row));
+    try {
+        m_ranks.Append();
+    } catch (...) {
+        m_rows.pop_back();
+        throw;
+    }
     return Count() - 1;
 }
 
-void CReportRowStore::Remove(const std::vector<int>& gone) noexcept {
-    if (gone.empty()) return;
-    size_t out = static_cast<size_t>(gone.front());
-    size_t next = 0;
-    for (size_t in = out; in < m_rows.size(); ++in) {
-        if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
-            ++next;
-            continue;
-        }
-        m_rows[out++] = std::move(m_rows[in]);
+void CReportRowStore::PopBack() noexcept {
+    if (m_rows.empty()) return;
+    m_rows.pop_back();
+    m_ranks.PopBack();
+}
+
+void CReportRowStore::Remove(const std::vector<int>& slots) noexcept {
+    for (int slot : slots) {
+        if (!m_ranks.IsLive(slot)) continue;
+        m_rows[static_cast<size_t>(slot)] = ReportRow();  // the hole keeps no cells
+        m_ranks.Free(slot);
+    }
+}
+
+void CReportRowStore::Squeeze() noexcept {
+    if (m_ranks.Holes() == 0) return;
+    size_t out = 0;
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (!m_ranks.IsLive(static_cast<int>(slot))) continue;
+        if (out != slot) m_rows[out] = std::move(m_rows[slot]);
+        ++out;
     }
     m_rows.erase(m_rows.begin() + static_cast<ptrdiff_t>(out), m_rows.end());
+    m_ranks.Reset(static_cast<int>(out));
 }
 
 void CReportRowStore::Clear() noexcept {
     std::vector<ReportRow>().swap(m_rows);
+    m_ranks.Reset(0);
 }
 
 bool CReportRowStore::InsertColumn(int column) {
@@ -35,14 +54,19 @@ bool CReportRowStore::InsertColumn(int column) {
     const ReportCell empty;
     // Where the new cell goes in a list of `count` cells: at the end when the id is past it.
     auto at = [&](size_t count) { return std::min(static_cast<size_t>(column), count); };
+    auto live = [&](size_t slot) { return m_ranks.IsLive(static_cast<int>(slot)); };  // a hole keeps no cells
     m_band.cells.Insert(at(m_band.cells.size()), empty);
     // A failed allocation takes the new cell out of the rows that have it, so no row is left
     // with a cell too many.
     size_t done = 0;
     try {
-        for (; done < m_rows.size(); ++done) m_rows[done].cells.Insert(at(m_rows[done].cells.size()), empty);
+        for (; done < m_rows.size(); ++done) {
+            if (live(done)) m_rows[done].cells.Insert(at(m_rows[done].cells.size()), empty);
+        }
     } catch (...) {
-        for (size_t i = 0; i < done; ++i) m_rows[i].cells.Erase(at(m_rows[i].cells.size() - 1));
+        for (size_t slot = 0; slot < done; ++slot) {
+            if (live(slot)) m_rows[slot].cells.Erase(at(m_rows[slot].cells.size() - 1));
+        }
         m_band.cells.Erase(at(m_band.cells.size() - 1));
         throw;
     }
@@ -51,7 +75,9 @@ bool CReportRowStore::InsertColumn(int column) {
 
 void CReportRowStore::RemoveColumn(int column) noexcept {
     CReportCells::RemoveCell(m_band.cells, column);
-    for (ReportRow& row : m_rows) CReportCells::RemoveCell(row.cells, column);
+    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+        if (m_ranks.IsLive(static_cast<int>(slot))) CReportCells::RemoveCell(m_rows[slot].cells, column);
+    }
 }
 
 void CReportRowStore::ReadFields(const ReportRow& row, RPTITEM* item) noexcept {

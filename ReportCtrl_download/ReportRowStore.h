@@ -1,13 +1,17 @@
 #pragma once
-// The row array: one record per item, the item index being its place here, plus the band
-// row's record. Rows hold only what the owner gave them; the selection, focus and expansion
-// bits of a row's state are the model's and are added when an item is read.
+// The row array: one record per item in a slot that stays its own while the row exists, plus the
+// band row's record. A deleted row leaves a hole, so that a deletion moves nothing; a row's item
+// index is the rank of its slot, and equals the slot until the first deletion. Holes are closed
+// in one pass (Squeeze) once they are worth it. Rows hold only what the owner gave them; the
+// selection, focus and expansion bits of a row's state are the model's and are added when an
+// item is read.
 #include <windows.h>
 #include <memory>
 #include <vector>
 
 #include "ReportCtrl_download/ReportCells.h"
 #include "ReportCtrl_download/ReportCtrlTypes.h"
+#include "ReportCtrl_download/ReportSlotRanks.h"
 
 // The fields few rows set: the row-colour index, the heights, a level of the row's own and the
 // number group (RPTIF_NUMBERS). They live apart from the row, and only once one of them is
@@ -47,20 +51,29 @@ constexpr int kReportTextMax = 255;
 
 class CReportRowStore {
 public:
-    int Count() const noexcept { return static_cast<int>(m_rows.size()); }
+    int Count() const noexcept { return m_ranks.Live(); }
     bool IsRow(int row) const noexcept { return row == RPT_BANDROW || (row >= 0 && row < Count()); }
     // Row -1 is the band row.
-    ReportRow& operator[](int row) noexcept { return row == RPT_BANDROW ? m_band : m_rows[static_cast<size_t>(row)]; }
-    const ReportRow& operator[](int row) const noexcept {
-        return row == RPT_BANDROW ? m_band : m_rows[static_cast<size_t>(row)];
-    }
+    ReportRow& operator[](int row) noexcept { return row == RPT_BANDROW ? m_band : m_rows[SlotIndex(row)]; }
+    const ReportRow& operator[](int row) const noexcept { return row == RPT_BANDROW ? m_band : m_rows[SlotIndex(row)]; }
 
-    // A new row at the end with `columns` empty cells; throws std::bad_alloc.
+    // Slots: rows and holes, in item order.
+    int Slots() const noexcept { return m_ranks.Slots(); }
+    int Holes() const noexcept { return m_ranks.Holes(); }
+    const CSlotRanks& Ranks() const noexcept { return m_ranks; }
+    // The item index of a row's slot, -2 for a hole.
+    int RowOfSlot(int slot) const noexcept { return m_ranks.IsLive(slot) ? m_ranks.Rank(slot) : -2; }
+    ReportRow& AtSlot(int slot) noexcept { return m_rows[static_cast<size_t>(slot)]; }
+    const ReportRow& AtSlot(int slot) const noexcept { return m_rows[static_cast<size_t>(slot)]; }
+
+    // A new row at the end with `columns` empty cells; its item index. Throws std::bad_alloc.
     int Append(int columns);
-    void PopBack() noexcept { m_rows.pop_back(); }
-    // Removes the rows `gone` (item indices in ascending order), moving only the rows after the
-    // first of them; survivors keep their order.
-    void Remove(const std::vector<int>& gone) noexcept;
+    void PopBack() noexcept;
+    // Removes the rows in `slots`: each leaves a hole, and every later row's item index drops by
+    // one per removed row before it without anything moving.
+    void Remove(const std::vector<int>& slots) noexcept;
+    // Closes the holes: every row moves to the slot of its item index.
+    void Squeeze() noexcept;
     void Clear() noexcept;
     // An empty cell at column id `column` in every row and in the band row; false when rows hold
     // as many cells as they can. Throws std::bad_alloc, leaving every row as it was.
@@ -78,6 +91,9 @@ public:
     static void ApplyCell(ReportRow& row, int subitem, const RPTITEM& item);
 
 private:
-    std::vector<ReportRow> m_rows;  // by item index
+    size_t SlotIndex(int row) const noexcept { return static_cast<size_t>(m_ranks.Holes() == 0 ? row : m_ranks.Select(row)); }
+
+    std::vector<ReportRow> m_rows;  // by slot; a hole's record is empty
+    CSlotRanks m_ranks;             // which slots hold rows
     ReportRow m_band;               // the band row (-1)
 };

@@ -14,40 +14,48 @@ void CReportSelection::AppendRow() {
 
 void CReportSelection::PopRow() noexcept {
     if (m_next.empty()) return;
-    Remove(static_cast<int>(m_next.size() - 1));
+    RemoveSlot(static_cast<int>(m_next.size() - 1));
     m_prev.pop_back();
     m_next.pop_back();
 }
 
 bool CReportSelection::Add(int row) noexcept {
-    if (row < 0 || static_cast<size_t>(row) >= m_next.size() || Contains(row)) return false;
-    m_prev[static_cast<size_t>(row)] = m_tail;
-    m_next[static_cast<size_t>(row)] = kEnd;
-    if (m_tail != kEnd) m_next[static_cast<size_t>(m_tail)] = row;
-    else m_head = row;
-    m_tail = row;
+    return AddRowSlot(m_rowSlots->Select(row));
+}
+
+bool CReportSelection::Remove(int row) noexcept {
+    return m_count > 0 && RemoveSlot(m_rowSlots->Select(row));
+}
+
+bool CReportSelection::AddRowSlot(int slot) noexcept {
+    if (slot < 0 || static_cast<size_t>(slot) >= m_next.size() || Listed(slot)) return false;
+    m_prev[static_cast<size_t>(slot)] = m_tail;
+    m_next[static_cast<size_t>(slot)] = kEnd;
+    if (m_tail != kEnd) m_next[static_cast<size_t>(m_tail)] = slot;
+    else m_head = slot;
+    m_tail = slot;
     ++m_count;
     return true;
 }
 
-bool CReportSelection::Remove(int row) noexcept {
-    if (!Contains(row)) return false;
-    const int prev = m_prev[static_cast<size_t>(row)];
-    const int next = m_next[static_cast<size_t>(row)];
+bool CReportSelection::RemoveSlot(int slot) noexcept {
+    if (!Listed(slot)) return false;
+    const int prev = m_prev[static_cast<size_t>(slot)];
+    const int next = m_next[static_cast<size_t>(slot)];
     if (prev != kEnd) m_next[static_cast<size_t>(prev)] = next;
     else m_head = next;
     if (next != kEnd) m_prev[static_cast<size_t>(next)] = prev;
     else m_tail = prev;
-    m_prev[static_cast<size_t>(row)] = m_next[static_cast<size_t>(row)] = kOut;
+    m_prev[static_cast<size_t>(slot)] = m_next[static_cast<size_t>(slot)] = kOut;
     --m_count;
     return true;
 }
 
 void CReportSelection::Clear() noexcept {
-    for (int row = m_head; row != kEnd;) {
-        const int next = m_next[static_cast<size_t>(row)];
-        m_prev[static_cast<size_t>(row)] = m_next[static_cast<size_t>(row)] = kOut;
-        row = next;
+    for (int slot = m_head; slot != kEnd;) {
+        const int next = m_next[static_cast<size_t>(slot)];
+        m_prev[static_cast<size_t>(slot)] = m_next[static_cast<size_t>(slot)] = kOut;
+        slot = next;
     }
     m_head = m_tail = kEnd;
     m_count = 0;
@@ -63,21 +71,33 @@ void CReportSelection::Reset(int rowCount) noexcept {
 }
 
 int CReportSelection::Next(int row) const noexcept {
-    return Contains(row) ? m_next[static_cast<size_t>(row)] : kEnd;
+    const int slot = m_rowSlots->Select(row);
+    return Listed(slot) ? IndexOf(m_next[static_cast<size_t>(slot)]) : kEnd;
 }
 
 int CReportSelection::NextInRowOrder(int row) const noexcept {
     if (m_count == 0) return -2;
-    for (size_t r = static_cast<size_t>(std::max(row + 1, 0)); r < m_next.size(); ++r) {
-        if (m_next[r] != kOut) return static_cast<int>(r);
+    int from = 0;
+    if (row >= 0) {
+        const int slot = m_rowSlots->Select(row);
+        if (slot < 0) return -2;
+        from = slot + 1;
+    }
+    for (size_t s = static_cast<size_t>(from); s < m_next.size(); ++s) {
+        if (m_next[s] != kOut) return IndexOf(static_cast<int>(s));
     }
     return -2;
 }
 
-void CReportSelection::RemoveRows(const std::vector<int>& gone) noexcept {
-    if (gone.empty()) return;
-    const int newCount = static_cast<int>(m_next.size() - std::min(m_next.size(), gone.size()));
-    // The survivors of the list in order, under their new numbers.
+void CReportSelection::RemoveRows(const std::vector<int>& rowSlots) noexcept {
+    if (m_count == 0) return;
+    for (int slot : rowSlots) RemoveSlot(slot);
+}
+
+void CReportSelection::Squeeze() noexcept {
+    if (m_rowSlots->Holes() == 0) return;
+    const int newCount = m_rowSlots->Live();
+    // The list in order, under the slots the rows get.
     std::vector<int> order;
     try {
         order.reserve(static_cast<size_t>(m_count));
@@ -85,28 +105,7 @@ void CReportSelection::RemoveRows(const std::vector<int>& gone) noexcept {
         Reset(newCount);
         return;
     }
-    for (int row = m_head; row != kEnd; row = m_next[static_cast<size_t>(row)]) {
-        const auto at = std::lower_bound(gone.begin(), gone.end(), row);
-        if (at == gone.end() || *at != row) order.push_back(row - static_cast<int>(at - gone.begin()));
-    }
-    // The entries of the removed rows go; every other entry moves down with its row.
-    const auto drop = [&](std::vector<int>& links) {
-        size_t out = static_cast<size_t>(gone.front());
-        size_t next = 0;
-        for (size_t in = out; in < links.size(); ++in) {
-            if (next < gone.size() && in == static_cast<size_t>(gone[next])) {
-                ++next;
-                continue;
-            }
-            links[out++] = links[in];
-        }
-        links.resize(out);
-    };
-    drop(m_prev);
-    drop(m_next);
-    // Link again: the listed rows' entries still hold old numbers.
-    for (int row : order) m_prev[static_cast<size_t>(row)] = m_next[static_cast<size_t>(row)] = kOut;
-    m_head = m_tail = kEnd;
-    m_count = 0;
-    for (int row : order) Add(row);
+    for (int slot = m_head; slot != kEnd; slot = m_next[static_cast<size_t>(slot)]) order.push_back(m_rowSlots->Rank(slot));
+    Reset(newCount);
+    for (int slot : order) AddRowSlot(slot);
 }

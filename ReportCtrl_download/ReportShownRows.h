@@ -1,9 +1,14 @@
 #pragma once
-// The shown rows: the item indices in display order, the way back from an item index to its
-// display position, and the rows' full heights in a Fenwick tree, so that converting between
-// pixels and positions costs O(log n) however long the list is.
+// The shown rows: the rows in display order, the way back from a row to its display position,
+// and the rows' full heights in a Fenwick tree, so that converting between pixels and positions
+// costs O(log n) however long the list is. Rows are kept by their slot in the row store and
+// entries by a display slot of their own: a row that goes leaves a hole of no height, so that a
+// deletion moves nothing; item indices and display positions are ranks of those slots. The
+// holes close in one pass (Squeeze) before work that is linear anyway.
 #include <windows.h>
 #include <vector>
+
+#include "ReportCtrl_download/ReportSlotRanks.h"
 
 // The tallest a row may be; the sums of heights are kept in 64 bits and answered up to
 // kMaxRowsExtent, so a client coordinate added to one stays an int.
@@ -12,38 +17,66 @@ constexpr int kMaxRowsExtent = 0x3FFFFFFF;
 
 class CReportShownRows {
 public:
-    int Count() const noexcept { return static_cast<int>(m_indices.size()); }
+    // rowSlots: the row store's slots, which turn row slots into item indices; borrowed, and
+    // outlives this.
+    explicit CReportShownRows(const CSlotRanks* rowSlots) noexcept : m_rowSlots(rowSlots) {}
+
+    int Count() const noexcept { return m_display.Live(); }
+    int Holes() const noexcept { return m_display.Holes(); }
+    int Slots() const noexcept { return m_display.Slots(); }
     // Item index at a display position, -2 outside.
     int IndexAt(int position) const noexcept;
     // Display position of an item index, -2 when the row is not shown.
     int PositionOf(int index) const noexcept;
-    int HeightAt(int position) const noexcept { return m_heights[static_cast<size_t>(position)]; }
+    int HeightAt(int position) const noexcept {
+        const int slot = m_display.Select(position);
+        return slot >= 0 ? m_heights[static_cast<size_t>(slot)] : 0;
+    }
     int Total() const noexcept;
-    int Largest() const noexcept { return m_largest; }
 
-    // Replaces the shown rows; heights[i] is the full height of indices[i] (each kept within 0
-    // and kMaxRowHeight, as by SetHeight and ReloadHeights); rowCount is the
-    // number of rows in the store. Throws std::bad_alloc, leaving the rows empty.
-    void Assign(std::vector<int> indices, std::vector<int> heights, int rowCount);
+    // Replaces the shown rows: row slots in display order; heights[i] is the full height of
+    // rowSlots[i] (each kept within 0 and kMaxRowHeight, as by SetHeight and ReloadHeights);
+    // slotCount is the number of slots in the store. Throws std::bad_alloc, leaving the rows
+    // empty.
+    void Assign(std::vector<int> rowSlots, std::vector<int> heights, int slotCount);
     void Clear() noexcept;
-    // Shows item index `index`, whose full height is `height`, at `position` (0 to Count()),
-    // the rows from there on moving down one place; rowCount is the number of rows in the store,
-    // the index among them. At the end this costs O(log n), elsewhere O(n). Throws
+    // Shows the row in store slot `rowSlot`, whose full height is `height`, at `position` (0 to
+    // Count()), the rows from there on moving down one place; slotCount is the number of slots in
+    // the store, the row's among them. At the end this costs O(log n), elsewhere O(n). Throws
     // std::bad_alloc, leaving the rows as they were.
-    void Insert(int position, int index, int height, int rowCount);
+    void Insert(int position, int rowSlot, int height, int slotCount);
     void SetHeight(int position, int height) noexcept;
-    // Re-reads every height (a base height or spacing changed).
+    // Re-reads every height (a base height or spacing changed); heightOf takes an item index.
     template <class HeightOf>
     void ReloadHeights(HeightOf&& heightOf) noexcept {
-        for (size_t p = 0; p < m_indices.size(); ++p) m_heights[p] = Bounded(heightOf(m_indices[p]));
+        for (size_t d = 0; d < m_indices.size(); ++d) {
+            m_heights[d] = m_display.IsLive(static_cast<int>(d)) ? Bounded(heightOf(m_rowSlots->Rank(m_indices[d]))) : 0;
+        }
         BuildSums();
     }
-    // The rows `gone` (item indices in ascending order) deleted from the store: they leave the
-    // shown rows, and every other index is lowered by the deleted indices below it, as the
-    // store renumbers its rows; rowCount is the store's new row count. One pass, no allocation.
-    void RemoveRows(const std::vector<int>& gone, int rowCount) noexcept;
-    // The indices of positions low to high put in a new order (same set of rows).
+    // The rows in store slots `rowSlots` deleted from the store: each leaves the shown rows as a
+    // hole; O(log n) a row, nothing moves.
+    void RemoveRows(const std::vector<int>& rowSlots) noexcept;
+    // The item indices of positions low to high put in a new order (same set of rows).
     void Reorder(int low, const std::vector<int>& indices) noexcept;
+    // Visits the row slots in display order.
+    template <class Visit>
+    void ForEachRowSlot(Visit&& visit) const {
+        for (size_t d = 0; d < m_indices.size(); ++d) {
+            if (m_display.IsLive(static_cast<int>(d))) visit(m_indices[d]);
+        }
+    }
+    // The first row slot in display order that `test` accepts, -1 none.
+    template <class Test>
+    int FindRowSlot(Test&& test) const {
+        for (size_t d = 0; d < m_indices.size(); ++d) {
+            if (m_display.IsLive(static_cast<int>(d)) && test(m_indices[d])) return m_indices[d];
+        }
+        return -1;
+    }
+    // Closes the holes among the display slots. With renumberRows the row slots become the item
+    // indices they stand for now, as they are once the store closes its own holes.
+    void Squeeze(bool renumberRows) noexcept;
 
     // Sum of the full heights of the positions before `position` (0 to Count()).
     int PixelOf(int position) const noexcept;
@@ -59,15 +92,17 @@ public:
 private:
     static int Bounded(int height) noexcept { return height < 0 ? 0 : height > kMaxRowHeight ? kMaxRowHeight : height; }
     void BuildSums() noexcept;
-    long long SumBefore(int position) const noexcept;
-    // Number of positions whose prefix sum stays below `pixels` (Fenwick descent).
+    // Sum of the heights of the display slots before `slot`.
+    long long SumBefore(int slot) const noexcept;
+    // Number of display slots whose prefix sum stays below `pixels` (Fenwick descent).
     int CountBelow(long long pixels) const noexcept;
 
-    std::vector<int> m_indices;     // item index per display position
-    std::vector<int> m_positionOf;  // display position per item index, -2 not shown
-    std::vector<int> m_heights;     // full height per display position
+    const CSlotRanks* m_rowSlots;   // the row store's slots; borrowed
+    CSlotRanks m_display;           // which display slots hold a row
+    std::vector<int> m_indices;     // row slot per display slot
+    std::vector<int> m_positionOf;  // display slot per row slot, -2 not shown
+    std::vector<int> m_heights;     // full height per display slot, 0 for a hole
     std::vector<long long> m_sums;  // Fenwick tree over m_heights
     long long m_total = 0;          // sum of m_heights
-    int m_largest = 0;              // largest of m_heights
-    int m_topBit = 0;               // highest power of two not above Count()
+    int m_topBit = 0;               // highest power of two not above Slots()
 };
