@@ -31,12 +31,10 @@ unsigned HeaderOf(const ReportCell& cell) noexcept {
     return header;
 }
 
-// Writes the record of `cell` at `at`; the text may overlap the destination.
+// Writes the record of `cell` at `at` and answers the unit after it. A text read from the record
+// being rewritten in place already lies where it goes, hence the move.
 wchar_t* WriteRecord(wchar_t* at, const ReportCell& cell) noexcept {
     const unsigned header = HeaderOf(cell);
-    const size_t length = header >> kLengthShift;
-    // The characters go first: they may sit where the numbers are about to be written.
-    wmemmove(at + 1 + 2 * NumbersIn(header), cell.text.data(), length);
     *at++ = static_cast<wchar_t>(header);
     auto put = [&](unsigned bit, int value) {
         if (!(header & bit)) return;
@@ -47,6 +45,8 @@ wchar_t* WriteRecord(wchar_t* at, const ReportCell& cell) noexcept {
     put(kValue2Bit, cell.value2);
     put(kCheckBit, cell.check);
     put(kValue1Bit, cell.value1);
+    const size_t length = header >> kLengthShift;
+    wmemmove(at, cell.text.data(), length);
     return at + length;
 }
 }  // namespace
