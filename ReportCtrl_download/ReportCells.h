@@ -1,68 +1,97 @@
 #pragma once
-// The per-cell fields of a row, one entry per column id. Each cell keeps its text as a string
-// of its own, so any text, separator characters included, reads back as it was written.
+// The cells of a row, one entry per column id, kept with their texts in one heap block. A list
+// of a million rows would otherwise pay a vector and a text block per cell, each with its own
+// heap header; here a cell stores a header word, the numbers that are set and its characters,
+// so three short texts cost a few dozen bytes. Any text, separator characters included, reads
+// back as it was written.
 #include <windows.h>
+#include <cstddef>
 #include <cwchar>
 #include <string>
 #include <utility>
-#include <vector>
 
-// A cell's text in one heap block: its length, the characters and a terminator. A list of a
-// million rows holds millions of these, so a cell pays one pointer for its text, not a string
-// object's 24 bytes; copying throws std::bad_alloc, moving never does.
-class ReportText {
+// A cell's text: characters and a count, not terminated. A view read from a list stays valid
+// until that list changes.
+class ReportTextView {
 public:
-    ReportText() noexcept = default;
-    ReportText(const ReportText& other) { assign(other.data(), other.size()); }
-    ReportText(ReportText&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
-    ReportText& operator=(const ReportText& other) {
-        if (this != &other) assign(other.data(), other.size());
-        return *this;
-    }
-    ReportText& operator=(ReportText&& other) noexcept {
-        std::swap(m_block, other.m_block);
-        return *this;
-    }
-    ~ReportText() { delete[] m_block; }
-
-    // Texts longer than 65,535 characters are cut there (the store cuts them far shorter).
-    void assign(const wchar_t* text, size_t length);
-    void assign(const wchar_t* text) { assign(text, text ? wcslen(text) : 0); }
-    void clear() noexcept {
-        delete[] m_block;
-        m_block = nullptr;
-    }
-    size_t size() const noexcept { return m_block ? m_block[0] : 0; }
-    bool empty() const noexcept { return size() == 0; }
-    // Terminated; an empty string when there is no text.
-    const wchar_t* data() const noexcept { return m_block ? m_block + 1 : L""; }
-    const wchar_t* c_str() const noexcept { return data(); }
-    std::wstring str() const { return std::wstring(data(), size()); }
+    ReportTextView() noexcept = default;
+    ReportTextView(const wchar_t* data, size_t size) noexcept : m_data(size ? data : L""), m_size(size) {}
+    size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    const wchar_t* data() const noexcept { return m_data; }
+    std::wstring str() const { return std::wstring(m_data, m_size); }
 
 private:
-    wchar_t* m_block = nullptr;  // [0] the length, then the characters and a terminator; null when empty
+    const wchar_t* m_data = L"";
+    size_t m_size = 0;
 };
 
+// One cell as read from a list or given to one.
 struct ReportCell {
     int image = -1;         // -1 none
     int value2 = -1;        // -1 none
     int check = -1;         // -1 no check box
     int value1 = -1;        // -1 none
-    ReportText text;
+    ReportTextView text;
     bool hasText = false;   // false: the cell has no text (distinct from an empty text)
 
     // A cell whose four numbers are -1 and that has no text holds nothing.
     bool IsEmpty() const noexcept { return image == -1 && value2 == -1 && check == -1 && value1 == -1 && !hasText; }
 };
 
-using ReportCellList = std::vector<ReportCell>;
+// The block is an array of 16-bit units: the entry count, then one record per entry. A record
+// is a header unit (bits 0-3: image, value2, check, value1 stored; bit 4: has a text; bits
+// 5-15: the text's length), each stored number in two units, then the characters. Reading
+// entry i walks the records before it, which is cheap for a row's handful of columns.
+class ReportCellList {
+public:
+    static constexpr size_t kMaxCells = 0xFFFF;
+    // Longer texts are cut here; the row store cuts them far shorter.
+    static constexpr size_t kMaxText = 0x7FF;
+
+    ReportCellList() noexcept = default;
+    ReportCellList(const ReportCellList&) = delete;
+    ReportCellList(ReportCellList&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    ReportCellList& operator=(const ReportCellList&) = delete;
+    ReportCellList& operator=(ReportCellList&& other) noexcept {
+        std::swap(m_block, other.m_block);
+        return *this;
+    }
+    ~ReportCellList() { delete[] m_block; }
+
+    size_t size() const noexcept { return m_block ? static_cast<size_t>(m_block[0]) : 0; }
+    // Entry `index` (below size()); its text views this list's block.
+    ReportCell operator[](size_t index) const noexcept;
+
+    // Writers leave the list as it was when they throw std::bad_alloc. The cell's text may view
+    // this list's own block.
+    // Inserts before entry `index` (at the end when it equals size()); false past the end or
+    // when the list holds kMaxCells entries.
+    bool Insert(size_t index, const ReportCell& cell);
+    // Replaces entry `index`, in place when its record keeps its length; false when there is none.
+    bool Replace(size_t index, const ReportCell& cell);
+    // Removes entry `index` in place, without allocating.
+    void Erase(size_t index) noexcept;
+    // `count` empty entries (at most kMaxCells).
+    void AssignEmpty(size_t count);
+    void clear() noexcept;
+
+private:
+    size_t OffsetOf(size_t index) const noexcept;  // first unit of entry `index`; the block's length at size()
+    // Builds a block of `count` entries: the records of this block's entries [0, cut), then
+    // `cell` when given, then those from `resume` on.
+    wchar_t* Rebuild(size_t count, size_t cut, const ReportCell* cell, size_t resume) const;
+
+    wchar_t* m_block = nullptr;  // null: no entries
+};
 
 // The cell operations of the row store. Writers may throw std::bad_alloc; the model calls
 // them inside its own barrier.
 class CReportCells {
 public:
     // Inserts a new entry before entry `subitem` (at the end when subitem equals the count);
-    // a null text means no text. False when there are fewer than `subitem` entries.
+    // a null text means no text. False when there are fewer than `subitem` entries or the list
+    // is full.
     static bool WriteCell(ReportCellList& cells, int subitem, int image, int value2, int check, int value1,
                           const wchar_t* text);
     // Removes entry `index`; false when there is none.

@@ -83,7 +83,11 @@ int CReportModel::InsertColumn(int id, const RPTCOLUMN* definition) noexcept {
     }
     const int at = std::min(std::max(id, 0), m_columns.Count());
     try {
-        m_rows.InsertColumn(at);
+        if (!m_rows.InsertColumn(at)) {
+            DebugTrace(L"[ReportCtrl] InsertColumn %d refused: rows hold %d cells at most", id,
+                       static_cast<int>(ReportCellList::kMaxCells));
+            return -1;
+        }
     } catch (...) {
         DebugTrace(L"[ReportCtrl] InsertColumn %d: out of memory", id);
         return -1;
@@ -243,7 +247,7 @@ int CReportModel::GetFullRowHeight(int row) const noexcept {
     const ReportRow& r = m_rows[row];
     // Summed in 64 bits: each part is an int the owner set, and their sum may not be one.
     const long long height = static_cast<long long>(m_props.itemHeight) + m_props.itemSpace +
-                             (m_props.rowExtraArea ? r.rowHeight : 0) + r.extraHeight;
+                             (m_props.rowExtraArea ? r.RowHeight() : 0) + r.ExtraHeight();
     return static_cast<int>(std::max<long long>(0, std::min<long long>(height, kMaxRowHeight)));
 }
 
@@ -352,11 +356,11 @@ BOOL CReportModel::SetItemExtraHeight(int row, int height) noexcept {
 }
 
 int CReportModel::GetItemRowHeight(int row) const noexcept {
-    return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].rowHeight : 0;
+    return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].RowHeight() : 0;
 }
 
 int CReportModel::GetItemExtraHeight(int row) const noexcept {
-    return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].extraHeight : 0;
+    return row > RPT_NOROW && m_rows.IsRow(row) ? m_rows[row].ExtraHeight() : 0;
 }
 
 int CReportModel::PositionToIndex(int position) const noexcept {

@@ -336,7 +336,7 @@ private:
     // Selection.
     bool ChangeRowSelection(int row, bool selected, bool notify) noexcept;
     void ApplySelection(int first, int last, bool select, bool keep, bool toggle, bool notify, bool moveFocus) noexcept;
-    const ReportCell& CellAt(int row, int subitem) const noexcept;
+    ReportCell CellAt(int row, int subitem) const noexcept;
     // Puts tree items (slots) or rows in the order of their cells in `column`; stable. Throws
     // std::bad_alloc.
     void SortByCells(std::vector<int>& items, bool slots, int column, bool ascending) const;

@@ -534,11 +534,11 @@ int CReportModel::HitTest(RPTHITTESTINFO* info) noexcept {
         rowRect.right = rowRect.left + m_columns.TotalWidth();
         const int base = m_props.itemHeight;
         const int slot = SlotOfRow(row);
-        if (row >= 0 && m_props.rowExtraArea && r.rowHeight != 0 && pt.y >= rowRect.top + base) {
+        if (row >= 0 && m_props.rowExtraArea && r.RowHeight() != 0 && pt.y >= rowRect.top + base) {
             info->flags = RPTHT_ONEXTRA;
             info->rect = RECT{rowRect.left, rowRect.top + base, rowRect.right, rowRect.top + DrawnHeight(row)};
         } else {
-            RECT cell{0, rowRect.top, 0, rowRect.top + static_cast<int>(std::min<long long>(static_cast<long long>(base) + std::max(r.extraHeight, 0), DrawnHeight(row)))};
+            RECT cell{0, rowRect.top, 0, rowRect.top + static_cast<int>(std::min<long long>(static_cast<long long>(base) + std::max(r.ExtraHeight(), 0), DrawnHeight(row)))};
             if (slot > 0 && m_tree[slot].spanSubitem >= 0) {
                 info->subitem = m_tree[slot].spanSubitem;
                 info->headerPos = 0;
@@ -614,7 +614,7 @@ BOOL CReportModel::MeasureCell(int row, int subitem, RECT* rect, BOOL textOnly) 
         if (cell.check >= 0) width += m_props.boxWidth + pad;
     }
     if (cell.hasText && !cell.text.empty()) {
-        width += m_sink->MeasureText(cell.text.c_str(), static_cast<int>(cell.text.size()), (r.state & RPTIS_BOLD) != 0) + pad;
+        width += m_sink->MeasureText(cell.text.data(), static_cast<int>(cell.text.size()), (r.state & RPTIS_BOLD) != 0) + pad;
     }
     rect->right = width;
     return TRUE;

@@ -213,9 +213,8 @@ int CReportModel::CompareItemData(const RPTITEM* item1, const RPTITEM* item2) co
                         hasText2, item2->text, hasText2 ? wcslen(item2->text) : 0, item2->check, item2->image);
 }
 
-const ReportCell& CReportModel::CellAt(int row, int subitem) const noexcept {
-    static const ReportCell kNone;
-    if (!m_rows.IsRow(row) || subitem < 0 || subitem >= m_columns.Count()) return kNone;
+ReportCell CReportModel::CellAt(int row, int subitem) const noexcept {
+    if (!m_rows.IsRow(row) || subitem < 0 || subitem >= m_columns.Count()) return ReportCell();
     return m_rows[row].cells[static_cast<size_t>(subitem)];
 }
 
@@ -234,11 +233,11 @@ void CReportModel::SortByCells(std::vector<int>& items, bool slots, int column, 
         return;
     }
     // The built-in order finds each cell once instead of at every comparison.
-    std::vector<std::pair<const ReportCell*, int>> keys;
+    std::vector<std::pair<ReportCell, int>> keys;
     keys.reserve(items.size());
-    for (int item : items) keys.emplace_back(&CellAt(rowOf(item), subitemOf(item)), item);
-    StableMergeSort(keys, [&](const std::pair<const ReportCell*, int>& left, const std::pair<const ReportCell*, int>& right) {
-        return ascending ? CompareCells(*right.first, *left.first) < 0 : CompareCells(*left.first, *right.first) < 0;
+    for (int item : items) keys.emplace_back(CellAt(rowOf(item), subitemOf(item)), item);
+    StableMergeSort(keys, [&](const std::pair<ReportCell, int>& left, const std::pair<ReportCell, int>& right) {
+        return ascending ? CompareCells(right.first, left.first) < 0 : CompareCells(left.first, right.first) < 0;
     });
     for (size_t i = 0; i < keys.size(); ++i) items[i] = keys[i].second;
 }

@@ -1,6 +1,7 @@
 #include "ReportCtrl_download/ReportRowStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
@@ -48,20 +49,28 @@ void CReportRowStore::Clear() noexcept {
     m_ranks.Reset(0);
 }
 
-void CReportRowStore::InsertColumn(int column) {
-    // Reserve every row first so that a failed allocation leaves no row with a cell too many.
-    m_band.cells.reserve(m_band.cells.size() + 1);
-    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
-        if (m_ranks.IsLive(static_cast<int>(slot))) m_rows[slot].cells.reserve(m_rows[slot].cells.size() + 1);
+bool CReportRowStore::InsertColumn(int column) {
+    if (m_band.cells.size() >= ReportCellList::kMaxCells) return false;
+    const ReportCell empty;
+    // Where the new cell goes in a list of `count` cells: at the end when the id is past it.
+    auto at = [&](size_t count) { return std::min(static_cast<size_t>(column), count); };
+    auto live = [&](size_t slot) { return m_ranks.IsLive(static_cast<int>(slot)); };  // a hole keeps no cells
+    m_band.cells.Insert(at(m_band.cells.size()), empty);
+    // A failed allocation takes the new cell out of the rows that have it, so no row is left
+    // with a cell too many.
+    size_t done = 0;
+    try {
+        for (; done < m_rows.size(); ++done) {
+            if (live(done)) m_rows[done].cells.Insert(at(m_rows[done].cells.size()), empty);
+        }
+    } catch (...) {
+        for (size_t slot = 0; slot < done; ++slot) {
+            if (live(slot)) m_rows[slot].cells.Erase(at(m_rows[slot].cells.size() - 1));
+        }
+        m_band.cells.Erase(at(m_band.cells.size() - 1));
+        throw;
     }
-    CReportCells::WriteCell(m_band.cells, std::min(column, static_cast<int>(m_band.cells.size())), -1, -1, -1, -1,
-                            nullptr);
-    for (size_t slot = 0; slot < m_rows.size(); ++slot) {
-        if (!m_ranks.IsLive(static_cast<int>(slot))) continue;  // a hole keeps no cells
-        ReportRow& row = m_rows[slot];
-        CReportCells::WriteCell(row.cells, std::min(column, static_cast<int>(row.cells.size())), -1, -1, -1, -1,
-                                nullptr);
-    }
+    return true;
 }
 
 void CReportRowStore::RemoveColumn(int column) noexcept {
@@ -72,56 +81,70 @@ void CReportRowStore::RemoveColumn(int column) noexcept {
 }
 
 void CReportRowStore::ReadFields(const ReportRow& row, RPTITEM* item) noexcept {
-    item->bkIndex = row.bkIndex;
-    item->rowHeight = row.rowHeight;
-    item->extraHeight = row.extraHeight;
-    item->level = row.level;
+    const ReportRowExtras& extras = row.Extras();
+    item->bkIndex = extras.bkIndex;
+    item->rowHeight = extras.rowHeight;
+    item->extraHeight = extras.extraHeight;
+    item->level = extras.level;
     item->state = row.state;
     item->lParam = row.lParam;
     item->key = row.key;
     item->flag = row.flag;
-    static const ReportRowNumbers kDefaults;
-    const ReportRowNumbers& numbers = row.numbers ? *row.numbers : kDefaults;
-    item->number1 = numbers.number1;
-    item->number2 = numbers.number2;
-    item->real1 = numbers.real1;
-    item->real2 = numbers.real2;
+    item->number1 = extras.number1;
+    item->number2 = extras.number2;
+    item->real1 = extras.real1;
+    item->real2 = extras.real2;
 }
+
+namespace {
+// Bit for bit, so that a written -0.0 reads back as such.
+bool SameReal(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+
+// Whether the masked extra fields of `item` hold anything but the defaults.
+bool NeedsExtras(const RPTITEM& item) noexcept {
+    static const ReportRowExtras kDefaults;
+    const UINT mask = item.mask;
+    return ((mask & RPTIF_BKINDEX) && item.bkIndex != kDefaults.bkIndex) ||
+           ((mask & RPTIF_ROWHEIGHT) && item.rowHeight != kDefaults.rowHeight) ||
+           ((mask & RPTIF_EXTRAHEIGHT) && item.extraHeight != kDefaults.extraHeight) ||
+           ((mask & RPTIF_LEVEL) && item.level != kDefaults.level) ||
+           ((mask & RPTIF_NUMBERS) && (item.number1 != kDefaults.number1 || item.number2 != kDefaults.number2 ||
+                                       !SameReal(item.real1, kDefaults.real1) || !SameReal(item.real2, kDefaults.real2)));
+}
+}  // namespace
 
 void CReportRowStore::ApplyFields(ReportRow& row, const RPTITEM& item) {
     const UINT mask = item.mask;
-    if ((mask & RPTIF_NUMBERS) && !row.numbers) row.numbers = std::make_unique<ReportRowNumbers>();
-    if (mask & RPTIF_BKINDEX) row.bkIndex = item.bkIndex;
-    if (mask & RPTIF_ROWHEIGHT) row.rowHeight = item.rowHeight;
-    if (mask & RPTIF_EXTRAHEIGHT) row.extraHeight = item.extraHeight;
-    if (mask & RPTIF_LEVEL) row.level = item.level;
+    // A row without extras keeps none while only defaults are written to them.
+    if (!row.extras && NeedsExtras(item)) row.extras = std::make_unique<ReportRowExtras>();
     if (mask & RPTIF_STATE) row.state = item.state & ~RPTIS_CONTROLBITS;
     if (mask & RPTIF_PARAM) row.lParam = item.lParam;
     if (mask & RPTIF_KEY) row.key = item.key;
     if (mask & RPTIF_FLAG) row.flag = item.flag;
+    ReportRowExtras* extras = row.extras.get();
+    if (!extras) return;
+    if (mask & RPTIF_BKINDEX) extras->bkIndex = item.bkIndex;
+    if (mask & RPTIF_ROWHEIGHT) extras->rowHeight = item.rowHeight;
+    if (mask & RPTIF_EXTRAHEIGHT) extras->extraHeight = item.extraHeight;
+    if (mask & RPTIF_LEVEL) extras->level = item.level;
     if (mask & RPTIF_NUMBERS) {
-        row.numbers->number1 = item.number1;
-        row.numbers->number2 = item.number2;
-        row.numbers->real1 = item.real1;
-        row.numbers->real2 = item.real2;
+        extras->number1 = item.number1;
+        extras->number2 = item.number2;
+        extras->real1 = item.real1;
+        extras->real2 = item.real2;
     }
 }
 
 void CReportRowStore::ApplyCell(ReportRow& row, int subitem, const RPTITEM& item) {
-    ReportCell& cell = row.cells[static_cast<size_t>(subitem)];
+    ReportCell cell = row.cells[static_cast<size_t>(subitem)];
     const UINT mask = item.mask;
     if (mask & RPTIF_TEXT) {
-        if (item.text) {
-            const size_t length = wcsnlen(item.text, kReportTextMax);
-            cell.text.assign(item.text, length);
-            cell.hasText = true;
-        } else {
-            cell.text.clear();
-            cell.hasText = false;
-        }
+        cell.hasText = item.text != nullptr;
+        cell.text = item.text ? ReportTextView(item.text, wcsnlen(item.text, kReportTextMax)) : ReportTextView();
     }
     if (mask & RPTIF_IMAGE) cell.image = item.image;
     if (mask & RPTIF_VALUE2) cell.value2 = item.value2;
     if (mask & RPTIF_CHECK) cell.check = item.check;
     if (mask & RPTIF_VALUE1) cell.value1 = item.value1;
+    row.cells.Replace(static_cast<size_t>(subitem), cell);
 }

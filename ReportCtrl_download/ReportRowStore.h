@@ -13,9 +13,14 @@
 #include "ReportCtrl_download/ReportCtrlTypes.h"
 #include "ReportCtrl_download/ReportSlotRanks.h"
 
-// A row's number group (RPTIF_NUMBERS). Few rows ever set it, so it lives apart from the row
-// and only once it is written.
-struct ReportRowNumbers {
+// The fields few rows set: the row-colour index, the heights, a level of the row's own and the
+// number group (RPTIF_NUMBERS). They live apart from the row, and only once one of them is
+// written with a value other than its default.
+struct ReportRowExtras {
+    int bkIndex = -1;       // row-colour table index, -1 none
+    int rowHeight = 0;      // variable height, counted with RPTP_ROWEXTRAAREA
+    int extraHeight = 0;    // height always added
+    int level = -1;         // tree level as last written; tree rows answer their node's level
     int number1 = 0;
     int number2 = 1;
     double real1 = 0.0;
@@ -24,17 +29,21 @@ struct ReportRowNumbers {
 
 struct ReportRow {
     ReportCellList cells;   // one entry per column id
-    int bkIndex = -1;       // row-colour table index, -1 none
-    int rowHeight = 0;      // variable height, counted with RPTP_ROWEXTRAAREA
-    int extraHeight = 0;    // height always added
-    int level = -1;         // tree level as last written; tree rows answer their node's level
+    std::unique_ptr<ReportRowExtras> extras;  // null: each of those fields at its default
     UINT state = 0;         // owner bits and BOLD/OWNERDRAW; never the control's bits
     LPARAM lParam = 0;
     UINT key = 0;
-    std::unique_ptr<ReportRowNumbers> numbers;  // null: the group's defaults
     int node = -1;          // slot of the row's tree item, -1 none
     BYTE flag = 0;
     bool deleteNoticed = false;  // its owner has had its RPTN_DELETEITEM
+
+    // The row's extra fields, the defaults when it has none.
+    const ReportRowExtras& Extras() const noexcept {
+        static const ReportRowExtras kDefaults;
+        return extras ? *extras : kDefaults;
+    }
+    int RowHeight() const noexcept { return extras ? extras->rowHeight : 0; }
+    int ExtraHeight() const noexcept { return extras ? extras->extraHeight : 0; }
 };
 
 // Texts longer than this are cut when written; reads go through buffers of one more.
@@ -66,15 +75,16 @@ public:
     // Closes the holes: every row moves to the slot of its item index.
     void Squeeze() noexcept;
     void Clear() noexcept;
-    // An empty cell at column id `column` in every row and in the band row; throws std::bad_alloc.
-    void InsertColumn(int column);
+    // An empty cell at column id `column` in every row and in the band row; false when rows hold
+    // as many cells as they can. Throws std::bad_alloc, leaving every row as it was.
+    bool InsertColumn(int column);
     // Takes the cell at column id `column` out of every row and the band row again.
     void RemoveColumn(int column) noexcept;
 
     // The row fields of `item` (all but the cells), and the row's own state bits.
     static void ReadFields(const ReportRow& row, RPTITEM* item) noexcept;
     // Applies the masked row fields of `item`; state keeps the control's bits out. Throws
-    // std::bad_alloc for a row's first number group, leaving the row as it was.
+    // std::bad_alloc for a row's first extra fields, leaving the row as it was.
     static void ApplyFields(ReportRow& row, const RPTITEM& item);
     // Applies the masked cell fields of `item` to cell `subitem`, keeping unmasked ones;
     // without RPTIF_TEXT the old text stays. Text is cut at kReportTextMax. Throws std::bad_alloc.

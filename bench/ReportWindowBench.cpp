@@ -275,6 +275,14 @@ RowMemory MeasureFill(int rows, Fill&& fill) {
     return memory;
 }
 
+void PrintMemory(int rows, const RowMemory& report, const RowMemory& list) {
+    std::printf("%-52s report %.0f B heap, %.0f B committed; list view %.0f B heap, %.0f B committed; "
+                "ratio %.3f heap, %.3f committed  goal <= 1\n",
+                (std::string("memory per row, ") + std::to_string(rows) + " rows").c_str(), report.heap,
+                report.committed, list.heap, list.committed, list.heap > 0 ? report.heap / list.heap : 0,
+                list.committed > 0 ? report.committed / list.committed : 0);
+}
+
 OperationTimes RunReport(HWND frame, const TextTable& texts, RowMemory* memory) {
     OperationTimes times;
     std::unique_ptr<CReportCtrl3> report = MakeEmptyReport(frame);
@@ -402,12 +410,21 @@ void RunOperations(HWND frame, int rows, int pairs) {
     std::snprintf(label, sizeof(label), "insert without an update, %d rows (window / model)", rows);
     bench::PrintRatio(label, RatioOf(column(report, &OperationTimes::insertNoUpdate), modelNoUpdate), "<= 1.3");
     g_reportDeleteOne.emplace_back(rows, column(report, &OperationTimes::deleteOne));
-    std::printf("%-52s report %.0f B heap, %.0f B committed; list view %.0f B heap, %.0f B committed; "
-                "ratio %.3f heap, %.3f committed  goal <= 1\n",
-                (std::string("memory per row, ") + std::to_string(rows) + " rows").c_str(), reportMemory.heap,
-                reportMemory.committed, listMemory.heap, listMemory.committed,
-                listMemory.heap > 0 ? reportMemory.heap / listMemory.heap : 0,
-                listMemory.committed > 0 ? reportMemory.committed / listMemory.committed : 0);
+    PrintMemory(rows, reportMemory, listMemory);
+}
+
+// Memory per row alone: one fill of each list inside an update, as the first pair measures it.
+void RunMemory(HWND frame, int rows) {
+    const TextTable texts(rows);
+    RowMemory reportMemory, listMemory;
+    if (std::unique_ptr<CReportCtrl3> report = MakeEmptyReport(frame)) {
+        reportMemory = MeasureFill(rows, [&] { FillModelTimed(report->Model(), texts, true); });
+    }
+    if (HWND list = MakeEmptyListView(frame)) {
+        listMemory = MeasureFill(rows, [&] { FillListViewTimed(list, texts, true); });
+        DestroyWindow(list);
+    }
+    PrintMemory(rows, reportMemory, listMemory);
 }
 
 // One row deleted from the middle of the largest list against one from the smallest.
@@ -562,11 +579,13 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured, also into a pipe
     // Sizes may be given on the command line (e.g. 1000 100000); the default is all three.
-    // --paint measures only painting, hit tests and scrolling.
+    // --paint measures only painting, hit tests and scrolling; --memory only memory per row.
     std::vector<int> sizes;
     bool paintOnly = false;
+    bool memoryOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--paint") paintOnly = true;
+        else if (std::string(argv[i]) == "--memory") memoryOnly = true;
         else sizes.push_back(std::max(1000, std::atoi(argv[i])));
     }
     if (sizes.empty()) sizes = {1000, 100000, 1000000};
@@ -575,10 +594,14 @@ int main(int argc, char** argv) {
     HWND frame = MakeFrame();
     std::printf("report control window against the list view, %dx%d, %d columns\n", kWidth, kHeight, kColumns);
     for (int rows : sizes) {
+        if (memoryOnly) {
+            RunMemory(frame, rows);
+            continue;
+        }
         if (!paintOnly) RunOperations(frame, rows, rows >= 1000000 ? 3 : kPairs);
         RunPaintAndScroll(frame, rows);
     }
-    if (!paintOnly) PrintDeleteGrowth();
+    if (!paintOnly && !memoryOnly) PrintDeleteGrowth();
     DestroyWindow(frame);
     return 0;
 }

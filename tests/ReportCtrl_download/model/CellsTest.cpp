@@ -1,7 +1,11 @@
 // Cells, row fields and properties of the report model.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/ReportCtrl_download/model/ReportFixture.h"
 #include "tests/support/TraceLines.h"
@@ -50,6 +54,305 @@ TEST(ReportCells, OperationsOnTheCellListFollowTheirEntryRules) {
     ASSERT_TRUE(CReportCells::ReplaceCell(cells, 2, -1, -1, -1, -1, L""));
     EXPECT_EQ(1, CReportCells::ParseCell(cells, 2, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &hasText));
     EXPECT_TRUE(hasText);
+}
+
+// What a cell should read back as, kept beside the list under test.
+struct ExpectedCell {
+    int image = -1, value2 = -1, check = -1, value1 = -1;
+    bool hasText = false;
+    std::wstring text;
+};
+
+ReportCell CellFrom(const ExpectedCell& e) {
+    ReportCell cell;
+    cell.image = e.image;
+    cell.value2 = e.value2;
+    cell.check = e.check;
+    cell.value1 = e.value1;
+    cell.hasText = e.hasText;
+    cell.text = ReportTextView(e.text.data(), e.text.size());
+    return cell;
+}
+
+void ExpectCells(const std::vector<ExpectedCell>& expected, const ReportCellList& cells) {
+    ASSERT_EQ(expected.size(), cells.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "entry " << i);
+        const ReportCell cell = cells[i];
+        EXPECT_EQ(expected[i].image, cell.image);
+        EXPECT_EQ(expected[i].value2, cell.value2);
+        EXPECT_EQ(expected[i].check, cell.check);
+        EXPECT_EQ(expected[i].value1, cell.value1);
+        EXPECT_EQ(expected[i].hasText, cell.hasText);
+        EXPECT_EQ(expected[i].text, cell.text.str());
+    }
+}
+
+// Characters that differ from their neighbours, so that a text moved by a unit reads wrong.
+std::wstring Pattern(size_t length, wchar_t first) {
+    std::wstring text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<wchar_t>(first + i % 23);
+    return text;
+}
+
+TEST(ReportCells, EveryValueAndTextReadsBackThroughWritesAroundIt) {
+    const size_t kMax = ReportCellList::kMaxText;
+    // Numbers at their bounds and next to the "none" value, texts from none to the longest kept.
+    const std::vector<ExpectedCell> values = {
+        {},
+        {INT_MIN, INT_MAX, -2, 0, false, L""},
+        {-1, -1, -1, 7, true, L""},
+        {3, -1, 1, -1, true, L"x"},
+        {-1, INT_MIN, -1, -1, true, Pattern(kMax, L'A')},
+        {0, 0, 0, 0, true, L"第1集|高清"},
+        {INT_MAX, -1, INT_MIN, -1, true, Pattern(kMax - 1, L'a')},
+    };
+    ReportCellList cells;
+    std::vector<ExpectedCell> expected(4);
+    cells.AssignEmpty(expected.size());
+    ExpectCells(expected, cells);
+    // Every value written over every other, in every entry, entries after it included.
+    for (size_t step = 0; step < values.size() * values.size(); ++step) {
+        const size_t at = (step * 3) % expected.size();
+        const ExpectedCell& value = values[(step + step / values.size()) % values.size()];
+        SCOPED_TRACE(testing::Message() << "step " << step << ", entry " << at);
+        ASSERT_TRUE(cells.Replace(at, CellFrom(value)));
+        expected[at] = value;
+        ExpectCells(expected, cells);
+    }
+    // A write that keeps the entry's own text, as a masked write of one number does.
+    for (size_t at = 0; at < expected.size(); ++at) {
+        ReportCell cell = cells[at];
+        cell.image = cell.image == -1 ? 5 : -1;
+        cell.check = 2;
+        ASSERT_TRUE(cells.Replace(at, cell));
+        expected[at].image = cell.image;
+        expected[at].check = 2;
+        ExpectCells(expected, cells);
+    }
+    // Entries inserted and removed anywhere keep the others as they were.
+    for (size_t at : {size_t{0}, size_t{2}, size_t{5}, size_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "insert at " << at);
+        const ExpectedCell& value = values[(at + 1) % values.size()];
+        ASSERT_TRUE(cells.Insert(at, CellFrom(value)));
+        expected.insert(expected.begin() + static_cast<ptrdiff_t>(at), value);
+        ExpectCells(expected, cells);
+    }
+    for (size_t at : {size_t{3}, size_t{0}, size_t{5}, size_t{2}}) {
+        SCOPED_TRACE(testing::Message() << "erase at " << at);
+        cells.Erase(at);
+        expected.erase(expected.begin() + static_cast<ptrdiff_t>(at));
+        ExpectCells(expected, cells);
+        // A removal leaves room behind the last entry; writes after it must not read it.
+        ASSERT_TRUE(cells.Replace(expected.size() - 1, CellFrom(values[4])));
+        expected.back() = values[4];
+        ExpectCells(expected, cells);
+    }
+    EXPECT_FALSE(cells.Insert(expected.size() + 1, ReportCell()));
+    EXPECT_FALSE(cells.Replace(expected.size(), ReportCell()));
+    ExpectCells(expected, cells);
+}
+
+TEST(ReportCells, TextsAreCutAtTheLongestAListKeepsAndAFullListRefusesMore) {
+    const std::wstring longest(ReportCellList::kMaxText, L'a');
+    ReportCellList cells;
+    cells.AssignEmpty(2);
+    ASSERT_TRUE(CReportCells::ReplaceCell(cells, 0, 1, -1, -1, -1, (longest + L"bc").c_str()));
+    ASSERT_TRUE(CReportCells::ReplaceCell(cells, 1, 2, -1, -1, -1, L"next"));
+    EXPECT_EQ(longest, cells[0].text.str());
+    EXPECT_EQ(1, cells[0].image);
+    EXPECT_EQ(L"next", cells[1].text.str());
+    EXPECT_EQ(2, cells[1].image);
+
+    cells.AssignEmpty(ReportCellList::kMaxCells);
+    EXPECT_FALSE(CReportCells::WriteCell(cells, 0, -1, -1, -1, -1, nullptr));
+    EXPECT_EQ(ReportCellList::kMaxCells, cells.size());
+    ASSERT_TRUE(CReportCells::RemoveCell(cells, 0));
+    EXPECT_TRUE(CReportCells::WriteCell(cells, 0, 4, -1, -1, -1, L"z"));
+    EXPECT_EQ(4, cells[0].image);
+    EXPECT_TRUE(cells[ReportCellList::kMaxCells - 1].IsEmpty());
+}
+
+TEST(ReportItems, MaskedCellWritesKeepWhatTheyDoNotNameAndTextsUpToTheCut) {
+    CReportModel model;
+    SetUpModel(model);
+    AddRow(model, RPTI_ROOT, L"first", 0);
+    auto write = [&](UINT mask, int subitem, const wchar_t* text, int image, int check) {
+        RPTITEM item;
+        item.mask = mask;
+        item.row = 0;
+        item.subitem = subitem;
+        item.text = const_cast<LPWSTR>(text);
+        item.image = image;
+        item.check = check;
+        return model.SetItem(&item);
+    };
+    auto read = [&](int subitem, std::wstring* text, int* image, int* check) {
+        RPTITEM item;
+        wchar_t buffer[kReportTextMax + 8];
+        item.mask = RPTIF_TEXT;
+        item.row = 0;
+        item.subitem = subitem;
+        item.text = buffer;
+        item.textMax = static_cast<int>(std::size(buffer));
+        ASSERT_TRUE(model.GetItem(&item));
+        *text = (item.mask & RPTIF_TEXT) ? std::wstring(buffer) : L"(none)";
+        *image = item.image;
+        *check = item.check;
+    };
+    const std::wstring atCut(kReportTextMax, L'k');
+    struct Step {
+        const char* what;
+        UINT mask;
+        int subitem;
+        const wchar_t* text;
+        int image, check;
+        std::wstring text1;  // cell 1 afterwards
+        int image1, check1;
+    };
+    const Step steps[] = {
+        {"text", RPTIF_TEXT, 1, L"mid", 0, 0, L"mid", -1, -1},
+        {"image alone keeps the text", RPTIF_IMAGE, 1, nullptr, INT_MAX, 0, L"mid", INT_MAX, -1},
+        {"check alone keeps both", RPTIF_CHECK, 1, nullptr, 0, INT_MIN, L"mid", INT_MAX, INT_MIN},
+        {"a longer text keeps the numbers", RPTIF_TEXT, 1, atCut.c_str(), 0, 0, atCut, INT_MAX, INT_MIN},
+        {"a shorter one", RPTIF_TEXT, 1, L"s", 0, 0, L"s", INT_MAX, INT_MIN},
+        {"no text, numbers stay", RPTIF_TEXT, 1, nullptr, 0, 0, L"(none)", INT_MAX, INT_MIN},
+        {"numbers back to none", RPTIF_IMAGE | RPTIF_CHECK, 1, nullptr, -1, -1, L"(none)", -1, -1},
+        {"the cell after it", RPTIF_TEXT | RPTIF_IMAGE, 2, L"last", 9, 0, L"(none)", -1, -1},
+        {"the cell before it", RPTIF_TEXT | RPTIF_CHECK, 0, L"one more than the first", 0, 1, L"(none)", -1, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(write(s.mask, s.subitem, s.text, s.image, s.check));
+        std::wstring text;
+        int image = 0, check = 0;
+        read(1, &text, &image, &check);
+        EXPECT_EQ(s.text1, text);
+        EXPECT_EQ(s.image1, image);
+        EXPECT_EQ(s.check1, check);
+    }
+    std::wstring text;
+    int image = 0, check = 0;
+    read(0, &text, &image, &check);
+    EXPECT_EQ(L"one more than the first", text);
+    EXPECT_EQ(1, check);
+    read(2, &text, &image, &check);
+    EXPECT_EQ(L"last", text);
+    EXPECT_EQ(9, image);
+    // A column inserted between them moves the cells, whatever they hold, one entry on.
+    RPTCOLUMN column;
+    ASSERT_EQ(1, model.InsertColumn(1, &column));
+    read(1, &text, &image, &check);
+    EXPECT_EQ(L"(none)", text);
+    EXPECT_EQ(-1, image);
+    read(3, &text, &image, &check);
+    EXPECT_EQ(L"last", text);
+    EXPECT_EQ(9, image);
+    read(0, &text, &image, &check);
+    EXPECT_EQ(L"one more than the first", text);
+}
+
+TEST(ReportItems, RowFieldsWrittenAfterOthersReadBackAndDefaultsStayDefaults) {
+    struct Field {
+        const char* what;
+        UINT mask;
+        void (*set)(RPTITEM&);
+        bool (*holds)(const RPTITEM&);
+    };
+    const Field fields[] = {
+        {"colour index", RPTIF_BKINDEX, [](RPTITEM& i) { i.bkIndex = INT_MAX; },
+         [](const RPTITEM& i) { return i.bkIndex == INT_MAX; }},
+        {"row height", RPTIF_ROWHEIGHT, [](RPTITEM& i) { i.rowHeight = INT_MIN; },
+         [](const RPTITEM& i) { return i.rowHeight == INT_MIN; }},
+        {"extra height", RPTIF_EXTRAHEIGHT, [](RPTITEM& i) { i.extraHeight = INT_MAX; },
+         [](const RPTITEM& i) { return i.extraHeight == INT_MAX; }},
+        {"level", RPTIF_LEVEL, [](RPTITEM& i) { i.level = INT_MAX; }, [](const RPTITEM& i) { return i.level == INT_MAX; }},
+        {"numbers", RPTIF_NUMBERS,
+         [](RPTITEM& i) {
+             i.number1 = INT_MIN;
+             i.number2 = INT_MAX;
+             i.real1 = 1e300;
+             i.real2 = -0.0;
+         },
+         [](const RPTITEM& i) {
+             return i.number1 == INT_MIN && i.number2 == INT_MAX && i.real1 == 1e300 && std::signbit(i.real2);
+         }},
+        {"number group of defaults but a negative zero", RPTIF_NUMBERS,
+         [](RPTITEM& i) {
+             i.number1 = 0;
+             i.number2 = 1;
+             i.real1 = -0.0;
+             i.real2 = 0.0;
+         },
+         [](const RPTITEM& i) { return std::signbit(i.real1) && i.number2 == 1; }},
+    };
+    auto isDefault = [](const Field& f, const RPTITEM& i) {
+        switch (f.mask) {
+        case RPTIF_BKINDEX: return i.bkIndex == -1;
+        case RPTIF_ROWHEIGHT: return i.rowHeight == 0;
+        case RPTIF_EXTRAHEIGHT: return i.extraHeight == 0;
+        case RPTIF_LEVEL: return i.level == -1;
+        default: return i.number1 == 0 && i.number2 == 1 && !std::signbit(i.real1) && i.real1 == 0.0 && i.real2 == 0.0;
+        }
+    };
+    // The band row answers its own level; item rows answer their node's.
+    for (const Field& first : fields) {
+        for (const Field& later : fields) {
+            SCOPED_TRACE(testing::Message() << first.what << ", then " << later.what);
+            CReportModel model;
+            SetUpModel(model);
+            RPTITEM item;
+            item.row = RPT_BANDROW;
+            item.subitem = 0;
+            item.mask = first.mask | RPTIF_KEY;
+            first.set(item);
+            item.key = 42;
+            ASSERT_TRUE(model.SetItem(&item));
+            RPTITEM other;
+            other.row = RPT_BANDROW;
+            other.subitem = 0;
+            other.mask = later.mask;
+            later.set(other);
+            ASSERT_TRUE(model.SetItem(&other));
+            RPTITEM read;
+            read.row = RPT_BANDROW;
+            read.subitem = 0;
+            ASSERT_TRUE(model.GetItem(&read));
+            EXPECT_TRUE(later.holds(read));
+            if (first.mask != later.mask) {
+                EXPECT_TRUE(first.holds(read));
+            }
+            EXPECT_EQ(42u, read.key);
+            for (const Field& rest : fields) {
+                if (rest.mask != first.mask && rest.mask != later.mask) {
+                    EXPECT_TRUE(isDefault(rest, read)) << rest.what;
+                }
+            }
+        }
+    }
+    // Written back to their defaults, the fields read as defaults again.
+    CReportModel model;
+    SetUpModel(model);
+    RPTITEM item;
+    item.row = RPT_BANDROW;
+    item.subitem = 0;
+    item.mask = RPTIF_BKINDEX | RPTIF_ROWHEIGHT | RPTIF_EXTRAHEIGHT | RPTIF_LEVEL | RPTIF_NUMBERS;
+    for (const Field& f : fields) f.set(item);
+    ASSERT_TRUE(model.SetItem(&item));
+    RPTITEM defaults;
+    defaults.row = RPT_BANDROW;
+    defaults.subitem = 0;
+    defaults.mask = item.mask;
+    defaults.number1 = 0;
+    defaults.number2 = 1;
+    defaults.real1 = defaults.real2 = 0.0;
+    ASSERT_TRUE(model.SetItem(&defaults));
+    RPTITEM read;
+    read.row = RPT_BANDROW;
+    read.subitem = 0;
+    ASSERT_TRUE(model.GetItem(&read));
+    for (const Field& f : fields) EXPECT_TRUE(isDefault(f, read)) << f.what;
+    EXPECT_EQ(RPTIF_STATE | RPTIF_PARAM | RPTIF_NUMBERS, read.mask);
 }
 
 TEST(ReportCells, AnyTextRoundTripsWithoutDisturbingTheOtherCells) {
