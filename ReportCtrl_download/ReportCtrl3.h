@@ -36,6 +36,9 @@ using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | W
 // Posted by the control to itself once the rows moved under a resting mouse (a scroll, rows
 // added, deleted or sorted): the hot row and the hover tool are worked out again.
 constexpr UINT kReportHoverCheckMessage = 0x0A44;
+// Posted by the control to itself when its scroll bars changed: the frame they are drawn in is
+// painted once for all the changes since the last message-loop turn.
+constexpr UINT kReportBarsChangedMessage = 0x0A45;
 
 class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits> {
 public:
@@ -126,6 +129,7 @@ public:
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_NCPAINT, OnNcPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        MESSAGE_HANDLER(WM_SETREDRAW, OnSetRedraw)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
         MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
         MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
@@ -148,6 +152,7 @@ public:
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(RPTM_GETCONTROL, OnGetControl)
         MESSAGE_HANDLER(kReportHoverCheckMessage, OnHoverCheck)
+        MESSAGE_HANDLER(kReportBarsChangedMessage, OnBarsChanged)
         REFLECTED_NOTIFY_CODE_HANDLER(NM_COOLSB_CUSTOMDRAW, OnCoolSBCustomDraw)
     END_MSG_MAP()
 
@@ -179,6 +184,7 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnNcPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnSetRedraw(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDefault(UINT, WPARAM, LPARAM, BOOL&) { return DefWindowProc(); }
@@ -195,13 +201,16 @@ private:
         return m_scrollbarSkin.OnCustomDraw(m_hWnd, GetCurrentMessage()->wParam, reinterpret_cast<NMCOOLSBCUSTOMDRAW*>(header));
     }
     void DestroyHoverTool() noexcept;
+    LRESULT OnBarsChanged(UINT, WPARAM, LPARAM, BOOL&);
+    // The custom bars' state changed: their frame is painted with the next paint of the
+    // window or, at the latest, at the next message-loop turn.
+    void OweBarsPaint() noexcept;
+    // Invalidates the frame when a change of the bars is owed; before every paint.
+    void PayBarsPaint() noexcept;
     void PaintInto(HDC dc, const RECT& update);
     // Moves the pixels the rows area shows and invalidates what that uncovers; false when
     // nothing is shown to move or a moved picture would not be the one a paint makes.
     bool ScrollPixels(const RECT& area, int dx, int dy) noexcept;
-    // Shown itself while a parent is hidden: nothing of it needs painting until that parent
-    // shows, which paints it whole. (Hidden itself, or with WM_SETREDRAW off, is not this.)
-    bool UnderHiddenParent() const noexcept;
     // Places the header over the header area, moved left by the scroll position; with a new
     // client size the header lays its items out again (fit mode, the flexible item).
     void LayoutHeader(bool sized) noexcept;
@@ -291,6 +300,8 @@ private:
     HRPTITEM m_hoverItem = nullptr;     // the row the hover tool was last told of, null none
     RECT m_hoverBand{};                 // and the band it was given for it (screen coordinates)
     bool m_hoverCheckPending = false;   // kReportHoverCheckMessage posted and not yet handled
+    bool m_barsOwed = false;            // the bars changed since their frame was last invalidated
+    bool m_barsMessagePending = false;  // kReportBarsChangedMessage posted and not yet handled
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes
