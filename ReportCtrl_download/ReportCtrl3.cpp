@@ -132,10 +132,11 @@ void CReportCtrl3::LayoutHeader(bool sized) noexcept {
     const RECT target{header.left - offset, header.top, header.right, header.top + height};
     // Every layout and horizontal scroll state comes here, mostly with the header where it
     // is: placing a window costs a round of messages even when it does not move.
+    // (MapWindowPoints answers 0 also for a window at the screen's origin: not a failure.)
     RECT placed{};
-    if ((m_wndHeader.GetStyle() & WS_VISIBLE) && ::GetWindowRect(m_wndHeader.m_hWnd, &placed) &&
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2) != 0 && EqualRect(&placed, &target)) {
-        return;
+    if ((m_wndHeader.GetStyle() & WS_VISIBLE) && ::GetWindowRect(m_wndHeader.m_hWnd, &placed)) {
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+        if (EqualRect(&placed, &target)) return;
     }
     m_wndHeader.SetWindowPos(nullptr, target.left, target.top, target.right - target.left, height,
                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -218,6 +218,45 @@ TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
     }
 }
 
+// The header spans the client area's width and starts left of it by the horizontal scroll
+// position, whatever changed the one or the other.
+TEST_F(ReportWindowTest, TheHeaderFollowsTheClientWidthAndTheHorizontalScroll) {
+    struct Case {
+        const char* name;
+        int rows;  // added after the first three, before the change
+        void (*change)(CReportCtrl3& control);
+    };
+    const Case cases[] = {
+        {"scrolled sideways", 0, [](CReportCtrl3& c) { c.Model().SetScrollPos(SB_HORZ, 70); }},
+        {"scrolled sideways and back", 0, [](CReportCtrl3& c) {
+             c.Model().SetScrollPos(SB_HORZ, 70);
+             c.Model().SetScrollPos(SB_HORZ, 20);
+         }},
+        {"rows that bring the vertical bar", 40, [](CReportCtrl3&) {}},
+        {"the vertical bar taken away again", 40, [](CReportCtrl3& c) { c.Model().DeleteAllItems(); }},
+        {"the control made narrower", 0, [](CReportCtrl3& c) {
+             SetWindowPos(c, nullptr, 0, 0, 220, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MakeControl();
+        AddRows(3);
+        for (int id = 0; id < 3; ++id) m_control->SetColumnWidth(id, 150);
+        AddRows(each.rows);
+        each.change(*m_control);
+        RECT client, header;
+        GetClientRect(*m_control, &client);
+        ASSERT_TRUE(GetWindowRect(Header(*m_control), &header));
+        MapWindowPoints(nullptr, *m_control, reinterpret_cast<POINT*>(&header), 2);
+        const int offset = m_control->Model().GetScrollPixelPos(SB_HORZ);
+        EXPECT_EQ(-offset, header.left);
+        EXPECT_EQ(client.right, header.right);
+        EXPECT_TRUE(IsWindowVisible(Header(*m_control)));
+        m_control.reset();
+    }
+}
+
 // A header item may show the row count; rows added or deleted one by one, without an update,
 // must show on it as they come.
 TEST_F(ReportWindowTest, AHeaderItemShowingTheRowCountFollowsRowsAddedAndDeletedOneByOne) {

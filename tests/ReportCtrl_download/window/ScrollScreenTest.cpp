@@ -291,6 +291,15 @@ std::vector<InsertCase> AllInsertCases() {
              item.text = const_cast<LPWSTR>(L"first");
              t.Control().Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST);
          }},
+        {"inserted at the top while drawing is off", kRows,
+         [](ScrollOnScreen& t) {
+             t.Control().Model().SetRedraw(FALSE);
+             RPTITEM item;
+             item.mask = RPTIF_TEXT;
+             item.text = const_cast<LPWSTR>(L"first");
+             t.Control().Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST);
+             t.Control().Model().SetRedraw(TRUE);
+         }},
         {"appended inside an update", kRows,
          [](ScrollOnScreen& t) {
              t.Control().Model().BeginUpdate();
