@@ -252,7 +252,20 @@ LRESULT CReportCtrl3::OnSetRedraw(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 LRESULT CReportCtrl3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
     DefWindowProc();
-    m_model.Layout(LOWORD(lParam), HIWORD(lParam));
+    const int width = LOWORD(lParam);
+    // Narrower, the header's items fit the new width first (the flexible item takes what the
+    // others leave): rows laid out before them would measure the columns at the old width, and
+    // a client narrowed by the vertical bar would show the horizontal bar until the header
+    // followed, a change of the frame and a layout more each way. Wider, the rows go first for
+    // the same reason: the header's wider items would not fit the old width.
+    const RECT& header = m_model.GetHeaderRect();
+    if (m_wndHeader.m_hWnd && header.bottom > header.top && width < header.right - header.left) {
+        RECT area{header.left, header.top, header.left + width, header.bottom};
+        WINDOWPOS placed{};
+        HDLAYOUT layout{&area, &placed};
+        m_wndHeader.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+    }
+    m_model.Layout(width, HIWORD(lParam));
     LayoutHeader(true);
     return 0;
 }

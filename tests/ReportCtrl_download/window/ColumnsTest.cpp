@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,34 @@ TEST_F(ReportWindowTest, TheHeaderFollowsTheClientWidthAndTheHorizontalScroll) {
         EXPECT_TRUE(IsWindowVisible(Header(*m_control)));
         m_control.reset();
     }
+}
+
+LRESULT CALLBACK RecordsSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR heights) {
+    if (msg == WM_SIZE) reinterpret_cast<std::vector<int>*>(heights)->push_back(HIWORD(lParam));
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// With a flexible column filling the width, the vertical bar coming and going narrows and
+// widens the columns with the client area: the horizontal bar never shows on the way, which
+// would cost a change of the frame and a layout each time, and flicker.
+TEST_F(ReportWindowTest, TheVerticalBarComingAndGoingNeverBringsTheHorizontalOne) {
+    MakeControl();
+    ASSERT_TRUE(m_control->Model().SetProperty(kHeaderFlexProperty, 2));
+    m_control->RefitHeader();
+    RECT client;
+    GetClientRect(*m_control, &client);
+    ASSERT_EQ(client.right, m_control->Model().GetTotalColumnWidth());
+    std::vector<int> heights;
+    SetWindowSubclass(*m_control, RecordsSizes, 1, reinterpret_cast<DWORD_PTR>(&heights));
+    AddRows(40);
+    ASSERT_TRUE(GetWindowLongW(*m_control, GWL_STYLE) & WS_VSCROLL);
+    m_control->Model().DeleteAllItems();
+    RemoveWindowSubclass(*m_control, RecordsSizes, 1);
+    EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(2u, heights.size());
+    for (int height : heights) EXPECT_EQ(client.bottom, height);
+    GetClientRect(*m_control, &client);
+    EXPECT_EQ(client.right, m_control->Model().GetTotalColumnWidth());
 }
 
 // A header item may show the row count; rows added or deleted one by one, without an update,
