@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "ReportCtrl_download/ReportCtrl3.h"
-#include "graphics/GfxDibBitmap.h"
-#include "graphics/GfxOps.h"
 #include "host/IDlnaService.h"
 #include "module/HostServices.h"
 #include "module/MainWindowScript.h"
@@ -15,7 +13,6 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "platform/DebugTrace.h"
-#include "platform/UniqueHandle.h"
 
 namespace {
 constexpr wchar_t kPlayListHostContract[] = HOST_CONTRACT(L"playlisthost;1");
@@ -25,7 +22,6 @@ constexpr int kIconSubitem = 3;
 constexpr int kPopupWidth = 306;
 constexpr int kPopupHeight = 105;
 constexpr int kPopupLeftOfIcon = 289;
-constexpr int kTempFileTries = 8;
 
 bool IsDlnaEnabled() noexcept {
     CComPtr<IPlayListHost> host;
@@ -82,23 +78,6 @@ std::wstring DlnaAddress(const std::wstring& path) noexcept {
     }
 }
 
-// A new empty file "Qrc*.png" of the temporary folder; the reserved ".tmp" name becomes it, so
-// one file is left and no later temporary name can fall on it.
-bool MakeTempPng(std::wstring* out) {
-    wchar_t folder[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, folder)) return false;
-    for (int attempt = 0; attempt < kTempFileTries; ++attempt) {
-        wchar_t reserved[MAX_PATH];
-        if (!GetTempFileNameW(folder, L"Qrcode", 0, reserved)) return false;
-        std::wstring png = std::wstring(reserved) + L".png";
-        if (MoveFileW(reserved, png.c_str())) {
-            *out = png;
-            return true;
-        }
-        DeleteFileW(reserved);
-    }
-    return false;
-}
 
 HRESULT GetMainWindowFromComManager(IDispatch** window) noexcept {
     *window = nullptr;
@@ -163,8 +142,7 @@ HWND CFinishedQrPopup::Window() noexcept {
 void CFinishedQrPopup::Forget() noexcept {
     m_hWnd = nullptr;
     m_script.Release();
-    if (!m_file.empty()) DeleteFileW(m_file.c_str());
-    m_file.clear();
+    m_file.Delete();
 }
 
 void CFinishedQrPopup::ArmOrKillTimer(HWND control) noexcept {
@@ -191,17 +169,7 @@ void CFinishedQrPopup::OnHover(CReportCtrl3& control, int row, POINT point) noex
     if (!IsDlnaEnabled() || !Open(control, row, icon)) ArmOrKillTimer(control);
 }
 
-bool CFinishedQrPopup::MakePicture(const wchar_t* address) noexcept {
-    try {
-        if (!MakeTempPng(&m_file)) return false;
-    } catch (...) {
-        return false;
-    }
-    platform::UniqueBitmap bitmap;
-    if (!zoralib::QrcodeToHBmp(address, bitmap.put()) || !bitmap) return false;
-    CGfxDibBitmap picture(bitmap.get(), kGfxImageBitmap);
-    return picture.Handle() && GfxSaveImageFile(picture.Handle(), m_file.c_str(), kGfxFormatPng, picture.Kind());
-}
+bool CFinishedQrPopup::MakePicture(const wchar_t* address) noexcept { return m_file.Make(address); }
 
 bool CFinishedQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) noexcept {
     const std::wstring path = FinishedTaskPath(control.Model().GetItemData(row));
@@ -214,7 +182,7 @@ bool CFinishedQrPopup::Open(CReportCtrl3& control, int row, const RECT& icon) no
         return false;
     }
     try {
-        CComVariant script(MakeQrcodeDownloadScript(control, m_file.c_str()).c_str());
+        CComVariant script(MakeQrcodeDownloadScript(control, m_file.Path().c_str()).c_str());
         CComVariant result;
         if (script.vt != VT_BSTR ||
             FAILED(InvokeScriptMember(window, kScriptExecScript, DISPATCH_METHOD, &script, 1, &result)) ||

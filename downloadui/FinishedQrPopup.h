@@ -9,6 +9,7 @@
 #include <oaidl.h>
 #include <string>
 
+#include "graphics/QrcodePicture.h"
 #include "platform/ComPtr.h"
 
 class CReportCtrl3;
@@ -37,7 +38,7 @@ public:
 
     // The popup window, null when none is open or its window is gone.
     HWND Window() noexcept;
-    const std::wstring& PictureFile() const noexcept { return m_file; }
+    const std::wstring& PictureFile() const noexcept { return m_file.Path(); }
 
     // The icon area of a row: 15 x 15 pixels, 136 pixels into the text area of subitem 3.
     static bool IconRect(const CReportCtrl3& control, int row, RECT* icon) noexcept;
@@ -51,6 +52,6 @@ private:
     HWND m_control = nullptr;       // the control window whose timer closes the popup; null before a hover
     HWND m_hWnd = nullptr;          // the popup, the host's window; null none
     CComPtr<IDispatch> m_script;    // the popup's script object, empty with no popup
-    std::wstring m_file;            // the popup's PNG, deleted when the popup is forgotten; empty none
+    CQrcodePicture m_file;          // the popup's PNG, deleted when the popup is forgotten
     int m_triedRow = -2;            // row whose icon the mouse rests on and for which opening ran, -2 none
 };

@@ -13,11 +13,8 @@
 
 namespace {
 
-constexpr long kEpisodeListNumber = 11;  // a programme's episode list among the host's lists
-
 HRPTITEM FirstChild(CReportCtrl3* ctrl, HRPTITEM row) noexcept { return ctrl->Model().GetNextItem(row, RPTGN_CHILD); }
 HRPTITEM NextSibling(CReportCtrl3* ctrl, HRPTITEM row) noexcept { return ctrl->Model().GetNextItem(row, RPTGN_NEXT); }
-
 
 }  // namespace
 
@@ -130,17 +127,8 @@ long CPlayListWnd::BuildProgrammePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPT
     QueryRowNode(ctrl, row, &programme);
     // A row of the single-episode level has no episodes to fetch: it is its own list.
     if (!ctrl->Model().ItemHasChildren(row) && programme && GetItemLevel(ctrl, row) == ROWLEVEL_PARENT) {
-        long id = 0, subList = 0;
-        programme->GetId(&id);
-        programme->GetSubListId(&subList);
-        CComPtr<IDispatch> answer;
-        if (m_channelManager) m_channelManager->GetList(kEpisodeListNumber, subList, id, &answer);
-        CComQIPtr<INodeCollection> list(answer);
-        if (!list) {
-            StartItemDownload(ctrl, row, id, subList, false, false);
-            m_pendingPlayId = id;
-            return -1;
-        }
+        const CComPtr<INodeCollection> list = EpisodesOrAsk(ctrl, row, programme);
+        if (!list) return -1;
         AliveGuard alive(*this);
         UpdateLiveNode(ctrl, row, list);
         if (alive.Lost() || !(ctrl = GetReportCtrl()) || ctrl->Model().GetItemIndex(row) < 0) return -1;

@@ -397,6 +397,21 @@ void CPlayListWnd::ExpandItem(CReportCtrl3* ctrl, HRPTITEM row, int code, bool a
 
 // --- Episodes ------------------------------------------------------------------------------------
 
+CComPtr<INodeCollection> CPlayListWnd::EpisodesOrAsk(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* programme) noexcept {
+    if (!programme) return nullptr;
+    long id = 0, subList = 0;
+    programme->GetId(&id);
+    programme->GetSubListId(&subList);
+    CComPtr<IDispatch> answer;
+    if (m_channelManager) m_channelManager->GetList(kEpisodeList, subList, id, &answer);
+    CComQIPtr<INodeCollection> list(answer);
+    if (!list) {
+        StartItemDownload(ctrl, row, id, subList, false, false);
+        m_pendingPlayId = id;
+    }
+    return CComPtr<INodeCollection>(list);
+}
+
 void CPlayListWnd::DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept {
     if (!ctrl || !row || !count) return;
     CComPtr<IDownloadMgr> manager;

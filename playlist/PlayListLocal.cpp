@@ -13,7 +13,6 @@ constexpr DWORD kInstallLocationMaxBytes = 520;
 constexpr wchar_t kOtherClientConfig[] = L"Profiles\\config.ini";
 constexpr wchar_t kOtherClientSection[] = L"TaskDefaultSettings";
 constexpr wchar_t kOtherClientPathKey[] = L"DefaultPath";
-constexpr int kTempFileTries = 8;
 
 // The folder without a trailing backslash when it exists; empty otherwise.
 std::wstring ExistingFolder(std::wstring folder) {
@@ -83,27 +82,3 @@ std::wstring ReadOtherClientDownloadPath(const OtherClientLocations& where) {
     return folder;
 }
 
-bool CQrcodeFile::MakeNew() {
-    Delete();
-    wchar_t folder[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, folder)) return false;
-    for (int attempt = 0; attempt < kTempFileTries; ++attempt) {
-        wchar_t reserved[MAX_PATH];
-        if (!GetTempFileNameW(folder, L"Qrcode", 0, reserved)) return false;
-        std::wstring png = std::wstring(reserved) + L".png";
-        if (MoveFileW(reserved, png.c_str())) {
-            m_path = png;
-            return true;
-        }
-        DeleteFileW(reserved);
-    }
-    return false;
-}
-
-void CQrcodeFile::Delete() noexcept {
-    if (m_path.empty()) return;
-    if (!DeleteFileW(m_path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        DebugTrace(L"PlayList::the QR picture \"%ls\" cannot be deleted (%lu)", m_path.c_str(), GetLastError());
-    }
-    m_path.clear();
-}

@@ -41,20 +41,3 @@ std::wstring ReadOtherClientDownloadPath(const OtherClientLocations& where = Oth
 // text; false for a missing key or value, another type, or a longer text.
 bool ReadRegistryText(HKEY root, const wchar_t* subkey, const wchar_t* value, DWORD maxBytes, std::wstring* text);
 
-// A file of the temporary folder that goes with its owner: the QR picture handed to the host.
-class CQrcodeFile {
-public:
-    CQrcodeFile() noexcept = default;
-    ~CQrcodeFile() { Delete(); }
-    CQrcodeFile(const CQrcodeFile&) = delete;
-    CQrcodeFile& operator=(const CQrcodeFile&) = delete;
-
-    // A new empty "Qrc*.png" in the temporary folder, the previous file deleted first; the
-    // name the system reserved for it (".tmp") becomes the picture, so nothing else is left.
-    bool MakeNew();
-    void Delete() noexcept;
-    const std::wstring& Path() const noexcept { return m_path; }
-
-private:
-    std::wstring m_path;  // the picture made last, empty when none; deleted with the object
-};

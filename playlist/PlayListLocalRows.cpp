@@ -5,18 +5,14 @@
 
 #include <shlwapi.h>
 
-#include "graphics/GfxDibBitmap.h"
-#include "graphics/GfxOps.h"
 #include "host/IFilePicker.h"
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalChannelManager.h"
 #include "host/ILocalFileInfo.h"
 #include "module/HostServices.h"
 #include "module/MainWindowScript.h"
-#include "module/ZoraLibImports.h"
 #include "platform/ComBSTR.h"
 #include "platform/DebugTrace.h"
-#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -207,16 +203,8 @@ std::wstring CPlayListWnd::MakeQrcodeFile() {
         DebugTrace(L"PlayList::no QR picture: the DLNA service gives no text");
         return {};
     }
-    platform::UniqueBitmap bitmap;
-    if (!m_qrcodeFile.MakeNew() || !zoralib::QrcodeToHBmp(text, bitmap.put()) || !bitmap) {
-        DebugTrace(L"PlayList::no QR picture: no temporary file or no QR bitmap");
-        m_qrcodeFile.Delete();
-        return {};
-    }
-    CGfxDibBitmap picture(bitmap.get(), kGfxImageBitmap);
-    if (!picture.Handle() || !GfxSaveImageFile(picture.Handle(), m_qrcodeFile.Path().c_str(), kGfxFormatPng, picture.Kind())) {
-        DebugTrace(L"PlayList::the QR picture cannot be saved to \"%ls\"", m_qrcodeFile.Path().c_str());
-        m_qrcodeFile.Delete();
+    if (!m_qrcodeFile.Make(text)) {
+        DebugTrace(L"PlayList::no QR picture for the DLNA service's text");
         return {};
     }
     return m_qrcodeFile.Path();

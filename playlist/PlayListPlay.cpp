@@ -25,7 +25,6 @@ constexpr long kSourceOwnFolder = 73;
 constexpr long kSourceOtherFolder = 74;
 constexpr long kSourceCloudChannel = 98;
 
-constexpr long kEpisodeListNumber = 11;  // a programme's episode list among the host's lists
 
 // The row's sub-id flag, kept in its byte flag when it was inserted.
 bool RowSubIdFlag(CReportCtrl3* ctrl, HRPTITEM row) noexcept {
@@ -167,16 +166,9 @@ int CPlayListWnd::PlayItem(CReportCtrl3* ctrl, HRPTITEM row, long reason, bool f
         channel->GetIsCollection(&collection);
         const bool hasList = level == ROWLEVEL_PARENT || IsHostTrue(collection);
         if (programme && hasList && !ctrl->Model().ItemHasChildren(row)) {
-            long id = 0, subList = 0;
-            channel->GetId(&id);
-            channel->GetSubListId(&subList);
-            CComPtr<IDispatch> answer;
-            if (m_channelManager) m_channelManager->GetList(kEpisodeListNumber, subList, id, &answer);
-            CComQIPtr<INodeCollection> list(answer);
+            const CComPtr<INodeCollection> list = EpisodesOrAsk(ctrl, row, channel);
             if (!list) {
-                // The episodes first; the list update cycle plays the row when they are in.
-                StartItemDownload(ctrl, row, id, subList, false, false);
-                m_pendingPlayId = id;
+                // The list update cycle plays the row when its episodes are in.
                 m_playReason = reason;
                 return 1;
             }

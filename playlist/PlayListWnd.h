@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/QrcodePicture.h"
 #include "host/ContractId.h"
 #include "host/IChannelInfo.h"
 #include "host/IChannelManager.h"
@@ -331,6 +332,9 @@ public:
     // Starts (done false) or ends the row's loading mark; false when the row is gone.
     bool SetRowLoading(HRPTITEM row, bool done) noexcept;
     void DownloadAllEpisodes(CReportCtrl3* ctrl, HRPTITEM row, int* count) noexcept;
+    // The episode list the channel manager holds for a programme row, or, when it holds none
+    // yet, null after asking for it with the row remembered to be played once it is in.
+    CComPtr<INodeCollection> EpisodesOrAsk(CReportCtrl3* ctrl, HRPTITEM row, IChannelInfo* programme) noexcept;
     bool ReverseChildren(CReportCtrl3* ctrl, HRPTITEM row, bool grandchildren) noexcept;
     // True when the row had to be scrolled into view.
     bool EnsureItemVisible(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
@@ -705,7 +709,7 @@ private:
 
     CPlayListClock m_groupClock;  // now and the zone of the date groups: the system's unless fixed
     long m_loopMode = 1;          // the host's loop mode, kept for it and for playing the next row
-    CQrcodeFile m_qrcodeFile;     // the QR picture handed out last; deleted with the window
+    CQrcodePicture m_qrcodeFile;     // the QR picture handed out last; deleted with the window
     HRPTITEM InsertGuideRow(CReportCtrl3* ctrl, HRPTITEM parent, const wchar_t* title, int level, long kind,
                             IDispatch* node, UINT key, UINT state, DATE start, DATE end, int flag) noexcept;
     HRPTITEM InsertEmptyDay(CReportCtrl3* ctrl, HRPTITEM row, const LocalDate& day, const LocalDate& base,

@@ -1,11 +1,13 @@
 #include "standins/host/MainWindowStandin.h"
 
 #include <oleauto.h>
+#include <memory>
 #include <new>
 
 #include "host/ContractId.h"
 #include "standins/host/BatchDialogStandin.h"
 #include "standins/host/HostStandins.h"
+#include "standins/host/ScriptObjectStandin.h"
 
 namespace host_standins {
 namespace {
@@ -72,53 +74,22 @@ void SetLongResult(VARIANT* result, long value) {
     result->lVal = value;
 }
 
-// A window a script opened: a hidden real window, its "hwnd" and "returnValue".
-class CPopupStandin : public RefCounted<IDispatch> {
+// A window a script opened: a hidden real window, with the script object's "hwnd" and
+// "returnValue".
+class CPopupWindow {
 public:
-    enum : DISPID { kHwnd = 1, kReturnValue };
-    CPopupStandin(const std::wstring& title, CMainWindowStandin* owner)
+    CPopupWindow(const std::wstring& title, CMainWindowStandin* owner)
         : m_keepsOpenUnderMouse(title == kQrcodeDownloadWnd), m_owner(owner) {
         m_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
                                    nullptr, nullptr, nullptr);
     }
-    ~CPopupStandin() override {
+    ~CPopupWindow() {
         if (m_window) DestroyWindow(m_window);
     }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (!names || !ids || count == 0) return E_INVALIDARG;
-        ids[0] = DISPID_UNKNOWN;
-        if (names[0] && wcscmp(names[0], L"hwnd") == 0) ids[0] = kHwnd;
-        if (names[0] && wcscmp(names[0], L"returnValue") == 0) ids[0] = kReturnValue;
-        return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                     UINT*) override {
-        if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
-        if (id == kHwnd) SetLongResult(result, static_cast<long>(reinterpret_cast<INT_PTR>(m_window)));
-        else if (id == kReturnValue) SetLongResult(result, ReturnValue());
-        else return DISP_E_MEMBERNOTFOUND;
-        return S_OK;
-    }
+    CPopupWindow(const CPopupWindow&) = delete;
+    CPopupWindow& operator=(const CPopupWindow&) = delete;
 
-private:
+    HWND Window() const noexcept { return m_window; }
     // The QR-code download window stays while the mouse is over it, as the host's does.
     long ReturnValue() const {
         POINT cursor;
@@ -130,6 +101,7 @@ private:
         return m_owner->popupReturnValue();
     }
 
+private:
     HWND m_window = nullptr;                // owned hidden window, null when it could not be made
     bool m_keepsOpenUnderMouse;             // the window is "QrcodeDownloadWnd.xml"
     CComPtr<CMainWindowStandin> m_owner;    // the window that opened the popup
@@ -306,8 +278,25 @@ HRESULT CMainWindowStandin::ExecScript(MainWindowCall& call, VARIANT* result, EX
 }
 
 HRESULT CMainWindowStandin::MakePopup(const std::wstring& file, IDispatch** popup) {
-    *popup = new (std::nothrow) CPopupStandin(file, this);
-    return *popup ? S_OK : E_OUTOFMEMORY;
+    *popup = nullptr;
+    try {
+        CComPtr<CScriptObjectStandin> object = MakeScriptObject();
+        if (!object) return E_OUTOFMEMORY;
+        // The window goes with the script object, whose members share it.
+        const auto window = std::make_shared<CPopupWindow>(file, this);
+        object->AddMember(L"hwnd", [window](DISPPARAMS*, VARIANT* result) {
+            SetLongResult(result, static_cast<long>(reinterpret_cast<INT_PTR>(window->Window())));
+            return S_OK;
+        });
+        object->AddMember(L"returnValue", [window](DISPPARAMS*, VARIANT* result) {
+            SetLongResult(result, window->ReturnValue());
+            return S_OK;
+        });
+        *popup = static_cast<IDispatch*>(object.Detach());
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT STDMETHODCALLTYPE CMainWindowStandin::OpenWindow(BSTR fileName, BSTR text, BSTR options, IDispatch** window) {

@@ -2,20 +2,18 @@
 
 #include <cstdio>
 #include <map>
-#include <new>
 
 #include "host/ContractId.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "standins/common/RefCounted.h"
 #include "standins/host/HostStandins.h"
+#include "standins/host/ScriptObjectStandin.h"
 #include "standins/host/StandinAnswer.h"
 #include "standins/ubex/Ubex.h"
 
 namespace host_standins {
 namespace {
-
-constexpr DISPID kDispidClose = 1;
 
 // What one open dialog will answer.
 struct PendingAnswer {
@@ -46,44 +44,6 @@ std::wstring Contract(long channelId) {
     return text;
 }
 
-void CloseDialog(long channelId);
-
-// The dialog's script object: "Close" only.
-class Dialog : public RefCounted<IDispatch> {
-public:
-    explicit Dialog(long channelId) : m_channelId(channelId) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STANDIN_REFCOUNT_METHODS
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (!names || !ids || count != 1) return E_INVALIDARG;
-        if (wcscmp(names[0], L"Close") != 0) return DISP_E_UNKNOWNNAME;
-        ids[0] = kDispidClose;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                     UINT*) override {
-        if (id != kDispidClose) return DISP_E_MEMBERNOTFOUND;
-        if (result) VariantInit(result);
-        ++St().log.closed;
-        CloseDialog(m_channelId);
-        return S_OK;
-    }
-
-private:
-    long m_channelId;  // whose dialog this is
-};
 
 void CloseDialog(long channelId) {
     auto it = St().open.find(channelId);
@@ -158,9 +118,14 @@ void OnAddDownloadTask(const MainWindowCall& call) {
         answer.createdFolder = true;
     }
     answer.savePath = folder + Arg(call, 4) + Arg(call, 6);
-    CComPtr<Dialog> dialog;
-    dialog.Attach(new (std::nothrow) Dialog(channelId));
+    // The dialog's script object: "Close" only.
+    CComPtr<CScriptObjectStandin> dialog = MakeScriptObject();
     if (!dialog) return;
+    dialog->AddMember(L"Close", [channelId](DISPPARAMS*, VARIANT*) {
+        ++St().log.closed;
+        CloseDialog(channelId);
+        return S_OK;
+    });
     RegisterStandin(Contract(channelId).c_str(), static_cast<IDispatch*>(dialog.p));
     if (!st.hold) answer.timer = StandinPostAnswer(&OnTimer);
     st.open[channelId] = answer;
