@@ -312,10 +312,14 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 void CReportCtrl3::OweBarsPaint() noexcept {
     m_barsOwed = true;
-    if (m_barsMessagePending || !m_hWnd) return;
-    m_barsMessagePending = ::PostMessageW(m_hWnd, kReportBarsChangedMessage, 0, 0) != FALSE;
     // Without the message the frame is invalidated now, as for every change.
-    if (!m_barsMessagePending) PayBarsPaint();
+    if (!PostDeferredWork()) PayBarsPaint();
+}
+
+bool CReportCtrl3::PostDeferredWork() noexcept {
+    if (!m_hWnd) return false;
+    if (!m_deferredPosted) m_deferredPosted = ::PostMessageW(m_hWnd, kReportDeferredWorkMessage, 0, 0) != FALSE;
+    return m_deferredPosted;
 }
 
 void CReportCtrl3::PayBarsPaint() noexcept {
@@ -325,9 +329,13 @@ void CReportCtrl3::PayBarsPaint() noexcept {
     if (::IsWindowVisible(m_hWnd)) InvalidateFrame(m_hWnd);
 }
 
-LRESULT CReportCtrl3::OnBarsChanged(UINT, WPARAM, LPARAM, BOOL&) {
-    m_barsMessagePending = false;
+LRESULT CReportCtrl3::OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&) {
+    m_deferredPosted = false;
     PayBarsPaint();
+    if (m_hoverCheckOwed) {
+        m_hoverCheckOwed = false;
+        CheckHover();
+    }
     return 0;
 }
 

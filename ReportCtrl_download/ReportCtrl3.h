@@ -33,12 +33,11 @@ constexpr UINT kReportListFinished = 4;  // the only list that sends RPTN_MOUSEM
 
 using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
 
-// Posted by the control to itself once the rows moved under a resting mouse (a scroll, rows
-// added, deleted or sorted): the hot row and the hover tool are worked out again.
-constexpr UINT kReportHoverCheckMessage = 0x0A44;
-// Posted by the control to itself when its scroll bars changed: the frame they are drawn in is
-// painted once for all the changes since the last message-loop turn.
-constexpr UINT kReportBarsChangedMessage = 0x0A45;
+// Posted by the control to itself, once per message-loop turn, for what waits for the turn:
+// the hot row and the hover tool worked out again once the rows moved under a resting mouse
+// (a scroll, rows added, deleted or sorted), and the frame of scroll bars that changed painted
+// once for all their changes.
+constexpr UINT kReportDeferredWorkMessage = 0x0A44;
 
 class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits> {
 public:
@@ -151,8 +150,7 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(RPTM_GETCONTROL, OnGetControl)
-        MESSAGE_HANDLER(kReportHoverCheckMessage, OnHoverCheck)
-        MESSAGE_HANDLER(kReportBarsChangedMessage, OnBarsChanged)
+        MESSAGE_HANDLER(kReportDeferredWorkMessage, OnDeferredWork)
         REFLECTED_NOTIFY_CODE_HANDLER(NM_COOLSB_CUSTOMDRAW, OnCoolSBCustomDraw)
     END_MSG_MAP()
 
@@ -201,7 +199,9 @@ private:
         return m_scrollbarSkin.OnCustomDraw(m_hWnd, GetCurrentMessage()->wParam, reinterpret_cast<NMCOOLSBCUSTOMDRAW*>(header));
     }
     void DestroyHoverTool() noexcept;
-    LRESULT OnBarsChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&);
+    // Posts kReportDeferredWorkMessage unless it waits already; false when it could not.
+    bool PostDeferredWork() noexcept;
     // The custom bars' state changed: their frame is painted with the next paint of the
     // window or, at the latest, at the next message-loop turn.
     void OweBarsPaint() noexcept;
@@ -240,7 +240,7 @@ private:
     // The row and the row shown below it, in screen coordinates; empty for no row.
     RECT HoverBand(int row) noexcept;
     void ScheduleHoverCheck() noexcept;
-    LRESULT OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&);
+    void CheckHover() noexcept;
     void SliderDrag(int x, int y) noexcept;
     void SliderRelease(int x, int y) noexcept;
     void MoveFocus(int target, bool ctrl, bool shift) noexcept;
@@ -299,9 +299,9 @@ private:
     platform::WindowPtr<CHoverTool3> m_pHoverTool;
     HRPTITEM m_hoverItem = nullptr;     // the row the hover tool was last told of, null none
     RECT m_hoverBand{};                 // and the band it was given for it (screen coordinates)
-    bool m_hoverCheckPending = false;   // kReportHoverCheckMessage posted and not yet handled
+    bool m_deferredPosted = false;      // kReportDeferredWorkMessage posted and not yet handled
+    bool m_hoverCheckOwed = false;      // the rows moved since the hot row was last worked out
     bool m_barsOwed = false;            // the bars changed since their frame was last invalidated
-    bool m_barsMessagePending = false;  // kReportBarsChangedMessage posted and not yet handled
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes
