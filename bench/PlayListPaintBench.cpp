@@ -3,10 +3,12 @@
 // guide), painted in the default skin, against the same page of plain report-control rows with
 // the same texts. Both are child windows of the same size in the same frame and are painted the
 // same way: the whole client area invalidated and painted at once. Then a frame of the hover
-// toolbar's slide, which repaints only the hovered row, against a whole page of the playlist.
+// toolbar's slide, which repaints only the strip of the hovered row the toolbar covers, against
+// a whole page of the playlist.
 #include "bench/PlayListPaintBench.h"
 
 #include <oleauto.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -139,16 +141,23 @@ void FillPage(CPlayListWnd* playlist, DATE now) {
     AddGuide(ctrl, now);
 }
 
-// The same texts, one plain row each.
+// The same texts, one plain row each, each row as high as the playlist's: the same page, so
+// both sides cover the same pixels.
 void FillPlain(CReportCtrl3& plain, CReportCtrl3* from) {
     CReportModel& model = from->Model();
+    int lowest = kMaxRowHeight;
+    for (int i = 0; i < model.GetItemCount(); ++i) lowest = std::min(lowest, model.GetFullRowHeight(i));
+    if (lowest > 0 && lowest < kMaxRowHeight) plain.Model().SetItemHeight(lowest);
     for (int i = 0; i < model.GetItemCount(); ++i) {
         const std::wstring text = model.GetItemText(i, 0);
         RPTITEM item;
         item.mask = RPTIF_TEXT;
         item.subitem = 0;
         item.text = const_cast<LPWSTR>(text.c_str());
-        plain.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1);
+        const HRPTITEM row = plain.Model().InsertItem(&item, RPTI_ROOT, RPTI_LAST, -1);
+        const int index = plain.Model().GetItemIndex(row);
+        const int extra = model.GetFullRowHeight(i) - plain.Model().GetFullRowHeight(index);
+        if (extra > 0) plain.Model().SetItemExtraHeight(index, extra);
     }
 }
 
@@ -217,8 +226,9 @@ bool RunPlayListPaintBenches(HWND frame) {
     CReportCtrl3* ctrl = playlist->GetReportCtrl();
     FillPlain(plain, ctrl);
     const int rows = ctrl->Model().GetCountPerPage(true);
-    std::printf("page of %d rows of every kind (%d in view), %d paints per sample\n", ctrl->Model().GetItemCount(), rows,
-                kPaintsPerSample);
+    std::printf("page of %d rows of every kind (%d in view), %d paints per sample; rows %d px in all, plain rows %d px\n",
+                ctrl->Model().GetItemCount(), rows, kPaintsPerSample, ctrl->Model().GetTotalRowsHeight(),
+                plain.Model().GetTotalRowsHeight());
 
     HWND page = ctrl->m_hWnd;
     const RECT all{0, 0, kWidth, kHeight};
@@ -244,7 +254,9 @@ bool RunPlayListPaintBenches(HWND frame) {
         [&] { return DrawSeconds(&plain, all); });
     bench::PrintRatio("playlist page, host values read at each paint, vs plain", coldRatio, "for information");
 
-    // The hovered programme row's toolbar slides in: each frame repaints that row only.
+    // The mouse comes to rest on a programme row's title: the control makes it the hot row
+    // and tells the panel, whose toolbar starts sliding in; a tick of the slide timer moves it
+    // one step and repaints what the step changes. A frame is that repaint.
     const HRPTITEM hovered = ctrl->Model().GetNextItem(ctrl->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD), RPTGN_CHILD);
     NMREPORT hover{};
     hover.hdr.hwndFrom = page;
@@ -252,18 +264,32 @@ bool RunPlayListPaintBenches(HWND frame) {
     hover.hdr.code = RPTN_HOVERCHANGED;
     hover.item = hovered;
     hover.row = ctrl->Model().GetItemIndex(hovered);
-    SendMessageW(playlist->m_hWnd, WM_NOTIFY, kPlayListReportId, reinterpret_cast<LPARAM>(&hover));
     RECT rowRect{};
     ctrl->Model().GetItemRect(hover.row, 0, &rowRect, 0);
-    rowRect.left = 0;
-    rowRect.right = kWidth;
-    std::printf("slide: the hovered row's toolbar at %d of %d pixels\n", playlist->GetSlideOffset(),
-                playlist->Style().itemToolBar_width());
+    POINT cursor{rowRect.left + 60, (rowRect.top + rowRect.bottom) / 2};
+    ClientToScreen(page, &cursor);
+    SetCursorPos(cursor.x, cursor.y);
+    MSG heard{};
+    PostMessageW(page, WM_NULL, 0, 0);
+    PeekMessageW(&heard, page, WM_NULL, WM_NULL, PM_REMOVE);  // the window's last message comes from there
+    ctrl->Model().SetHotRow(hover.row);
+    SendMessageW(playlist->m_hWnd, WM_NOTIFY, kPlayListReportId, reinterpret_cast<LPARAM>(&hover));
+    SendMessageW(playlist->m_hWnd, WM_TIMER, CPlayListWnd::kTimerSlide, 0);
+    KillTimer(playlist->m_hWnd, CPlayListWnd::kTimerSlide);  // the frames below are the bench's
+    UpdateWindow(page);
+    const RECT strip = playlist->GetSlideFrameRect();
+    if (IsRectEmpty(&strip)) {
+        std::printf("slide: the hovered row has no frame to repaint\n");
+        return false;
+    }
+    std::printf("slide: the hovered row's toolbar at %d of %d pixels, a frame repaints %ldx%ld\n",
+                playlist->GetSlideOffset(), playlist->Style().itemToolBar_width(), strip.right - strip.left,
+                strip.bottom - strip.top);
     const bench::Ratio slideRatio =
-        bench::PairedRatio(kPairs, [&] { return DrawSeconds(ctrl, rowRect); }, [&] { return DrawSeconds(ctrl, all); });
+        bench::PairedRatio(kPairs, [&] { return DrawSeconds(ctrl, strip); }, [&] { return DrawSeconds(ctrl, all); });
     bench::PrintRatio("slide frame (hovered row) vs full page", slideRatio, "<= 0.2");
     const bench::Ratio slideWindow =
-        bench::PairedRatio(kPairs, [&] { return PaintSeconds(page, &rowRect); }, [&] { return PaintSeconds(page, nullptr); });
+        bench::PairedRatio(kPairs, [&] { return PaintSeconds(page, &strip); }, [&] { return PaintSeconds(page, nullptr); });
     bench::PrintRatio("the same through WM_PAINT (Wine's round trip in)", slideWindow);
     plain.DestroyWindow();
     DestroyWindow(plainFrame);

@@ -1,6 +1,8 @@
 // The row buttons' actions and the hover toolbar's slide.
 #include "playlist/PlayListWnd.h"
 
+#include <algorithm>
+
 #include "host/ILiveTvFolder.h"
 #include "host/ILocalChannelManager.h"
 #include "platform/ComBSTR.h"
@@ -55,8 +57,29 @@ bool CPlayListWnd::OnSlideTimer(UINT_PTR id) noexcept {
         m_slideOffset = width;
         KillTimer(kTimerSlide);
     }
-    ctrl->Model().RedrawItems(index, index);
+    // Only the strip the toolbar covers changes: the rest of the row stays on the screen.
+    const RECT strip = GetSlideFrameRect();
+    if (IsRectEmpty(&strip) || !ctrl->Model().IsRedrawOn()) {
+        ctrl->Model().RedrawItems(index, index);
+    } else {
+        ::InvalidateRect(ctrl->m_hWnd, &strip, FALSE);
+    }
     return true;
+}
+
+RECT CPlayListWnd::GetSlideFrameRect() noexcept {
+    RECT strip{};
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl || !m_hoverRow) return strip;
+    CReportModel& model = ctrl->Model();
+    const int index = model.GetItemIndex(m_hoverRow);
+    RECT row{};
+    if (index < 0 || !model.GetItemRect(index, 0, &row, 0)) return strip;
+    // The toolbar is laid out from the right end of the cell the row is drawn in.
+    const LONG right = ClipToRows(row).right - model.GetProperties().cellPadding;
+    const RECT toolbar{std::max<LONG>(row.left, right - m_slideOffset), row.top, row.right, row.bottom};
+    if (!IntersectRect(&strip, &toolbar, &model.GetRowsArea())) SetRectEmpty(&strip);
+    return strip;
 }
 
 int CPlayListWnd::OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept {

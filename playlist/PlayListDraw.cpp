@@ -2,6 +2,8 @@
 // reads (kept in the paint cache), and the rows of groups, catalogues and the message rows.
 #include "playlist/PlayListWnd.h"
 
+#include <windowsx.h>
+
 #include "graphics/CxImage.h"
 #include "graphics/GfxDraw.h"
 #include "host/ICloudTaskInfo.h"
@@ -16,6 +18,17 @@
 namespace {
 
 std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+// Where the mouse was when the message being handled came, in the control's client
+// coordinates. The hover look follows that point rather than asking the window system where
+// the cursor is now, a round trip on every frame of the toolbar's slide: a move since then
+// arrives as a message of its own, and the control repaints the row when it lands on another
+// part.
+bool MouseInControl(HWND ctrl, POINT* at) noexcept {
+    const DWORD position = GetMessagePos();
+    *at = POINT{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    return ::ScreenToClient(ctrl, at) != FALSE;
+}
 
 }  // namespace
 
@@ -60,7 +73,7 @@ bool CPlayListWnd::BeginRowPaint(CReportCtrl3* ctrl, HRPTITEM row, CGfxCanvas* c
     paint->playingKnown = m_playingChannelId > 0;
     // Hot parts are found from the row-part layout the row is drawn by, not by asking the
     // control's hit test, which would read the host on every frame of the toolbar's slide.
-    if (paint->hot && GetCursorPos(&paint->cursor) && ::ScreenToClient(ctrl->m_hWnd, &paint->cursor)) {
+    if (paint->hot && MouseInControl(ctrl->m_hWnd, &paint->cursor)) {
         paint->cursorIn = PtInRect(&paint->cell, paint->cursor) != FALSE;
     }
     paint->facts = ReadRowFacts(ctrl, row, index);
@@ -241,7 +254,7 @@ void CPlayListWnd::DrawFetchFailedRow(PlayListRowPaint& paint) noexcept {
     const DWORD color = draw.Color(kPlColorRetryText, 0);
     draw.Text(kRetryLinkText, link, font, color, kRowNoClipFlags);
     POINT cursor{};
-    if (GetCursorPos(&cursor) && ::ScreenToClient(paint.ctrl->m_hWnd, &cursor) && PtInRect(&paint.cell, cursor) &&
+    if (MouseInControl(paint.ctrl->m_hWnd, &cursor) && PtInRect(&paint.cell, cursor) &&
         PtInRect(&link, cursor)) {
         draw.Line(link.left + 2, link.bottom + 1, link.right - 2, link.bottom + 1, color);
     }
@@ -254,7 +267,7 @@ void CPlayListWnd::DrawEmptyPageRow(PlayListRowPaint& paint) noexcept {
     CxImage* normal = draw.Image(kPlImageBtnTry, 0);
     const RECT place = RowEmptyPageTryRect(client, RowPictureSize(draw.Image(kPlImageBtnTry, 1)));
     POINT cursor{};
-    const bool over = GetCursorPos(&cursor) && ::ScreenToClient(paint.ctrl->m_hWnd, &cursor) && PtInRect(&place, cursor);
+    const bool over = MouseInControl(paint.ctrl->m_hWnd, &cursor) && PtInRect(&place, cursor);
     if (!over) {
         draw.Place(normal, place);
         return;

@@ -550,9 +550,16 @@ LRESULT CPlayListWnd::OnHitTestPart(int, NMHDR* header, BOOL& handled) {
     RECT test = rect;
     if (CxImage* mark = Style().GetImage(kPlImagePlayingStatus, 1)) test.left -= mark->GetWidth();
     if ((hit->flags & RPTHT_ONEXTRA) || !PtInRect(&test, hit->pt)) return 0;
+    // What is laid out from the row's right end (the toolbar, the end buttons) is drawn in the
+    // cell cut at the rows area, the vertical bar covering the rest: it is found in that cell.
+    const RECT cell = hit->rect;
+    hit->rect = ClipToRows(cell);
+    long part = 0;
     switch (GetItemLevel(ctrl, row)) {
-    case ROWLEVEL_PARENT: return HitTestParentRow(ctrl, hit, rect);
-    case ROWLEVEL_LEAF: return HitTestChildRow(ctrl, hit, rect);
-    default: return 0;
+    case ROWLEVEL_PARENT: part = HitTestParentRow(ctrl, hit, rect); break;
+    case ROWLEVEL_LEAF: part = HitTestChildRow(ctrl, hit, rect); break;
+    default: break;
     }
+    hit->rect = cell;
+    return part;
 }

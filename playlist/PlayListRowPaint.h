@@ -38,7 +38,7 @@ struct PlayListRowPaint {
     bool expanded = false;
     bool hasChildren = false;
     bool cursorIn = false;          // the cursor is over the cell (hot rows only)
-    POINT cursor{0, 0};             // where, control client coordinates
+    POINT cursor{0, 0};             // where, control client coordinates, as of the message being handled
     bool playingKnown = false;      // the player's playing id is known
     PlayListRowFacts* facts = nullptr;  // never null while a routine runs
 };

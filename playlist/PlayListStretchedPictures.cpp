@@ -20,6 +20,7 @@ bool CPlayListStretchedPictures::Draw(CGfxCanvas* canvas, CxImage* image, const 
         const RECT whole{0, 0, image->GetWidth(), image->GetHeight()};
         return CanvasDrawImage(canvas->Handle(), picture, &rect, &whole, kDrawImageStretch) != FALSE;
     }
+    if (copy->solid.Draw(canvas->Handle(), rect.left, rect.top)) return true;
     const GfxImageRef ready{copy->bitmap, kGfxImageBitmap};
     const RECT whole{0, 0, width, height};
     return CanvasDrawImage(canvas->Handle(), &ready, &rect, &whole, kDrawImageStretch) != FALSE;
@@ -60,7 +61,9 @@ const CPlayListStretchedPictures::Copy* CPlayListStretchedPictures::Make(CxImage
         copy.source = source;
         copy.width = width;
         copy.height = height;
-        copy.pixels.assign(dib.bits(), dib.bits() + static_cast<size_t>(width) * static_cast<size_t>(height));
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        copy.pixels.assign(dib.bits(), dib.bits() + count);
+        copy.solid.Build(copy.pixels.data(), width, height, count / kPixelsPerFill);
         m_copies.push_back(std::move(copy));
     } catch (const std::bad_alloc&) {
         return nullptr;

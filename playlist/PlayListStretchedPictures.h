@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <vector>
 
+#include "graphics/SolidRects.h"
 #include "host/GfxTypes.h"
 
 class CGfxCanvas;
@@ -28,6 +29,9 @@ public:
 
     // Resizing the panel makes a new size each time; the oldest go first.
     static constexpr size_t kMaxCopies = 8;
+    // An opaque copy is drawn as fills when it has at most one flat area per this many
+    // pixels: a fill costs about as much as composing a few hundred pixels.
+    static constexpr size_t kPixelsPerFill = 256;
 
 private:
     struct Copy {
@@ -36,6 +40,7 @@ private:
         int height = 0;
         std::vector<DWORD> pixels;   // premultiplied top-down rows the bitmap wraps
         GfxHandle bitmap = nullptr;  // owned
+        CSolidRects solid;           // the copy's flat areas when it is opaque and has few; else empty
     };
 
     const Copy* Find(GfxHandle source, int width, int height) const noexcept;

@@ -806,6 +806,11 @@ public:
     int StartSlideAnimation(int row) noexcept;
     // The slide timer's tick; false for another timer.
     bool OnSlideTimer(UINT_PTR id) noexcept;
+    // What a frame of the slide repaints, control client coordinates: the hovered row from
+    // the toolbar's left edge at the current offset to the row's end. Everything the toolbar
+    // covered at a smaller offset lies inside, and nothing left of it changes with the
+    // offset. Empty when no hovered row is in view.
+    RECT GetSlideFrameRect() noexcept;
     int OnFavoriteButton(CReportCtrl3* ctrl, HRPTITEM row) noexcept;
     int OnEmptyPageRetry() noexcept;
     int SetFolderEntryFavorite(CReportCtrl3* ctrl, HRPTITEM row, long favourite) noexcept;

@@ -133,6 +133,33 @@ TEST_F(PlayListHitTest, TheRowControlsHitTestAsksTheWindow) {
     }
 }
 
+TEST_F(PlayListHitTest, UnderTheVerticalBarTheToolbarIsHitWhereItIsDrawn) {
+    // The column reaches under the bar: rows are drawn cut at the rows area, the toolbar laid
+    // out from that cut end, and the control's hit test finds it there.
+    Model().Expand(m_group, 1, FALSE);
+    Hover(m_slideRow);
+    const int index = Model().GetItemIndex(m_slideRow);
+    const LONG rowsRight = Model().GetRowsArea().right;
+    ASSERT_GT(rowsRight, 120);
+    ASSERT_TRUE(Ctrl().SetColumnWidth(0, rowsRight + 30));  // the panel's one column
+    RECT cell{};
+    ASSERT_TRUE(Model().GetItemRect(index, 0, &cell, 0));
+    ASSERT_GT(cell.right, rowsRight) << "the cell runs on under the bar";
+    struct Case { int offset; int fromRight; long part; };
+    const Case cases[] = {
+        {10, 5, kPartDelete}, {10, 25, kPartSummary},
+        {50, 40, kPartFavoriteButton}, {50, 25, kPartReverseButton}, {50, 15, kPartDelete},
+        {99, 5, kPartDelete}, {99, 65, kPartReverseButton}, {99, 90, kPartFavoriteButton}, {99, 40, kPartSummary},
+    };
+    for (const Case& c : cases) {
+        SlideTo(c.offset);
+        RPTHITTESTINFO hit;
+        hit.pt = POINT{rowsRight - c.fromRight, cell.top + 5};
+        EXPECT_EQ(index, Model().HitTest(&hit));
+        EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the rows' right end";
+    }
+}
+
 TEST_F(PlayListHitTest, ClicksLandOnWhatIsDrawnAtEveryStepOfTheSlide) {
     ChannelNodeValues v;
     v.id = 301;

@@ -41,11 +41,11 @@ protected:
         ASSERT_TRUE(graphics_tests::WriteGif(m_skin.File(L"tv.gif"), 12, 12, palette,
                                              {{std::vector<BYTE>(144, 0), 10}, {std::vector<BYTE>(144, 0), 10}}, 0));
     }
-    void LoadStyle(bool pictures) {
+    void LoadStyle(bool pictures, const std::string& select = "select.png") {
         std::string xml =
             "<playlist><color><itemBg normal=\"#102030\" hover=\"#112233\" down=\"#203040\"/>"
             "<itemexpandBg normal=\"#304050\"/><subItemPreSelectBg normal=\"#405060\"/></color><images>";
-        if (pictures) xml += "<itemSelectBackground normal=\"select.png\"/>";
+        if (pictures) xml += "<itemSelectBackground normal=\"" + select + "\"/>";
         xml += "<loadingTV normal=\"tv.gif\"/><EmptyTVBK normal=\"empty.png\"/><previewBottom normal=\"shadow.png\"/>";
         xml += "</images></playlist>";
         ASSERT_TRUE(m_wnd->Style().LoadText(xml.c_str()));
@@ -169,45 +169,60 @@ TEST_F(RowBackgrounds, PageRowsOfTheLiveListCoverTheView) {
 
 // The selection picture is kept ready at each row size it was stretched to: what a row shows
 // is what stretching the picture over it gives, pixel for pixel, over what was there, for
-// rows of different sizes painted in turn.
+// rows of different sizes painted in turn. A kept picture with a translucent pixel is blended;
+// an opaque one of a few flat areas is filled area by area.
 TEST_F(RowBackgrounds, TheSelectPictureKeptAtRowSizesShowsAsStretched) {
-    // Distinct pixels, one of them half transparent, so a copy of another size, a shifted
-    // copy or a copy blended twice shows.
-    graphics_tests::Pixels picture;
-    picture.width = 3;
-    picture.height = 2;
-    picture.argb = {0xFFAA0000, 0xFF00AA00, 0x800000AA, 0xFF101010, 0xFFF0F0F0, 0xFF808000};
-    ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(L"select.png"), picture, L"image/png"));
-    LoadStyle(true);
-    CxImage* select = m_wnd->Style().GetImage(kPlImageItemSelectBackground, 0);
-    ASSERT_TRUE(select && select->IsValid());
+    // Distinct pixels, so a copy of another size, a shifted copy or a copy blended twice
+    // shows; the first picture has a half transparent one.
+    graphics_tests::Pixels translucent;
+    translucent.width = 3;
+    translucent.height = 2;
+    translucent.argb = {0xFFAA0000, 0xFF00AA00, 0x800000AA, 0xFF101010, 0xFFF0F0F0, 0xFF808000};
+    graphics_tests::Pixels opaque;
+    opaque.width = 3;
+    opaque.height = 2;
+    opaque.argb = {0xFF3C7CD8, 0xFF2E4A70, 0xFF2E4A70, 0xFF101010, 0xFF2E4A70, 0xFFF0F0F0};
+    const struct {
+        const char* name;
+        const graphics_tests::Pixels& picture;
+        const char* file;
+    } pictures[] = {{"with a translucent pixel", translucent, "select.png"}, {"opaque", opaque, "opaque.png"}};
     HRPTITEM group = AddKindRow(RPTI_ROOT, WatchGroupToday, L"Today");
     HRPTITEM row = m_wnd->InsertChannelRow(&Ctrl(), Record(3, L"three", true), group, RPTI_LAST, 0);
     ASSERT_NE(nullptr, row);
-    constexpr DWORD kUnder = 0xFF336699;
-    constexpr int kMargin = 1;  // the rows' side margins
-    const RECT wide{0, 100, 300, 127};
-    const RECT tall{0, 200, 250, 260};
-    for (const RECT& rect : {wide, tall, wide, tall}) {
-        SCOPED_TRACE(rect.bottom - rect.top);
-        CGfxCanvas painted, expected;
-        ASSERT_TRUE(painted.Create(kCanvasWidth, kCanvasHeight));
-        ASSERT_TRUE(expected.Create(kCanvasWidth, kCanvasHeight));
-        RectF all{0, 0, static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight)};
-        const GfxColor under = kUnder;
-        CanvasFillRect(painted.Handle(), &all, &under, 1);
-        CanvasFillRect(expected.Handle(), &all, &under, 1);
-        SendRowBackground(painted, row, RPTIS_SELECTED, 1, rect);
-        const RECT inner{rect.left + kMargin, rect.top, rect.right - kMargin, rect.bottom};
-        const RECT source{0, 0, select->GetWidth(), select->GetHeight()};
-        ASSERT_TRUE(CanvasDrawImage(expected.Handle(), select->GetImage(), &inner, &source, kDrawImageStretch));
-        const Pixels got = Picture(painted);
-        const Pixels want = Picture(expected);
-        ASSERT_EQ(want.argb.size(), got.argb.size());
-        int differing = 0;
-        for (size_t i = 0; i < want.argb.size(); ++i) differing += want.argb[i] != got.argb[i];
-        EXPECT_EQ(0, differing);
-        EXPECT_NE(kUnder, At(got, 150, rect.top + 1)) << "the picture was drawn";
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string file = p.file;
+        ASSERT_TRUE(graphics_tests::WriteImageFile(m_skin.File(std::wstring(file.begin(), file.end())), p.picture,
+                                                   L"image/png"));
+        LoadStyle(true, file);
+        CxImage* select = m_wnd->Style().GetImage(kPlImageItemSelectBackground, 0);
+        ASSERT_TRUE(select && select->IsValid());
+        constexpr DWORD kUnder = 0xFF336699;
+        constexpr int kMargin = 1;  // the rows' side margins
+        const RECT wide{0, 100, 300, 127};
+        const RECT tall{0, 200, 250, 260};
+        for (const RECT& rect : {wide, tall, wide, tall}) {
+            SCOPED_TRACE(rect.bottom - rect.top);
+            CGfxCanvas painted, expected;
+            ASSERT_TRUE(painted.Create(kCanvasWidth, kCanvasHeight));
+            ASSERT_TRUE(expected.Create(kCanvasWidth, kCanvasHeight));
+            RectF all{0, 0, static_cast<float>(kCanvasWidth), static_cast<float>(kCanvasHeight)};
+            const GfxColor under = kUnder;
+            CanvasFillRect(painted.Handle(), &all, &under, 1);
+            CanvasFillRect(expected.Handle(), &all, &under, 1);
+            SendRowBackground(painted, row, RPTIS_SELECTED, 1, rect);
+            const RECT inner{rect.left + kMargin, rect.top, rect.right - kMargin, rect.bottom};
+            const RECT source{0, 0, select->GetWidth(), select->GetHeight()};
+            ASSERT_TRUE(CanvasDrawImage(expected.Handle(), select->GetImage(), &inner, &source, kDrawImageStretch));
+            const Pixels got = Picture(painted);
+            const Pixels want = Picture(expected);
+            ASSERT_EQ(want.argb.size(), got.argb.size());
+            int differing = 0;
+            for (size_t i = 0; i < want.argb.size(); ++i) differing += want.argb[i] != got.argb[i];
+            EXPECT_EQ(0, differing);
+            EXPECT_NE(kUnder, At(got, 150, rect.top + 1)) << "the picture was drawn";
+        }
     }
 }
 

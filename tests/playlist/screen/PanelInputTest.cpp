@@ -18,6 +18,7 @@ using testing_support::Picture;
 constexpr long kRecent = 0;
 constexpr long kByWatchDate = 0, kByType = 1;
 constexpr long kPartTreeBox = 48;  // a group's expander
+constexpr long kPartDelete = 49;   // a row toolbar's delete button
 // The panel is smaller than the frame, so the frame's white shows round it.
 constexpr RECT kPanelRect{10, 10, 290, 330};
 
@@ -110,6 +111,82 @@ TEST_F(PanelOnScreen, HoveredARowShowsItsToolbarAndNothingElseChanges) {
     EXPECT_TRUE(testing_support::PumpUntil([&] { return panel.object->GetHoverRow() == nullptr; }, 3000));
     const Picture left = ShownAsPainted(panel, L"playlist-screen-hover-left");
     EXPECT_EQ(0, testing_support::ComparePictures(before, left, 8).differing);
+    DestroyPanel(panel);
+}
+
+// A frame of the toolbar's slide repaints only the strip the toolbar covers: after each frame
+// the display shows what a whole repaint of the rows shows, pixel for pixel.
+TEST_F(PanelOnScreen, EachFrameOfTheSlideShowsWhatAWholeRepaintShows) {
+    Panel panel = MakePanel(kPanelRect);
+    ASSERT_TRUE(panel.ctrl());
+    ShowList(kRecent, kByWatchDate);
+    CReportModel& model = panel.ctrl()->Model();
+    const HRPTITEM group = FirstParentRow(panel);
+    ASSERT_NE(nullptr, group);
+    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    ASSERT_NE(nullptr, row);
+    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
+    ASSERT_TRUE(Settled());
+    model.EnsureVisible(model.GetItemIndex(row), FALSE);
+    ShownAsPainted(panel, L"playlist-screen-before-slide");
+    const RECT r = RowRect(panel, row);
+    // The mouse on the row's title, clear of the toolbar.
+    MouseAt(*panel.ctrl(), {r.left + 60, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return panel.object->GetHoverRow() == row; }, 3000));
+    // The test makes the frames itself, one at a time.
+    KillTimer(panel.hwnd, CPlayListWnd::kTimerSlide);
+    const int width = panel.object->Style().itemToolBar_width();
+    int frames = 0;
+    while (panel.object->GetSlideOffset() < width && frames < 50) {
+        const int before = panel.object->GetSlideOffset();
+        SendMessageW(panel.hwnd, WM_TIMER, CPlayListWnd::kTimerSlide, 0);
+        ASSERT_GT(panel.object->GetSlideOffset(), before);
+        const RECT strip = panel.object->GetSlideFrameRect();
+        EXPECT_LT(strip.left, r.right - before) << "the strip reaches past where the toolbar was";
+        SCOPED_TRACE(testing::Message() << "frame " << ++frames << " at " << panel.object->GetSlideOffset());
+        ShownAsPainted(panel, L"playlist-screen-slide-frame");
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(width, panel.object->GetSlideOffset());
+    ParkMouse();
+    DestroyPanel(panel);
+}
+
+// The toolbar's buttons show their hover look where the mouse is, as the window heard of it.
+TEST_F(PanelOnScreen, TheToolbarButtonUnderTheMouseShowsItsHoverLook) {
+    Panel panel = MakePanel(kPanelRect);
+    ASSERT_TRUE(panel.ctrl());
+    ShowList(kRecent, kByWatchDate);
+    CReportModel& model = panel.ctrl()->Model();
+    const HRPTITEM group = FirstParentRow(panel);
+    ASSERT_NE(nullptr, group);
+    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    ASSERT_NE(nullptr, row);
+    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
+    ASSERT_TRUE(Settled());
+    model.EnsureVisible(model.GetItemIndex(row), FALSE);
+    const RECT r = RowRect(panel, row);
+    const int middle = (r.top + r.bottom) / 2;
+    MouseAt(*panel.ctrl(), {r.left + 60, middle});
+    const int width = panel.object->Style().itemToolBar_width();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return panel.object->GetHoverRow() == row && panel.object->GetSlideOffset() >= width; }, 3000));
+    POINT remove{};
+    ASSERT_TRUE(FindPart(panel, row, kPartDelete, &remove));
+    CxImage* picture = panel.object->Style().GetImage(kPlImageDeleteItem, 1);
+    ASSERT_TRUE(picture && picture->IsValid());
+    const RECT button{remove.x, r.top, remove.x + picture->GetWidth(), r.bottom};
+    constexpr DWORD kHoverShade = 0xFFFFFF;  // the default skin's buttons under the mouse
+    const Picture away = ShownAsPainted(panel, L"playlist-screen-toolbar-away");
+    EXPECT_EQ(0, testing_support::CountPixelsNear(away, button, kHoverShade, 8)) << "the mouse is on the title";
+    MouseAt(*panel.ctrl(), {remove.x + picture->GetWidth() / 2, middle});
+    const Picture over = ShownAsPainted(panel, L"playlist-screen-toolbar-over");
+    EXPECT_GT(testing_support::CountPixelsNear(over, button, kHoverShade, 8), picture->GetWidth())
+        << "the delete button under the mouse";
+    MouseAt(*panel.ctrl(), {r.left + 60, middle});
+    const Picture back = ShownAsPainted(panel, L"playlist-screen-toolbar-back");
+    EXPECT_EQ(0, testing_support::CountPixelsNear(back, button, kHoverShade, 8)) << "the mouse back on the title";
+    ParkMouse();
     DestroyPanel(panel);
 }
 
