@@ -129,7 +129,16 @@ void CReportCtrl3::LayoutHeader(bool sized) noexcept {
     }
     // Scrolled with the rows: the header starts left of the client area by the scroll position.
     const int offset = m_model.GetScrollPixelPos(SB_HORZ);
-    m_wndHeader.SetWindowPos(nullptr, header.left - offset, header.top, header.right - header.left + offset, height,
+    const RECT target{header.left - offset, header.top, header.right, header.top + height};
+    // Every layout and horizontal scroll state comes here, mostly with the header where it
+    // is: placing a window costs a round of messages even when it does not move.
+    // (MapWindowPoints answers 0 also for a window at the screen's origin: not a failure.)
+    RECT placed{};
+    if ((m_wndHeader.GetStyle() & WS_VISIBLE) && ::GetWindowRect(m_wndHeader.m_hWnd, &placed)) {
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+        if (EqualRect(&placed, &target)) return;
+    }
+    m_wndHeader.SetWindowPos(nullptr, target.left, target.top, target.right - target.left, height,
                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
@@ -145,7 +154,9 @@ LRESULT CReportCtrl3::Sink::SendNotify(NMHDR* record) {
 }
 
 void CReportCtrl3::Sink::Invalidate(const RECT* rect, bool erase) {
-    if (m_control.m_hWnd && !m_control.UnderHiddenParent()) ::InvalidateRect(m_control.m_hWnd, rect, erase);
+    // Nothing shows while the window, a parent or its drawing is off: showing it, or drawing
+    // switched on again, paints it whole.
+    if (m_control.m_hWnd && ::IsWindowVisible(m_control.m_hWnd)) ::InvalidateRect(m_control.m_hWnd, rect, erase);
 }
 
 void CReportCtrl3::Sink::InvalidateHeader() {
@@ -159,15 +170,15 @@ void CReportCtrl3::Sink::RowCountChanged() {
 }
 
 void CReportCtrl3::Sink::UpdateNow() {
-    if (m_control.m_hWnd) ::UpdateWindow(m_control.m_hWnd);
+    if (!m_control.m_hWnd) return;
+    m_control.PayBarsPaint();
+    ::UpdateWindow(m_control.m_hWnd);
 }
 
 void CReportCtrl3::Sink::SetRedraw(bool on) {
     if (!m_control.m_hWnd) return;
+    // Turning drawing on again repaints the header with the rest (OnSetRedraw).
     ::SendMessageW(m_control.m_hWnd, WM_SETREDRAW, on, 0);
-    // Turning redraw off dropped the header's pending paints with the control's: a header laid
-    // out again meanwhile would go on showing its old picture.
-    if (on) InvalidateHeader();
 }
 
 void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int maximum) {
@@ -178,10 +189,19 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
     if (m_control.m_noCustomScrollbars) {
         ::SetScrollInfo(hwnd, bar, &info, TRUE);
     } else {
-        // The bar is drawn with the next paint, not once per step of a long scroll; only the
-        // frame is invalidated, so that a scroll repaints no more of the rows than it uncovers.
+        // The record the bars paint from is always current; their frame is painted once for
+        // all the changes a message-loop turn makes (a list filled row by row changes the
+        // vertical bar with every row), and only the frame, so that a scroll repaints no more
+        // of the rows than it uncovers.
+        SCROLLINFO before{sizeof(before), SIF_ALL};
+        const bool known = CoolSB_GetScrollInfo(hwnd, bar, &before) != FALSE;
         CoolSB_SetScrollInfo(hwnd, bar, &info, FALSE);
-        if (!m_control.UnderHiddenParent()) InvalidateFrame(hwnd);
+        SCROLLINFO after{sizeof(after), SIF_ALL};
+        CoolSB_GetScrollInfo(hwnd, bar, &after);
+        if (!known || before.nMin != after.nMin || before.nMax != after.nMax || before.nPage != after.nPage ||
+            before.nPos != after.nPos) {
+            m_control.OweBarsPaint();
+        }
     }
     if (bar == SB_HORZ) m_control.LayoutHeader(false);
 }
@@ -223,9 +243,29 @@ LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     return DefWindowProc();
 }
 
+LRESULT CReportCtrl3::OnSetRedraw(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    DefWindowProc();
+    // What changed while drawing was off asked for no repaint: all of it is painted again.
+    if (wParam) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 0;
+}
+
 LRESULT CReportCtrl3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
     DefWindowProc();
-    m_model.Layout(LOWORD(lParam), HIWORD(lParam));
+    const int width = LOWORD(lParam);
+    // Narrower, the header's items fit the new width first (the flexible item takes what the
+    // others leave): rows laid out before them would measure the columns at the old width, and
+    // a client narrowed by the vertical bar would show the horizontal bar until the header
+    // followed, a change of the frame and a layout more each way. Wider, the rows go first for
+    // the same reason: the header's wider items would not fit the old width.
+    const RECT& header = m_model.GetHeaderRect();
+    if (m_wndHeader.m_hWnd && header.bottom > header.top && width < header.right - header.left) {
+        RECT area{header.left, header.top, header.left + width, header.bottom};
+        WINDOWPOS placed{};
+        HDLAYOUT layout{&area, &placed};
+        m_wndHeader.SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+    }
+    m_model.Layout(width, HIWORD(lParam));
     LayoutHeader(true);
     return 0;
 }
@@ -241,6 +281,8 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
         if (kind != NULLREGION && kind != ERROR && IntersectRect(&update, &clip, &client)) PaintInto(given, update);
         return 0;
     }
+    // The bars' frame joins this paint: the window's paint brings the frame's with it.
+    PayBarsPaint();
     RECT update;
     if (!::GetUpdateRect(m_hWnd, &update, FALSE)) {
         ValidateRect(m_hWnd, nullptr);
@@ -268,8 +310,33 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-bool CReportCtrl3::UnderHiddenParent() const noexcept {
-    return m_hWnd && (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE) && !::IsWindowVisible(m_hWnd);
+void CReportCtrl3::OweBarsPaint() noexcept {
+    m_barsOwed = true;
+    // Without the message the frame is invalidated now, as for every change.
+    if (!PostDeferredWork()) PayBarsPaint();
+}
+
+bool CReportCtrl3::PostDeferredWork() noexcept {
+    if (!m_hWnd) return false;
+    if (!m_deferredPosted) m_deferredPosted = ::PostMessageW(m_hWnd, kReportDeferredWorkMessage, 0, 0) != FALSE;
+    return m_deferredPosted;
+}
+
+void CReportCtrl3::PayBarsPaint() noexcept {
+    if (!m_barsOwed || !m_hWnd) return;
+    m_barsOwed = false;
+    // Hidden or not drawn, nothing shows; showing it or drawing it again paints the frame too.
+    if (::IsWindowVisible(m_hWnd)) InvalidateFrame(m_hWnd);
+}
+
+LRESULT CReportCtrl3::OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&) {
+    m_deferredPosted = false;
+    PayBarsPaint();
+    if (m_hoverCheckOwed) {
+        m_hoverCheckOwed = false;
+        CheckHover();
+    }
+    return 0;
 }
 
 bool CReportCtrl3::ScrollPixels(const RECT& area, int dx, int dy) noexcept {

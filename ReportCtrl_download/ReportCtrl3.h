@@ -33,9 +33,11 @@ constexpr UINT kReportListFinished = 4;  // the only list that sends RPTN_MOUSEM
 
 using CReportCtrlTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>;
 
-// Posted by the control to itself once the rows moved under a resting mouse (a scroll, rows
-// added, deleted or sorted): the hot row and the hover tool are worked out again.
-constexpr UINT kReportHoverCheckMessage = 0x0A44;
+// Posted by the control to itself, once per message-loop turn, for what waits for the turn:
+// the hot row and the hover tool worked out again once the rows moved under a resting mouse
+// (a scroll, rows added, deleted or sorted), and the frame of scroll bars that changed painted
+// once for all their changes.
+constexpr UINT kReportDeferredWorkMessage = 0x0A44;
 
 class CReportCtrl3 : public CWindowImpl<CReportCtrl3, CWindow, CReportCtrlTraits> {
 public:
@@ -126,6 +128,7 @@ public:
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
         MESSAGE_HANDLER(WM_NCPAINT, OnNcPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        MESSAGE_HANDLER(WM_SETREDRAW, OnSetRedraw)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
         MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
         MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
@@ -147,7 +150,7 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(RPTM_GETCONTROL, OnGetControl)
-        MESSAGE_HANDLER(kReportHoverCheckMessage, OnHoverCheck)
+        MESSAGE_HANDLER(kReportDeferredWorkMessage, OnDeferredWork)
         REFLECTED_NOTIFY_CODE_HANDLER(NM_COOLSB_CUSTOMDRAW, OnCoolSBCustomDraw)
     END_MSG_MAP()
 
@@ -179,6 +182,7 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnNcPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnSetRedraw(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDefault(UINT, WPARAM, LPARAM, BOOL&) { return DefWindowProc(); }
@@ -195,13 +199,18 @@ private:
         return m_scrollbarSkin.OnCustomDraw(m_hWnd, GetCurrentMessage()->wParam, reinterpret_cast<NMCOOLSBCUSTOMDRAW*>(header));
     }
     void DestroyHoverTool() noexcept;
+    LRESULT OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&);
+    // Posts kReportDeferredWorkMessage unless it waits already; false when it could not.
+    bool PostDeferredWork() noexcept;
+    // The custom bars' state changed: their frame is painted with the next paint of the
+    // window or, at the latest, at the next message-loop turn.
+    void OweBarsPaint() noexcept;
+    // Invalidates the frame when a change of the bars is owed; before every paint.
+    void PayBarsPaint() noexcept;
     void PaintInto(HDC dc, const RECT& update);
     // Moves the pixels the rows area shows and invalidates what that uncovers; false when
     // nothing is shown to move or a moved picture would not be the one a paint makes.
     bool ScrollPixels(const RECT& area, int dx, int dy) noexcept;
-    // Shown itself while a parent is hidden: nothing of it needs painting until that parent
-    // shows, which paints it whole. (Hidden itself, or with WM_SETREDRAW off, is not this.)
-    bool UnderHiddenParent() const noexcept;
     // Places the header over the header area, moved left by the scroll position; with a new
     // client size the header lays its items out again (fit mode, the flexible item).
     void LayoutHeader(bool sized) noexcept;
@@ -231,7 +240,7 @@ private:
     // The row and the row shown below it, in screen coordinates; empty for no row.
     RECT HoverBand(int row) noexcept;
     void ScheduleHoverCheck() noexcept;
-    LRESULT OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&);
+    void CheckHover() noexcept;
     void SliderDrag(int x, int y) noexcept;
     void SliderRelease(int x, int y) noexcept;
     void MoveFocus(int target, bool ctrl, bool shift) noexcept;
@@ -290,7 +299,9 @@ private:
     platform::WindowPtr<CHoverTool3> m_pHoverTool;
     HRPTITEM m_hoverItem = nullptr;     // the row the hover tool was last told of, null none
     RECT m_hoverBand{};                 // and the band it was given for it (screen coordinates)
-    bool m_hoverCheckPending = false;   // kReportHoverCheckMessage posted and not yet handled
+    bool m_deferredPosted = false;      // kReportDeferredWorkMessage posted and not yet handled
+    bool m_hoverCheckOwed = false;      // the rows moved since the hot row was last worked out
+    bool m_barsOwed = false;            // the bars changed since their frame was last invalidated
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes

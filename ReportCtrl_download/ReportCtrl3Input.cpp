@@ -230,17 +230,19 @@ RECT CReportCtrl3::HoverBand(int row) noexcept {
 void CReportCtrl3::ScheduleHoverCheck() noexcept {
     // Worked out later, not here: the model is in the middle of a change, and the check tells
     // the owner of a new hot row.
-    if (m_hoverCheckPending || !m_hWnd) return;
-    m_hoverCheckPending = ::PostMessageW(m_hWnd, kReportHoverCheckMessage, 0, 0) != FALSE;
+    if (m_hoverCheckOwed) return;
+    m_hoverCheckOwed = PostDeferredWork();
 }
 
-LRESULT CReportCtrl3::OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&) {
-    m_hoverCheckPending = false;
+void CReportCtrl3::CheckHover() noexcept {
     POINT screen{};
-    if (!::GetCursorPos(&screen)) return 0;
+    if (!::GetCursorPos(&screen)) return;
     POINT point = screen;
     ::ScreenToClient(m_hWnd, &point);
-    const bool over = ::WindowFromPoint(screen) == m_hWnd;
+    // Asking the window system which window is under the mouse is a round trip: a mouse outside
+    // the window's rectangle is not over it.
+    RECT window{};
+    const bool over = ::GetWindowRect(m_hWnd, &window) && ::PtInRect(&window, screen) && ::WindowFromPoint(screen) == m_hWnd;
     RPTHITTESTINFO hit;
     hit.row = RPT_NOROW;
     if (over) hit = HitTestAt(point.x, point.y);
@@ -254,7 +256,6 @@ LRESULT CReportCtrl3::OnHoverCheck(UINT, WPARAM, LPARAM, BOOL&) {
     }
     const bool buttons = (KeyHeld(VK_LBUTTON) || KeyHeld(VK_RBUTTON) || KeyHeld(VK_MBUTTON));
     if (over && !buttons && (m_model.GetStyle() & RPTS_HOVERTRACK)) HoverMove(0, point.x, point.y);
-    return 0;
 }
 
 LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {

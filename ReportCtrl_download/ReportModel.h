@@ -322,8 +322,8 @@ private:
     // Tree bookkeeping.
     void RebuildRows(bool expandTopLevel) noexcept;
     // Puts a newly linked item among the shown rows without a rebuild; false when the shown rows
-    // must be rebuilt instead.
-    bool ShowInsertedRow(int slot) noexcept;
+    // must be rebuilt instead. `position` gets its display position, -1 when it is not shown.
+    bool ShowInsertedRow(int slot, int* position) noexcept;
     bool ResolveInsertPlace(HRPTITEM insertAfter, int parent, int* after) const noexcept;
     int SortedPlace(int parent, int slot, int column, bool ascending) const noexcept;
     // False when every row went instead (DeleteAllItems came while the owner heard of them).
@@ -357,6 +357,9 @@ private:
     void RepaintScrolled(int dx, int dy, bool kept, const RECT* pinnedBefore) noexcept;
     void ReapplyScroll() noexcept;
     void SyncVerticalAfterRebuild() noexcept;
+    // The same after one top-level row joined the shown rows at `position` (-1: a row of the
+    // tree, or not shown).
+    void SyncVerticalAfterInsert(int position) noexcept;
     void InvalidateRowsArea() noexcept;
     void NotifyScroll(int bar, int position, int page, int maximum) noexcept;
     bool RowsAreaEmpty() const noexcept;

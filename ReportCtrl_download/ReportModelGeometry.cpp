@@ -213,6 +213,22 @@ void CReportModel::SyncVerticalAfterRebuild() noexcept {
     }
 }
 
+void CReportModel::SyncVerticalAfterInsert(int position) noexcept {
+    if (!IsRedrawOn()) return;
+    // A row below the view (a list filled at its end) moves nothing that is shown: only the
+    // bar learns of the longer list. A row of the tree may change its parent's box, which
+    // may be in view, and one above the view moves every row shown.
+    if (position >= 0 && !RowsAreaEmpty() && RowsTop(position) >= m_rowsArea.bottom) {
+        const int total = m_shown.Total();
+        const UINT page = CoolSB_ClampPage(0, total, static_cast<UINT>(Height(m_rowsArea)));
+        if (CoolSB_ClampPos(0, total, page, m_vPixel) == m_vPixel) {
+            m_sink->ScrollStateChanged(SB_VERT, m_vPixel, Height(m_rowsArea), total);
+            return;
+        }
+    }
+    SyncVerticalAfterRebuild();
+}
+
 int CReportModel::GetScrollPos(int bar, int* hidden) const noexcept {
     if (bar == SB_HORZ) return std::min(m_hPixel, m_columns.TotalWidth());
     int position = m_shown.PositionFromPixel(m_vPixel, hidden);

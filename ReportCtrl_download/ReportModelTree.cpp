@@ -97,13 +97,15 @@ HRPTITEM CReportModel::InsertItem(const RPTITEM* item, HRPTITEM parent, HRPTITEM
     }
     // A row placed among the shown rows costs no more than moving the rows after it; one
     // added at the end costs almost nothing, however long the list.
-    if (!ShowInsertedRow(slot)) RebuildRows(false);
-    else SyncVerticalAfterRebuild();
+    int position = -1;
+    if (!ShowInsertedRow(slot, &position)) RebuildRows(false);
+    else SyncVerticalAfterInsert(parentSlot == CReportItemTree::kRoot ? position : -1);
     m_sink->RowCountChanged();
     return m_tree.HandleOf(slot);
 }
 
-bool CReportModel::ShowInsertedRow(int slot) noexcept {
+bool CReportModel::ShowInsertedRow(int slot, int* shownAt) noexcept {
+    *shownAt = -1;
     const ReportNode& node = m_tree[slot];
     for (int p = node.parent; p > CReportItemTree::kRoot; p = m_tree[p].parent) {
         if (!m_tree[p].expanded) return true;  // under a collapsed item: nothing more is shown
@@ -123,6 +125,7 @@ bool CReportModel::ShowInsertedRow(int slot) noexcept {
     } catch (...) {
         return false;
     }
+    *shownAt = position;
     return true;
 }
 

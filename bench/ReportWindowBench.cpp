@@ -4,7 +4,10 @@
 // - operations on the rows: inserting them inside an update (BeginUpdate / WM_SETREDRAW) and
 //   without one, deleting one row from the middle, selecting all, sorting with an owner's compare
 //   callback and deleting all, against a list view that keeps its own rows; bulk inserts also
-//   against the report model alone, without a window; memory per row beside the list view's;
+//   against the report model alone, without a window; rows appended one by one to a shown list,
+//   a message-loop turn after each (what a user sees as they come); memory per row beside the
+//   list view's. What a window leaves for the message loop (a posted message, a paint) is run
+//   inside the time of the operation that left it, on both sides;
 // - one page painted through WM_PAINT into a memory DC, 10,000 hit tests by mouse position, and
 //   scrolling, against a virtual list view of the same texts: to the end by pages in a hidden
 //   window (what a scroll costs besides its paint), then shown, each step painted before the
@@ -99,6 +102,15 @@ HWND MakeFrame() {
                            nullptr, nullptr, wc.hInstance, nullptr);
 }
 
+// One turn of the message loop: everything the windows posted or left to paint, done now.
+void RunMessageLoopTurn() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // An empty report control with the three columns, as the paint runs make it.
 std::unique_ptr<CReportCtrl3> MakeEmptyReport(HWND frame) {
     auto control = std::make_unique<CReportCtrl3>();
@@ -191,12 +203,15 @@ void FillModel(CReportModel& model, const TextTable& texts, int from, int to) {
     }
 }
 
-double FillModelTimed(CReportModel& model, const TextTable& texts, bool inUpdate, int from = 0, int to = -1) {
+// With `window`, the model is a window's: the message-loop turn after the fill is timed with it.
+double FillModelTimed(CReportModel& model, const TextTable& texts, bool inUpdate, int from = 0, int to = -1,
+                      bool window = false) {
     if (to < 0) to = texts.Rows();
     return Time([&] {
         if (inUpdate) model.BeginUpdate();
         FillModel(model, texts, from, to);
         if (inUpdate) model.EndUpdate(FALSE);
+        if (window) RunMessageLoopTurn();
     });
 }
 
@@ -232,7 +247,60 @@ double FillListViewTimed(HWND list, const TextTable& texts, bool inUpdate, int f
             }
         }
         if (inUpdate) SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        RunMessageLoopTurn();
     });
+}
+
+// Appends `count` rows one by one to a shown list holding some, the texts of `from` on, with a
+// message-loop turn after each: the rows a user watches arriving.
+double AppendShownReport(CReportModel& model, const TextTable& texts, int from, int count) {
+    return Time([&] {
+        for (int i = 0; i < count; ++i) {
+            const int source = from + i;
+            RPTITEM item;
+            item.mask = RPTIF_TEXT | RPTIF_PARAM;
+            item.text = texts.At(source, 0);
+            item.lParam = source;
+            const int row = model.GetItemIndex(model.InsertItem(&item, RPTI_ROOT, RPTI_LAST));
+            for (int column = 1; column < kColumns; ++column) {
+                RPTITEM cell;
+                cell.mask = RPTIF_TEXT;
+                cell.row = row;
+                cell.subitem = column;
+                cell.text = texts.At(source, column);
+                model.SetItem(&cell);
+            }
+            RunMessageLoopTurn();
+        }
+    });
+}
+
+double AppendShownListView(HWND list, const TextTable& texts, int from, int count) {
+    return Time([&] {
+        for (int i = 0; i < count; ++i) {
+            const int source = from + i;
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            item.pszText = texts.At(source, 0);
+            item.lParam = source;
+            const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+            for (int column = 1; column < kColumns; ++column) {
+                LVITEMW cell{};
+                cell.iSubItem = column;
+                cell.pszText = texts.At(source, column);
+                SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+            }
+            RunMessageLoopTurn();
+        }
+    });
+}
+
+// The frame shown and painted, for what a user watches; hidden again by the caller.
+void ShowFrame(HWND frame) {
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    UpdateWindow(frame);
+    RunMessageLoopTurn();
 }
 
 // The owner's sort keys (the second column's texts by row) for both sides' compare callbacks.
@@ -256,6 +324,7 @@ int CALLBACK ListViewCompare(LPARAM a, LPARAM b, LPARAM context) {
 struct OperationTimes {
     double insertInUpdate = 0, appendNoUpdate = 0, deleteOne = 0, selectAll = 0, sort = 0, deleteAll = 0;
     double insertNoUpdate = 0;  // the whole list without an update: the report only
+    double appendShown = 0;     // kAppended more rows to the full list, shown, a loop turn each
 };
 
 // Bytes per row a fill left in the heaps and in committed private memory.
@@ -288,7 +357,7 @@ OperationTimes RunReport(HWND frame, const TextTable& texts, RowMemory* memory) 
     std::unique_ptr<CReportCtrl3> report = MakeEmptyReport(frame);
     if (!report) return times;
     CReportModel& model = report->Model();
-    auto fill = [&] { times.insertInUpdate = FillModelTimed(model, texts, true); };
+    auto fill = [&] { times.insertInUpdate = FillModelTimed(model, texts, true, 0, -1, true); };
     if (memory) *memory = MeasureFill(texts.Rows(), fill);
     else fill();
     std::vector<double> deletes;
@@ -305,11 +374,15 @@ OperationTimes RunReport(HWND frame, const TextTable& texts, RowMemory* memory) 
     model.SetSortCallback(nullptr, 0);
     times.deleteAll = Time([&] { model.DeleteAllItems(); });
     const int start = texts.Rows() - kAppended;
-    FillModelTimed(model, texts, true, 0, start);
-    times.appendNoUpdate = FillModelTimed(model, texts, false, start, texts.Rows());
+    FillModelTimed(model, texts, true, 0, start, true);
+    times.appendNoUpdate = FillModelTimed(model, texts, false, start, texts.Rows(), true);
+    ShowFrame(frame);
+    times.appendShown = AppendShownReport(model, texts, start, kAppended);
+    ShowWindow(frame, SW_HIDE);
     model.DeleteAllItems();
+    RunMessageLoopTurn();
     // The whole list without an update, against the model alone doing the same.
-    times.insertNoUpdate = FillModelTimed(model, texts, false);
+    times.insertNoUpdate = FillModelTimed(model, texts, false, 0, -1, true);
     model.DeleteAllItems();
     return times;
 }
@@ -339,6 +412,9 @@ OperationTimes RunListView(HWND frame, const TextTable& texts, RowMemory* memory
     const int start = texts.Rows() - kAppended;
     FillListViewTimed(list, texts, true, 0, start);
     times.appendNoUpdate = FillListViewTimed(list, texts, false, start, texts.Rows());
+    ShowFrame(frame);
+    times.appendShown = AppendShownListView(list, texts, start, kAppended);
+    ShowWindow(frame, SW_HIDE);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     DestroyWindow(list);
     return times;
@@ -393,6 +469,7 @@ void RunOperations(HWND frame, int rows, int pairs) {
     const Line lines[] = {
         {"insert inside an update", &OperationTimes::insertInUpdate, &modelInUpdate},
         {"append the last 1,000 without an update", &OperationTimes::appendNoUpdate, nullptr},
+        {"append 1,000 more to it, shown, a loop turn each", &OperationTimes::appendShown, nullptr},
         {"delete one row from the middle", &OperationTimes::deleteOne, nullptr},
         {"select all", &OperationTimes::selectAll, nullptr},
         {"sort, owner's compare callback", &OperationTimes::sort, nullptr},

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,73 @@ TEST_F(ReportWindowTest, TheDisplayShowsTheHeaderAsItIsLaidOutNow) {
         testing_support::ExpectScreenShowsWindow(Header(*m_control), "header-laid-out-again");
         m_control.reset();
     }
+}
+
+// The header spans the client area's width and starts left of it by the horizontal scroll
+// position, whatever changed the one or the other.
+TEST_F(ReportWindowTest, TheHeaderFollowsTheClientWidthAndTheHorizontalScroll) {
+    struct Case {
+        const char* name;
+        int rows;  // added after the first three, before the change
+        void (*change)(CReportCtrl3& control);
+    };
+    const Case cases[] = {
+        {"scrolled sideways", 0, [](CReportCtrl3& c) { c.Model().SetScrollPos(SB_HORZ, 70); }},
+        {"scrolled sideways and back", 0, [](CReportCtrl3& c) {
+             c.Model().SetScrollPos(SB_HORZ, 70);
+             c.Model().SetScrollPos(SB_HORZ, 20);
+         }},
+        {"rows that bring the vertical bar", 40, [](CReportCtrl3&) {}},
+        {"the vertical bar taken away again", 40, [](CReportCtrl3& c) { c.Model().DeleteAllItems(); }},
+        {"the control made narrower", 0, [](CReportCtrl3& c) {
+             SetWindowPos(c, nullptr, 0, 0, 220, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MakeControl();
+        AddRows(3);
+        for (int id = 0; id < 3; ++id) m_control->SetColumnWidth(id, 150);
+        AddRows(each.rows);
+        each.change(*m_control);
+        RECT client, header;
+        GetClientRect(*m_control, &client);
+        ASSERT_TRUE(GetWindowRect(Header(*m_control), &header));
+        MapWindowPoints(nullptr, *m_control, reinterpret_cast<POINT*>(&header), 2);
+        const int offset = m_control->Model().GetScrollPixelPos(SB_HORZ);
+        EXPECT_EQ(-offset, header.left);
+        EXPECT_EQ(client.right, header.right);
+        EXPECT_TRUE(IsWindowVisible(Header(*m_control)));
+        m_control.reset();
+    }
+}
+
+LRESULT CALLBACK RecordsSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR heights) {
+    if (msg == WM_SIZE) reinterpret_cast<std::vector<int>*>(heights)->push_back(HIWORD(lParam));
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// With a flexible column filling the width, the vertical bar coming and going narrows and
+// widens the columns with the client area: the horizontal bar never shows on the way, which
+// would cost a change of the frame and a layout each time, and flicker.
+TEST_F(ReportWindowTest, TheVerticalBarComingAndGoingNeverBringsTheHorizontalOne) {
+    MakeControl();
+    ASSERT_TRUE(m_control->Model().SetProperty(kHeaderFlexProperty, 2));
+    m_control->RefitHeader();
+    RECT client;
+    GetClientRect(*m_control, &client);
+    ASSERT_EQ(client.right, m_control->Model().GetTotalColumnWidth());
+    std::vector<int> heights;
+    SetWindowSubclass(*m_control, RecordsSizes, 1, reinterpret_cast<DWORD_PTR>(&heights));
+    AddRows(40);
+    ASSERT_TRUE(GetWindowLongW(*m_control, GWL_STYLE) & WS_VSCROLL);
+    m_control->Model().DeleteAllItems();
+    RemoveWindowSubclass(*m_control, RecordsSizes, 1);
+    EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(2u, heights.size());
+    for (int height : heights) EXPECT_EQ(client.bottom, height);
+    GetClientRect(*m_control, &client);
+    EXPECT_EQ(client.right, m_control->Model().GetTotalColumnWidth());
 }
 
 // A header item may show the row count; rows added or deleted one by one, without an update,

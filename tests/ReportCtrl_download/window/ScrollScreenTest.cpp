@@ -32,6 +32,9 @@ public:
     void PressKey(UINT key) { Key(key); }
     POINT Cell(int position, int headerPos) const { return CellPoint(position, headerPos); }
     void MouseMove(POINT client) { Click(WM_MOUSEMOVE, client); }
+    HRPTITEM AddRow(HRPTITEM parent, const wchar_t* text, LPARAM param) {
+        return ReportWindowTest::AddRow(parent, text, param);
+    }
 
 protected:
     void SetUp() override {
@@ -231,6 +234,91 @@ std::vector<ScrollCase> AllScrollCases() {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ScrollEachWay, ::testing::ValuesIn(AllScrollCases()),
                          [](const ::testing::TestParamInfo<ScrollCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p) {
+                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             }
+                             return name;
+                         });
+
+// Rows added while the list is shown: the bars, the rows and the pinned row on the screen are
+// what a full repaint shows once the message loop has run, however few of them the insert
+// asked to repaint.
+struct InsertCase {
+    const char* what;
+    int rowsBefore;
+    std::function<void(ScrollOnScreen&)> insert;
+};
+
+class InsertEachWay : public ScrollOnScreen, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertEachWay, LeavesTheScreenAFullRepaintWouldShow) {
+    const InsertCase& c = GetParam();
+    MakeControl();
+    AddRows(c.rowsBefore);
+    Repainted();
+    c.insert(*this);
+    testing_support::PumpMessagesFor(30);
+    const Picture inserted = Shown();
+    const Picture full = Repainted();
+    const PictureDifference difference = testing_support::ComparePictures(full, inserted);
+    EXPECT_EQ(0, difference.differing) << difference.Describe();
+    if (difference.differing != 0) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        testing_support::SaveComparison(full, inserted, 0, L"insert-" + std::wstring(name.begin() + name.rfind('/') + 1, name.end()));
+    }
+}
+
+std::vector<InsertCase> AllInsertCases() {
+    auto append = [](int count) {
+        return [count](ScrollOnScreen& t) {
+            for (int i = 0; i < count; ++i) t.AddRow(RPTI_ROOT, L"appended", 1000 + i);
+        };
+    };
+    return {
+        {"appended below the view: the thumb shrinks", kRows, append(25)},
+        {"the rows that bring the bar", 3, append(30)},
+        {"appended below the view while scrolled to the end", kRows,
+         [](ScrollOnScreen& t) {
+             t.Control().Model().SetScrollPos(SB_VERT, kRows);
+             t.Repainted();
+             for (int i = 0; i < 3; ++i) t.AddRow(RPTI_ROOT, L"appended", 1000 + i);
+         }},
+        {"inserted at the top", kRows,
+         [](ScrollOnScreen& t) {
+             RPTITEM item;
+             item.mask = RPTIF_TEXT;
+             item.text = const_cast<LPWSTR>(L"first");
+             t.Control().Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST);
+         }},
+        {"inserted at the top while drawing is off", kRows,
+         [](ScrollOnScreen& t) {
+             t.Control().Model().SetRedraw(FALSE);
+             RPTITEM item;
+             item.mask = RPTIF_TEXT;
+             item.text = const_cast<LPWSTR>(L"first");
+             t.Control().Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST);
+             t.Control().Model().SetRedraw(TRUE);
+         }},
+        {"appended inside an update", kRows,
+         [](ScrollOnScreen& t) {
+             t.Control().Model().BeginUpdate();
+             for (int i = 0; i < 25; ++i) t.AddRow(RPTI_ROOT, L"appended", 1000 + i);
+             t.Control().Model().EndUpdate(FALSE);
+         }},
+        {"a child below the view under a pinned group head", 0,
+         [](ScrollOnScreen& t) {
+             t.MakeGroups();
+             t.Control().Model().SetScrollPixelPos(SB_VERT, 50);
+             t.Repainted();
+             // Rows by insertion: the list item, the first head and its twelve, the second head.
+             t.AddRow(t.Control().Model().GetItemHandle(14), L"late item", 900);
+         }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InsertEachWay, ::testing::ValuesIn(AllInsertCases()),
+                         [](const ::testing::TestParamInfo<InsertCase>& info) {
                              std::string name;
                              for (const char* p = info.param.what; *p; ++p) {
                                  if (isalnum(static_cast<unsigned char>(*p))) name += *p;
