@@ -4,6 +4,7 @@
 
 #include "graphics/GfxCanvas.h"
 #include "graphics/SkinImageCache.h"
+#include "playlist/PlayListRowParts.h"
 #include "playlist/PlayListGroups.h"
 #include "standins/host/ChannelNodeStandin.h"
 #include "standins/host/SkinManagerStandin.h"
@@ -208,6 +209,25 @@ void PlayListHitTest::ExpectHitsOnDrawnButtons(HRPTITEM row, int offset) {
         }
     }
     EXPECT_GT(buttonPixels, 0) << Title(row) << " shows its buttons at offset " << offset;
+}
+
+// The control's hit test along the hovered row's toolbar at slide offsets 10, 50 and 99:
+// btnNoFav (18) and btnReverse (24) from the right end minus the offset, deleteItem (20) over
+// them at the right end.
+void PlayListHitTest::ExpectToolbarPartsFromTheRightEnd(int index, LONG right, LONG y) {
+    struct Case { int offset; int fromRight; long part; };
+    const Case cases[] = {
+        {10, 5, kPartDelete}, {10, 25, kPartSummary},
+        {50, 40, kPartFavoriteButton}, {50, 25, kPartReverseButton}, {50, 15, kPartDelete},
+        {99, 5, kPartDelete}, {99, 65, kPartReverseButton}, {99, 90, kPartFavoriteButton}, {99, 40, kPartSummary},
+    };
+    for (const Case& c : cases) {
+        SlideTo(c.offset);
+        RPTHITTESTINFO hit;
+        hit.pt = POINT{right - c.fromRight, y};
+        EXPECT_EQ(index, Model().HitTest(&hit));
+        EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the right end";
+    }
 }
 
 }  // namespace playlist_tests

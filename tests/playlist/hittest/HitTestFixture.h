@@ -50,6 +50,8 @@ protected:
     void MouseLeave();
     // Slides the toolbar of m_slideRow to the offset (0: no slide), one timer step at a time.
     void SlideTo(int offset);
+    // Expects the toolbar's parts along the row at y, measured from `right`, at three slide offsets.
+    void ExpectToolbarPartsFromTheRightEnd(int index, LONG right, LONG y);
     // The part the window writes for the point on the row (cell kCell, drawing rectangle
     // kDraw) with the toolbar slid to offset; *result the hit test's answer.
     long HitPart(HRPTITEM row, int x, int y, int offset, long* result);

@@ -116,21 +116,7 @@ TEST_F(PlayListHitTest, TheRowControlsHitTestAsksTheWindow) {
     RECT cell{};
     ASSERT_TRUE(Model().GetItemRect(index, 0, &cell, 0));
     ASSERT_GT(cell.right - cell.left, 120) << "the column fills the panel";
-    struct Case { int offset; int fromRight; long part; };
-    const Case cases[] = {
-        // btnNoFav (18) and btnReverse (24) from the right end minus the offset, deleteItem (20)
-        // over them at the right end.
-        {10, 5, kPartDelete}, {10, 25, kPartSummary},
-        {50, 40, kPartFavoriteButton}, {50, 25, kPartReverseButton}, {50, 15, kPartDelete},
-        {99, 5, kPartDelete}, {99, 65, kPartReverseButton}, {99, 90, kPartFavoriteButton}, {99, 40, kPartSummary},
-    };
-    for (const Case& c : cases) {
-        SlideTo(c.offset);
-        RPTHITTESTINFO hit;
-        hit.pt = POINT{cell.right - c.fromRight, cell.top + 5};
-        EXPECT_EQ(index, Model().HitTest(&hit));
-        EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the right end";
-    }
+    ExpectToolbarPartsFromTheRightEnd(index, cell.right, cell.top + 5);
 }
 
 TEST_F(PlayListHitTest, UnderTheVerticalBarTheToolbarIsHitWhereItIsDrawn) {
@@ -145,19 +131,7 @@ TEST_F(PlayListHitTest, UnderTheVerticalBarTheToolbarIsHitWhereItIsDrawn) {
     RECT cell{};
     ASSERT_TRUE(Model().GetItemRect(index, 0, &cell, 0));
     ASSERT_GT(cell.right, rowsRight) << "the cell runs on under the bar";
-    struct Case { int offset; int fromRight; long part; };
-    const Case cases[] = {
-        {10, 5, kPartDelete}, {10, 25, kPartSummary},
-        {50, 40, kPartFavoriteButton}, {50, 25, kPartReverseButton}, {50, 15, kPartDelete},
-        {99, 5, kPartDelete}, {99, 65, kPartReverseButton}, {99, 90, kPartFavoriteButton}, {99, 40, kPartSummary},
-    };
-    for (const Case& c : cases) {
-        SlideTo(c.offset);
-        RPTHITTESTINFO hit;
-        hit.pt = POINT{rowsRight - c.fromRight, cell.top + 5};
-        EXPECT_EQ(index, Model().HitTest(&hit));
-        EXPECT_EQ(c.part, hit.part) << "offset " << c.offset << ", " << c.fromRight << " from the rows' right end";
-    }
+    ExpectToolbarPartsFromTheRightEnd(index, rowsRight, cell.top + 5);
 }
 
 TEST_F(PlayListHitTest, ClicksLandOnWhatIsDrawnAtEveryStepOfTheSlide) {

@@ -83,17 +83,11 @@ TEST_F(PanelOnScreen, EmbeddedItFillsItsPlaceAndShowsItsRows) {
 TEST_F(PanelOnScreen, HoveredARowShowsItsToolbarAndNothingElseChanges) {
     Panel panel = MakePanel(kPanelRect);
     ASSERT_TRUE(panel.ctrl());
-    ShowList(kRecent, kByWatchDate);
     CReportModel& model = panel.ctrl()->Model();
     // A programme's row inside the first group, opened: rows with episodes have a toolbar.
-    const HRPTITEM group = FirstParentRow(panel);
-    ASSERT_NE(nullptr, group);
-    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    const HRPTITEM row = ShowOpenedProgramme(panel);
     ASSERT_NE(nullptr, row);
-    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
-    ASSERT_TRUE(Settled());
     ASSERT_TRUE(model.ItemHasChildren(row));
-    model.EnsureVisible(model.GetItemIndex(row), FALSE);
     const Picture before = ShownAsPainted(panel, L"playlist-screen-before-hover");
     const RECT r = RowRect(panel, row);
     MouseAt(*panel.ctrl(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
@@ -119,15 +113,8 @@ TEST_F(PanelOnScreen, HoveredARowShowsItsToolbarAndNothingElseChanges) {
 TEST_F(PanelOnScreen, EachFrameOfTheSlideShowsWhatAWholeRepaintShows) {
     Panel panel = MakePanel(kPanelRect);
     ASSERT_TRUE(panel.ctrl());
-    ShowList(kRecent, kByWatchDate);
-    CReportModel& model = panel.ctrl()->Model();
-    const HRPTITEM group = FirstParentRow(panel);
-    ASSERT_NE(nullptr, group);
-    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    const HRPTITEM row = ShowOpenedProgramme(panel);
     ASSERT_NE(nullptr, row);
-    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
-    ASSERT_TRUE(Settled());
-    model.EnsureVisible(model.GetItemIndex(row), FALSE);
     ShownAsPainted(panel, L"playlist-screen-before-slide");
     const RECT r = RowRect(panel, row);
     // The mouse on the row's title, clear of the toolbar.
@@ -156,15 +143,8 @@ TEST_F(PanelOnScreen, EachFrameOfTheSlideShowsWhatAWholeRepaintShows) {
 TEST_F(PanelOnScreen, TheToolbarButtonUnderTheMouseShowsItsHoverLook) {
     Panel panel = MakePanel(kPanelRect);
     ASSERT_TRUE(panel.ctrl());
-    ShowList(kRecent, kByWatchDate);
-    CReportModel& model = panel.ctrl()->Model();
-    const HRPTITEM group = FirstParentRow(panel);
-    ASSERT_NE(nullptr, group);
-    const HRPTITEM row = model.GetNextItem(group, RPTGN_CHILD);
+    const HRPTITEM row = ShowOpenedProgramme(panel);
     ASSERT_NE(nullptr, row);
-    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
-    ASSERT_TRUE(Settled());
-    model.EnsureVisible(model.GetItemIndex(row), FALSE);
     const RECT r = RowRect(panel, row);
     const int middle = (r.top + r.bottom) / 2;
     MouseAt(*panel.ctrl(), {r.left + 60, middle});

@@ -153,4 +153,17 @@ HRPTITEM PanelOnScreen::FirstParentRow(const Panel& panel) {
     return nullptr;
 }
 
+HRPTITEM PanelOnScreen::ShowOpenedProgramme(const Panel& panel) {
+    if (!panel.ctrl()) return nullptr;
+    ShowList(0, 0);  // the recent list, by watch date
+    CReportModel& model = panel.ctrl()->Model();
+    const HRPTITEM group = FirstParentRow(panel);
+    const HRPTITEM row = group ? model.GetNextItem(group, RPTGN_CHILD) : nullptr;
+    if (!row) return nullptr;
+    panel.object->ExpandItem(panel.ctrl(), row, 1, false);
+    if (!Settled()) return nullptr;
+    model.EnsureVisible(model.GetItemIndex(row), FALSE);
+    return row;
+}
+
 }  // namespace playlist_screen_tests

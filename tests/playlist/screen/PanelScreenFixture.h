@@ -69,6 +69,9 @@ protected:
     static bool FindPart(const Panel& panel, HRPTITEM row, long part, POINT* at);
     // The first top-level row that has children, null none.
     static HRPTITEM FirstParentRow(const Panel& panel);
+    // The recent list by watch date, with the first group's first programme opened and scrolled
+    // into view: that row, or null when a step fails.
+    HRPTITEM ShowOpenedProgramme(const Panel& panel);
 
     testing_support::TempDir m_catalogueFolder;
     host_standins::PlayListCatalogue m_catalogue;
