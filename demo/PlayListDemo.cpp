@@ -26,6 +26,7 @@
 #include "platform/ComPtr.h"
 #include "playlist/PlayListHost.h"
 #include "playlist/PlayListWnd.h"
+#include "standins/common/ClipboardText.h"
 #include "standins/host/BatchDialogStandin.h"
 #include "standins/host/ChannelManagerFactoryStandin.h"
 #include "standins/host/ChannelManagerStandin.h"
@@ -90,20 +91,6 @@ bool HasLoadingRow(CReportCtrl3* ctrl) {
     for (HRPTITEM r = ctrl->Model().GetNextItem(RPTI_ROOT, RPTGN_CHILD); r; r = ctrl->Model().GetNextItem(r, RPTGN_NEXT))
         if (CPlayListUtils::GetNodeType(ctrl, r) == ROW_LIVELOADING) return true;
     return false;
-}
-
-// What the clipboard holds as Unicode text.
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 // The side panel's frame in the host's main window, with the playlist component embedded
@@ -718,7 +705,7 @@ bool PlayListDemo::CopyPlayLink() {
     ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
     ParkMouse();
     m_menu->SetPerson(nullptr);
-    const std::wstring link = ClipboardText();
+    const std::wstring link = host_standins::ReadClipboardText();
     std::printf("  \"Copy play link\" of \"The Long Voyage\", read back from the clipboard: %ls\n",
                 link.empty() ? L"(NOTHING)" : link.c_str());
     return link.compare(0, 7, L"vyro://") == 0;

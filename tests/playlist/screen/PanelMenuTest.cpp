@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "standins/common/ClipboardText.h"
 #include "standins/host/PlayListMenuStandin.h"
 #include "tests/playlist/screen/PanelScreenFixture.h"
 
@@ -18,19 +19,6 @@ using testing_support::Picture;
 constexpr long kRecent = 0, kByWatchDate = 0;
 constexpr long kCopyPlayLink = 10;
 constexpr RECT kPanelRect{0, 0, 300, 500};
-
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
 
 void EmptyTheClipboard() {
     if (OpenClipboard(nullptr)) {
@@ -113,7 +101,8 @@ TEST_F(PanelMenu, ARightClickShowsTheMenuOverThePanelAndThePickIsDone) {
     // The pick reached the panel: the link is on the clipboard as Unicode text.
     ASSERT_EQ(1u, m_menu->commandResults().size());
     EXPECT_EQ(S_OK, m_menu->commandResults().front());
-    EXPECT_EQ(0u, ClipboardText().find(L"vyro://")) << testing::PrintToString(ClipboardText());
+    const std::wstring link = host_standins::ReadClipboardText();
+    EXPECT_EQ(0u, link.find(L"vyro://")) << testing::PrintToString(link);
     // Closed, the menu leaves the panel as it paints itself.
     ShownAsPainted(m_panel, L"playlist-screen-after-menu");
 }
@@ -135,7 +124,7 @@ TEST_F(PanelMenu, ThePageDestroysThePanelWhileItsMenuIsOpen) {
     EXPECT_TRUE(Settled());
     // The host has no panel left to run the pick on: nothing is copied, nothing breaks.
     for (HRESULT hr : m_menu->commandResults()) EXPECT_TRUE(SUCCEEDED(hr));
-    EXPECT_EQ(L"", ClipboardText());
+    EXPECT_EQ(L"", host_standins::ReadClipboardText());
     long rows = -3;
     EXPECT_EQ(S_OK, m_host->GetItemCounts(&rows));
     EXPECT_EQ(-3, rows);
