@@ -137,10 +137,7 @@ long CPlayListWnd::BuildProgrammePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPT
         if (!start) start = row;
     }
     SetPlayListHeader(programme, info);
-    PlayListWalk walk;
-    walk.reached = walk.found = start == nullptr;
-    const long index = AddSubtreeToPlayList(ctrl, row, start, info, &walk);
-    return walk.found ? index : PlayListStartIndex(walk);
+    return AddSubtreeFromStart(ctrl, row, start, info);
 }
 
 long CPlayListWnd::BuildEpisodePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start,
@@ -150,10 +147,7 @@ long CPlayListWnd::BuildEpisodePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTIT
     CComPtr<IChannelInfo> programme;
     QueryRowNode(ctrl, top, &programme);
     SetPlayListHeader(programme, info);
-    PlayListWalk walk;
-    walk.reached = walk.found = start == nullptr;
-    const long index = AddSubtreeToPlayList(ctrl, top, start, info, &walk);
-    return walk.found ? index : PlayListStartIndex(walk);
+    return AddSubtreeFromStart(ctrl, top, start, info);
 }
 
 long CPlayListWnd::BuildLocalPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM start,
@@ -180,16 +174,14 @@ long CPlayListWnd::BuildLocalPlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM
     }
     const HRPTITEM top = GetTopLevelItem(ctrl, row);
     if (!top) return -1;
-    PlayListWalk walk;
-    walk.reached = walk.found = start == nullptr;
-    const long index = AddSubtreeToPlayList(ctrl, top, start, info, &walk);
+    const long index = AddSubtreeFromStart(ctrl, top, start, info);
     long count = 0;
     if (FAILED(info->GetCount(&count)) || count < 1) {
         SetRowStateBits(ctrl, row, ROWSTATE_FILEMISSING, false);
         VYRO_LOG(1, L"PlayList::the local row holds no file to play");
         return -1;
     }
-    return walk.found ? index : PlayListStartIndex(walk);
+    return index;
 }
 
 long CPlayListWnd::BuildSinglePlayList(CReportCtrl3* ctrl, HRPTITEM row, HRPTITEM, IKyPlayingInfo* info) noexcept {
@@ -221,6 +213,13 @@ long CPlayListWnd::AddSubtreeToPlayList(CReportCtrl3* ctrl, HRPTITEM top, HRPTIT
         else addLeaf(child);
     }
     return count;
+}
+
+long CPlayListWnd::AddSubtreeFromStart(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM start, IKyPlayingInfo* info) noexcept {
+    PlayListWalk walk;
+    walk.reached = walk.found = start == nullptr;
+    const long index = AddSubtreeToPlayList(ctrl, top, start, info, &walk);
+    return walk.found ? index : PlayListStartIndex(walk);
 }
 
 long CPlayListWnd::PlayListStartIndex(const PlayListWalk& walk) const noexcept {

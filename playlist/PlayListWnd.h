@@ -522,6 +522,9 @@ private:
     // The walk's answer: the start index, 0 when no item at or after the start row was added,
     // -1 when nothing was.
     long PlayListStartIndex(const PlayListWalk& walk) const noexcept;
+    // The leaves under top from its first row on, and the index of start among them (the
+    // walk's answer when start is not reached).
+    long AddSubtreeFromStart(CReportCtrl3* ctrl, HRPTITEM top, HRPTITEM start, IKyPlayingInfo* info) noexcept;
     // The play-list header of a collection programme.
     void SetPlayListHeader(IChannelInfo* programme, IKyPlayingInfo* info) noexcept;
     long m_playReason = 1;  // the last play's reason, handed again to a row played once its list is in
