@@ -172,7 +172,8 @@ void CReportCtrl3::Sink::RowCountChanged() {
 void CReportCtrl3::Sink::UpdateNow() {
     if (!m_control.m_hWnd) return;
     m_control.PayBarsPaint();
-    ::UpdateWindow(m_control.m_hWnd);
+    // Asking a window that shows nothing for its paints is a round trip for nothing.
+    if (m_control.IsDrawn()) ::UpdateWindow(m_control.m_hWnd);
 }
 
 void CReportCtrl3::Sink::SetRedraw(bool on) {
