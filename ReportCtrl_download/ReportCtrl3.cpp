@@ -187,8 +187,18 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
     if (!hwnd) return;
     // The bar's range ends on the last pixel, so a list that just fits shows no bar.
     SCROLLINFO info{sizeof(info), SIF_ALL, 0, std::max(maximum - 1, 0), static_cast<UINT>(std::max(page, 0)), position, 0};
-    if (m_control.m_noCustomScrollbars) {
+    CoolSBWindow* bars = m_control.m_noCustomScrollbars ? nullptr : CoolSB_GetWindowState(hwnd);
+    if (!bars) {
         ::SetScrollInfo(hwnd, bar, &info, TRUE);
+    } else if (bar == SB_HORZ && !m_control.m_model.GetProperties().hScroll && !(bars->horz.flags & kCoolSBWanted)) {
+        // A list that allows no horizontal bar keeps its record without showing it: shown, it
+        // would be hidden again at once (OnWindowPosChanging), three changes of the frame and
+        // three layouts for nothing, each time the columns outgrow the rows area.
+        SCROLLINFO& record = bars->horz.info;
+        record.nMin = info.nMin;
+        record.nMax = info.nMax;
+        record.nPage = CoolSB_ClampPage(record.nMin, record.nMax, info.nPage);
+        record.nPos = CoolSB_ClampPos(record.nMin, record.nMax, record.nPage, info.nPos);
     } else {
         // The record the bars paint from is always current; their frame is painted once for
         // all the changes a message-loop turn makes (a list filled row by row changes the

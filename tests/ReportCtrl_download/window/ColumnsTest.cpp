@@ -10,6 +10,8 @@
 
 #include "tests/ReportCtrl_download/window/ReportWindowFixture.h"
 #include "tests/support/PrintChecks.h"
+#include "ReportCtrl_download/CoolSB.h"
+#include "testsupport/MessageRecorder.h"
 #include "testsupport/ScreenPicture.h"
 
 namespace report_window_test {
@@ -183,11 +185,32 @@ TEST_F(ReportWindowTest, WithoutAHorizontalBarRepeatedMovesNeitherRecurseNorBrin
     SetWindowSubclass(*m_control, CountsPosChanging, 1, reinterpret_cast<DWORD_PTR>(&changing));
     for (int i = 0; i < 100; ++i) SetWindowPos(*m_control, nullptr, 0, 0, 300 - (i % 7), 200, SWP_NOZORDER);
     RemoveWindowSubclass(*m_control, CountsPosChanging, 1);
-    // Each move shows the bar through the layout and hides it again: a few changes per move,
-    // not a change inside every change.
+    // A few changes per move, not a change inside every change.
     EXPECT_LE(changing, 600);
     EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(IsWindow(*m_control));
+}
+
+// Columns that outgrow the rows area of a list that allows no horizontal bar: the bar is not
+// shown (and hidden again), so only the vertical bar's coming changes the frame; the bar's
+// record still follows the columns.
+TEST_F(ReportWindowTest, AListWithoutAHorizontalBarChangesItsFrameOnlyForTheVerticalOne) {
+    MakeControl();
+    ASSERT_TRUE(m_control->Model().SetProperty(RPTP_HSCROLL, 0));
+    testing_support::MessageRecorder frames(*m_control, {WM_NCCALCSIZE});
+    m_control->SetColumnWidth(0, 400);
+    EXPECT_EQ(0u, frames.records().size()) << "a wider column";
+    m_control->Model().BeginUpdate();
+    AddRows(40);
+    m_control->Model().EndUpdate(FALSE);
+    EXPECT_EQ(1u, frames.records().size()) << "the vertical bar came";
+    EXPECT_FALSE(GetWindowLongW(*m_control, GWL_STYLE) & WS_HSCROLL);
+    RECT client;
+    GetClientRect(*m_control, &client);
+    SCROLLINFO info{sizeof(info), SIF_ALL};
+    ASSERT_TRUE(CoolSB_GetScrollInfo(*m_control, SB_HORZ, &info));
+    EXPECT_EQ(m_control->Model().GetTotalColumnWidth() - 1, info.nMax);
+    EXPECT_EQ(static_cast<UINT>(client.right), info.nPage);
 }
 
 // What the header shows on the display after the control lays it out again while it is shown:
