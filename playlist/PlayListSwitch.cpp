@@ -193,9 +193,11 @@ bool CPlayListWnd::SortChildrenByTime(HRPTITEM parent, bool markShown) noexcept 
     PFNRPTCOMPARE compare = &CompareReadTimes;
     LPARAM context = reinterpret_cast<LPARAM>(&read);
     try {
+        std::vector<int> indices;  // of the children, in their order
         int first = -1, last = -1;
         for (HRPTITEM c = model.GetNextItem(parent, RPTGN_CHILD); c; c = model.GetNextItem(c, RPTGN_NEXT)) {
             const int index = model.GetItemIndex(c);
+            indices.push_back(index);
             if (index < 0) continue;
             if (first < 0 || index < first) first = index;
             if (index > last) last = index;
@@ -205,8 +207,7 @@ bool CPlayListWnd::SortChildrenByTime(HRPTITEM parent, bool markShown) noexcept 
             read.times.assign(static_cast<size_t>(last - first + 1), {nullptr, 0});
             bool any = false;
             LONGLONG before = 0;
-            for (HRPTITEM c = model.GetNextItem(parent, RPTGN_CHILD); c; c = model.GetNextItem(c, RPTGN_NEXT)) {
-                const int index = model.GetItemIndex(c);
+            for (int index : indices) {
                 if (index < 0) {
                     ordered = false;
                     continue;
