@@ -325,19 +325,29 @@ BOOL CoolSB_ShowScrollBar(HWND hwnd, int bar, BOOL show) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!state) return ShowScrollBar(hwnd, bar, show);
     if (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH) return FALSE;
-    LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    LONG bits = 0;
     ForEachBar(state, bar, [&](CoolSBBar& b) {
-        const LONG bit = b.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
-        if (show == TRUE) {
-            b.flags |= kCoolSBWanted;
-            style |= bit;
-        } else {
-            b.flags &= ~kCoolSBWanted;
-            style &= ~bit;
-        }
+        bits |= b.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        if (show == TRUE) b.flags |= kCoolSBWanted;
+        else b.flags &= ~kCoolSBWanted;
     });
-    SetWindowLongW(hwnd, GWL_STYLE, style);
+    // The frame is measured from the flags, and the previous procedure is shown no scroll
+    // style while it measures: a bit that goes goes before the frame changes and one that
+    // comes after it, so that the change needs no taking off and putting back of the style.
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (show != TRUE && (style & bits)) SetWindowLongW(hwnd, GWL_STYLE, style & ~bits);
     RecalcFrame(hwnd);
+    if (show != TRUE) return TRUE;
+    // The window's own handlers ran meanwhile: they may have hidden a bar again, or destroyed
+    // the window and the bars with it.
+    state = CoolSB_GetWindowState(hwnd);
+    if (!state) return TRUE;
+    LONG wanted = 0;
+    ForEachBar(state, bar, [&](CoolSBBar& b) {
+        if (b.flags & kCoolSBWanted) wanted |= b.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    });
+    const LONG now = GetWindowLongW(hwnd, GWL_STYLE);
+    if ((now & wanted) != wanted) SetWindowLongW(hwnd, GWL_STYLE, now | wanted);
     return TRUE;
 }
 

@@ -61,7 +61,8 @@ LRESULT CFlatHeaderCtrl3::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) 
     // window that grows keeps what it showed. Titles are centred on the whole height and lines
     // and backgrounds stretched over it, so all of it is painted again.
     const LRESULT result = DefWindowProc(msg, wParam, lParam);
-    Invalidate(FALSE);
+    // Hidden, it is painted whole when it shows.
+    if (IsWindowVisible()) Invalidate(FALSE);
     return result;
 }
 

@@ -156,7 +156,7 @@ LRESULT CReportCtrl3::Sink::SendNotify(NMHDR* record) {
 void CReportCtrl3::Sink::Invalidate(const RECT* rect, bool erase) {
     // Nothing shows while the window, a parent or its drawing is off: showing it, or drawing
     // switched on again, paints it whole.
-    if (m_control.m_hWnd && ::IsWindowVisible(m_control.m_hWnd)) ::InvalidateRect(m_control.m_hWnd, rect, erase);
+    if (m_control.IsDrawn()) ::InvalidateRect(m_control.m_hWnd, rect, erase);
 }
 
 void CReportCtrl3::Sink::InvalidateHeader() {
@@ -172,7 +172,8 @@ void CReportCtrl3::Sink::RowCountChanged() {
 void CReportCtrl3::Sink::UpdateNow() {
     if (!m_control.m_hWnd) return;
     m_control.PayBarsPaint();
-    ::UpdateWindow(m_control.m_hWnd);
+    // Asking a window that shows nothing for its paints is a round trip for nothing.
+    if (m_control.IsDrawn()) ::UpdateWindow(m_control.m_hWnd);
 }
 
 void CReportCtrl3::Sink::SetRedraw(bool on) {
@@ -244,9 +245,20 @@ LRESULT CReportCtrl3::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CReportCtrl3::OnSetRedraw(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    DefWindowProc();
+    // The control keeps the switch itself, as the system's list view does: the default
+    // procedure would hide the window and show it again, each a change of its state in the
+    // window server, for every update an owner makes.
+    m_drawingOn = wParam != 0;
+    if (!m_drawingOn) return 0;
+    const bool shown = ::IsWindowVisible(m_hWnd) != FALSE;
     // What changed while drawing was off asked for no repaint: all of it is painted again.
-    if (wParam) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    if (shown) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    // Rows that moved meanwhile may have put another one under the mouse; a hidden window is
+    // under none.
+    if (m_hoverCheckAfterRedraw) {
+        m_hoverCheckAfterRedraw = false;
+        if (shown) ScheduleHoverCheck();
+    }
     return 0;
 }
 
@@ -281,6 +293,11 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
         if (kind != NULLREGION && kind != ERROR && IntersectRect(&update, &clip, &client)) PaintInto(given, update);
         return 0;
     }
+    if (!m_drawingOn) {
+        // Drawing is off: what shows stays until it is turned on again, which paints it all.
+        ValidateRect(m_hWnd, nullptr);
+        return 0;
+    }
     // The bars' frame joins this paint: the window's paint brings the frame's with it.
     PayBarsPaint();
     RECT update;
@@ -311,6 +328,8 @@ LRESULT CReportCtrl3::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 void CReportCtrl3::OweBarsPaint() noexcept {
+    // Drawing switched on again paints the frame too.
+    if (!m_drawingOn) return;
     m_barsOwed = true;
     // Without the message the frame is invalidated now, as for every change.
     if (!PostDeferredWork()) PayBarsPaint();
@@ -326,7 +345,11 @@ void CReportCtrl3::PayBarsPaint() noexcept {
     if (!m_barsOwed || !m_hWnd) return;
     m_barsOwed = false;
     // Hidden or not drawn, nothing shows; showing it or drawing it again paints the frame too.
-    if (::IsWindowVisible(m_hWnd)) InvalidateFrame(m_hWnd);
+    if (IsDrawn()) InvalidateFrame(m_hWnd);
+}
+
+bool CReportCtrl3::IsDrawn() const noexcept {
+    return m_hWnd && m_drawingOn && ::IsWindowVisible(m_hWnd);
 }
 
 LRESULT CReportCtrl3::OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&) {
@@ -341,7 +364,7 @@ LRESULT CReportCtrl3::OnDeferredWork(UINT, WPARAM, LPARAM, BOOL&) {
 
 bool CReportCtrl3::ScrollPixels(const RECT& area, int dx, int dy) noexcept {
     // Hidden, or drawing switched off (WM_SETREDRAW): there is no picture to move.
-    if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return false;
+    if (!IsDrawn()) return false;
     if (std::abs(dx) >= area.right - area.left || std::abs(dy) >= area.bottom - area.top) return false;
     // The separator image is stretched over a row's width: moved sideways it is not the
     // picture a paint makes.

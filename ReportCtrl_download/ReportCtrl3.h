@@ -207,6 +207,8 @@ private:
     void OweBarsPaint() noexcept;
     // Invalidates the frame when a change of the bars is owed; before every paint.
     void PayBarsPaint() noexcept;
+    // Something of the window shows: it, its parents and its drawing (WM_SETREDRAW) are on.
+    bool IsDrawn() const noexcept;
     void PaintInto(HDC dc, const RECT& update);
     // Moves the pixels the rows area shows and invalidates what that uncovers; false when
     // nothing is shown to move or a moved picture would not be the one a paint makes.
@@ -302,6 +304,8 @@ private:
     bool m_deferredPosted = false;      // kReportDeferredWorkMessage posted and not yet handled
     bool m_hoverCheckOwed = false;      // the rows moved since the hot row was last worked out
     bool m_barsOwed = false;            // the bars changed since their frame was last invalidated
+    bool m_drawingOn = true;            // WM_SETREDRAW: false while the owner has drawing off
+    bool m_hoverCheckAfterRedraw = false;  // rows moved while drawing was off
     CScrollbarSkin m_scrollbarSkin;     // paints the custom bars from the skin's images
     CxImage m_separator;                // row separator image of the skin, empty for the line
     CGfxCanvas m_canvas;                // the paint buffer, client-sized; remade when the size changes

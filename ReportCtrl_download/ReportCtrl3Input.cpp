@@ -231,18 +231,26 @@ void CReportCtrl3::ScheduleHoverCheck() noexcept {
     // Worked out later, not here: the model is in the middle of a change, and the check tells
     // the owner of a new hot row.
     if (m_hoverCheckOwed) return;
+    // While drawing is off the user sees no row move, and turning it on checks (OnSetRedraw);
+    // the hover tool names its row by index and may now stand over another: it is checked.
+    if (!m_drawingOn && !(m_pHoverTool && m_pHoverTool->GetCurrentItem() != kHoverToolNoItem)) {
+        m_hoverCheckAfterRedraw = true;
+        return;
+    }
     m_hoverCheckOwed = PostDeferredWork();
 }
 
 void CReportCtrl3::CheckHover() noexcept {
+    // Hidden, the window is under no mouse; where the mouse is is a round trip to learn.
+    const bool shown = ::IsWindowVisible(m_hWnd) != FALSE;
     POINT screen{};
-    if (!::GetCursorPos(&screen)) return;
+    if (shown && !::GetCursorPos(&screen)) return;
     POINT point = screen;
     ::ScreenToClient(m_hWnd, &point);
     // Asking the window system which window is under the mouse is a round trip: a mouse outside
     // the window's rectangle is not over it.
     RECT window{};
-    const bool over = ::GetWindowRect(m_hWnd, &window) && ::PtInRect(&window, screen) && ::WindowFromPoint(screen) == m_hWnd;
+    const bool over = shown && ::GetWindowRect(m_hWnd, &window) && ::PtInRect(&window, screen) && ::WindowFromPoint(screen) == m_hWnd;
     RPTHITTESTINFO hit;
     hit.row = RPT_NOROW;
     if (over) hit = HitTestAt(point.x, point.y);
@@ -254,8 +262,9 @@ void CReportCtrl3::CheckHover() noexcept {
                           m_model.GetItemHandle(hit.row) == m_hoverItem && EqualRect(&band, &m_hoverBand);
         if (!same) m_pHoverTool->RemoveTool();
     }
+    if (!over || !(m_model.GetStyle() & RPTS_HOVERTRACK)) return;
     const bool buttons = (KeyHeld(VK_LBUTTON) || KeyHeld(VK_RBUTTON) || KeyHeld(VK_MBUTTON));
-    if (over && !buttons && (m_model.GetStyle() & RPTS_HOVERTRACK)) HoverMove(0, point.x, point.y);
+    if (!buttons) HoverMove(0, point.x, point.y);
 }
 
 LRESULT CReportCtrl3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {

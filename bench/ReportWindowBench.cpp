@@ -6,7 +6,9 @@
 //   callback and deleting all, against a list view that keeps its own rows; bulk inserts also
 //   against the report model alone, without a window; rows appended one by one to a shown list,
 //   a message-loop turn after each (what a user sees as they come); memory per row beside the
-//   list view's. What a window leaves for the message loop (a posted message, a paint) is run
+//   list view's. Beside the bulk inserts, one resize of a plain child window against the same
+//   model fill: a list filled from empty shows its vertical bar, which moves two windows (the
+//   control's frame and its header), and this is what the platform takes for one of them. What a window leaves for the message loop (a posted message, a paint) is run
 //   inside the time of the operation that left it, on both sides;
 // - one page painted through WM_PAINT into a memory DC, 10,000 hit tests by mouse position, and
 //   scrolling, against a virtual list view of the same texts: to the end by pages in a hidden
@@ -440,8 +442,10 @@ std::vector<std::pair<int, std::vector<double>>> g_reportDeleteOne;
 void RunOperations(HWND frame, int rows, int pairs) {
     const TextTable texts(rows);
     std::vector<OperationTimes> report, list;
-    std::vector<double> modelInUpdate, modelNoUpdate;
+    std::vector<double> modelInUpdate, modelNoUpdate, placements;
     RowMemory reportMemory, listMemory;
+    HWND plainChild = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 30, frame, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
     for (int pair = 0; pair < pairs; ++pair) {
         const bool first = pair == 0;
         if (pair % 2 == 0) {
@@ -455,6 +459,8 @@ void RunOperations(HWND frame, int rows, int pairs) {
             std::unique_ptr<CReportModel> model = MakeModel();
             (inUpdate ? modelInUpdate : modelNoUpdate).push_back(FillModelTimed(*model, texts, inUpdate));
         }
+        const int width = 100 + pair % 2;
+        placements.push_back(Time([&] { SetWindowPos(plainChild, nullptr, 0, 0, width, 30, SWP_NOZORDER | SWP_NOACTIVATE); }));
     }
     auto column = [](const std::vector<OperationTimes>& all, double OperationTimes::*field) {
         std::vector<double> values;
@@ -486,6 +492,9 @@ void RunOperations(HWND frame, int rows, int pairs) {
     }
     std::snprintf(label, sizeof(label), "insert without an update, %d rows (window / model)", rows);
     bench::PrintRatio(label, RatioOf(column(report, &OperationTimes::insertNoUpdate), modelNoUpdate), "<= 1.3");
+    std::snprintf(label, sizeof(label), "one plain child window resized / model filling %d rows", rows);
+    bench::PrintRatio(label, RatioOf(placements, modelInUpdate), "for information");
+    DestroyWindow(plainChild);
     g_reportDeleteOne.emplace_back(rows, column(report, &OperationTimes::deleteOne));
     PrintMemory(rows, reportMemory, listMemory);
 }

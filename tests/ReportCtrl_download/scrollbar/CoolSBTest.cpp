@@ -228,6 +228,61 @@ TEST_F(CoolSBWindowTest, SetScrollInfoKeepsAClampedStateAndShowsTheBarOnlyWhenIt
     EXPECT_EQ(0, CoolSB_SetScrollInfo(child, SB_VERT, nullptr, TRUE));
 }
 
+// What the window's own procedure does while a bar is shown: its handlers run inside the
+// frame change, as a list's do that keeps its horizontal bar away.
+enum class DuringFrameChange { Nothing, HidesTheBar, DestroysTheWindow };
+DuringFrameChange g_duringFrameChange = DuringFrameChange::Nothing;
+WNDPROC g_staticProc = nullptr;
+
+LRESULT CALLBACK HandlersProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_WINDOWPOSCHANGING) {
+        const DuringFrameChange what = g_duringFrameChange;
+        g_duringFrameChange = DuringFrameChange::Nothing;
+        if (what == DuringFrameChange::HidesTheBar) CoolSB_ShowScrollBar(hwnd, SB_HORZ, FALSE);
+        if (what == DuringFrameChange::DestroysTheWindow) {
+            DestroyWindow(hwnd);
+            return 0;
+        }
+    }
+    return CallWindowProcW(g_staticProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(CoolSBWindowTest, ABarShownKeepsTheStyleBitOnlyIfTheWindowsHandlersLeaveItShown) {
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HandlersProc)));
+    ASSERT_TRUE(CoolSB_Init(child));
+    ASSERT_TRUE(CoolSB_SetSize(child, SB_BOTH, 9, 10));
+    struct Case {
+        const char* what;
+        DuringFrameChange during;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"shown", DuringFrameChange::Nothing, true},
+        {"hidden again by a handler", DuringFrameChange::HidesTheBar, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CoolSB_ShowScrollBar(child, SB_HORZ, FALSE));
+        g_duringFrameChange = c.during;
+        ASSERT_TRUE(CoolSB_ShowScrollBar(child, SB_HORZ, TRUE));
+        EXPECT_EQ(c.shown, (GetWindowLongW(child, GWL_STYLE) & WS_HSCROLL) != 0);
+        EXPECT_EQ(c.shown, CoolSB_GetWindowState(child)->horz.visible != FALSE);
+        RECT client;
+        GetClientRect(child, &client);
+        EXPECT_EQ(c.shown ? 190 : 200, client.bottom) << "the bar's own thickness, no room for a system bar";
+        EXPECT_EQ(290, client.right) << "the vertical bar stays";
+        EXPECT_NE(0, GetWindowLongW(child, GWL_STYLE) & WS_VSCROLL);
+    }
+    // A window its handler destroys goes with its bars; the call that showed the bar returns.
+    ASSERT_TRUE(CoolSB_ShowScrollBar(child, SB_HORZ, FALSE));
+    g_duringFrameChange = DuringFrameChange::DestroysTheWindow;
+    EXPECT_TRUE(CoolSB_ShowScrollBar(child, SB_HORZ, TRUE));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(nullptr, CoolSB_GetWindowState(child));
+    g_duringFrameChange = DuringFrameChange::Nothing;
+}
+
 TEST_F(CoolSBWindowTest, SettingsAreCheckedAndTheBarsInstallOnce) {
     const LONG_PTR original = GetWindowLongPtrW(child, GWLP_WNDPROC);
     EXPECT_FALSE(CoolSB_SetStyle(child, SB_BOTH, 2));

@@ -363,12 +363,14 @@ protected:
         MapWindowPoints(*m_control, nullptr, reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
+public:
     // Handles what the control posted to itself.
     static void PumpPosted() {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
 
+protected:
     CHoverTool3* m_tool = nullptr;
     std::vector<std::wstring> requests;  // the text of the row of each HTN_NEEDDATA
 };
@@ -487,6 +489,47 @@ TEST_P(HoverToolAfterChange, TheRowNowUnderTheMouseBecomesHotAndTheToolOfTheOldO
     SendMessageW(*m_tool, WM_TIMER, kHoverToolShowTimer, 0);
     EXPECT_TRUE(Shown());
     EXPECT_EQ(m_control->Model().GetItemText(under, 0), requests.back());
+}
+
+// Without a tool: rows moved while drawing is off (by the owner, or for an update) are worked
+// out once drawing is on again, and the row then under the mouse becomes hot.
+TEST_F(ReportWindowTest, RowsMovedWhileDrawingIsOffMakeTheRowUnderTheMouseHotWhenItIsOn) {
+    MakeControl();
+    AddRows(10);
+    struct Case {
+        const char* what;
+        void (*off)(CReportModel&);
+        void (*on)(CReportModel&);
+    };
+    const Case cases[] = {
+        {"drawing off", [](CReportModel& m) { m.SetRedraw(FALSE); }, [](CReportModel& m) { m.SetRedraw(TRUE); }},
+        {"an update", [](CReportModel& m) { m.BeginUpdate(); }, [](CReportModel& m) { m.EndUpdate(FALSE); }},
+    };
+    const POINT cell = CellPoint(2, 0);
+    POINT screen = cell;
+    ClientToScreen(*m_control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    HoverToolOverRows::PumpPosted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(WM_MOUSEMOVE, cell);
+        HoverToolOverRows::PumpPosted();
+        const int before = m_control->Model().GetHotRow();
+        ASSERT_EQ(m_control->Model().PositionToIndex(2), before);
+        m_owner->Clear();
+        c.off(m_control->Model());
+        RPTITEM item;
+        item.mask = RPTIF_TEXT;
+        item.text = const_cast<LPWSTR>(L"new");
+        ASSERT_NE(nullptr, m_control->Model().InsertItem(&item, RPTI_ROOT, RPTI_FIRST));
+        HoverToolOverRows::PumpPosted();
+        c.on(m_control->Model());
+        HoverToolOverRows::PumpPosted();
+        const int under = m_control->Model().PositionToIndex(2);
+        ASSERT_NE(m_control->Model().GetItemText(before, 0), m_control->Model().GetItemText(under, 0));
+        EXPECT_EQ(under, m_control->Model().GetHotRow());
+        EXPECT_EQ(1, m_owner->Count(RPTN_HOVERCHANGED));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, HoverToolAfterChange,

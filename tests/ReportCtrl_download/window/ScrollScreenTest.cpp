@@ -241,6 +241,50 @@ INSTANTIATE_TEST_SUITE_P(Ways, ScrollEachWay, ::testing::ValuesIn(AllScrollCases
                              return name;
                          });
 
+// Drawing switched off by the owner, directly or for an update: paints asked for meanwhile show
+// nothing new, and switching it on shows the whole new state at once.
+struct DrawingOffCase {
+    const char* what;
+    std::function<void(CReportModel&)> off, on;
+};
+
+class DrawingOff : public ScrollOnScreen, public ::testing::WithParamInterface<DrawingOffCase> {};
+
+TEST_P(DrawingOff, PaintsShowTheOldPictureUntilDrawingIsOnAgain) {
+    const DrawingOffCase& c = GetParam();
+    MakeControl();
+    AddRows(kRows);
+    const Picture before = Repainted();
+    CReportModel& model = Control().Model();
+    const int top = model.PositionToIndex(0);  // inside an update positions do not resolve
+    c.off(model);
+    RPTITEM text;
+    text.mask = RPTIF_TEXT;
+    text.row = top;
+    text.subitem = 0;
+    text.text = const_cast<LPWSTR>(L"changed while off");
+    ASSERT_TRUE(model.SetItem(&text));
+    for (int i = 0; i < 25; ++i) AddRow(RPTI_ROOT, L"added while off", 2000 + i);
+    InvalidateRect(Control(), nullptr, TRUE);
+    testing_support::PumpMessagesFor(30);
+    const PictureDifference meanwhile = testing_support::ComparePictures(before, Shown());
+    EXPECT_EQ(0, meanwhile.differing) << meanwhile.Describe();
+    c.on(model);
+    testing_support::PumpMessagesFor(30);
+    const Picture after = Shown();
+    const Picture full = Repainted();
+    const PictureDifference difference = testing_support::ComparePictures(full, after);
+    EXPECT_EQ(0, difference.differing) << difference.Describe();
+    EXPECT_NE(0, testing_support::ComparePictures(before, after).differing) << "the change shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DrawingOff,
+                         ::testing::Values(DrawingOffCase{"SetRedraw", [](CReportModel& m) { m.SetRedraw(FALSE); },
+                                                          [](CReportModel& m) { m.SetRedraw(TRUE); }},
+                                           DrawingOffCase{"Update", [](CReportModel& m) { m.BeginUpdate(); },
+                                                          [](CReportModel& m) { m.EndUpdate(FALSE); }}),
+                         [](const ::testing::TestParamInfo<DrawingOffCase>& info) { return std::string(info.param.what); });
+
 // Rows added while the list is shown: the bars, the rows and the pinned row on the screen are
 // what a full repaint shows once the message loop has run, however few of them the insert
 // asked to repaint.
