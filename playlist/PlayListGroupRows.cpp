@@ -388,6 +388,21 @@ void CPlayListWnd::CollectChannelFolders(GroupMap& map, const CGroupDates& dates
 
 // --- Rows of the groups --------------------------------------------------------------------
 
+// Names the group row being filled for the length of its fill.
+class CPlayListWnd::FillingGroup {
+public:
+    FillingGroup(CPlayListWnd& window, HRPTITEM row, long kind) noexcept : m_window(window) {
+        m_window.m_fillingGroup = row;
+        m_window.m_fillingGroupKind = kind;
+    }
+    ~FillingGroup() { m_window.m_fillingGroup = nullptr; }
+    FillingGroup(const FillingGroup&) = delete;
+    FillingGroup& operator=(const FillingGroup&) = delete;
+
+private:
+    CPlayListWnd& m_window;
+};
+
 void CPlayListWnd::InsertGroups(const GroupMap& map) {
     CReportCtrl3* ctrl = GetReportCtrl();
     if (!ctrl) return;
@@ -403,11 +418,13 @@ void CPlayListWnd::InsertGroups(const GroupMap& map) {
     std::unordered_map<long, std::vector<CComPtr<ILiveTvEntry>>> liveEntries;
     if (m_listType == LISTTYPE_LIVETV && m_channelManager) CollectLiveEntries(&liveEntries);
 
+    bool sorted = false;  // a group was sorted, which showed the control's sort mark
     for (long groupId : GroupOrderForMode(static_cast<int>(m_viewMode))) {
         auto entries = map.find(groupId);
         if (entries == map.end() || entries->second.empty()) continue;
         HRPTITEM group = InsertGroupRow(groupId, RPTI_LAST);
         if (!group) continue;
+        FillingGroup filling(*this, group, groupId);
         for (const GroupEntry& entry : entries->second) {
             CComPtr<IDispatch> node;
             if (entry.fileList) {
@@ -431,14 +448,17 @@ void CPlayListWnd::InsertGroups(const GroupMap& map) {
         }
         if (!GetReportCtrl()) return;
         ctrl->Model().Expand(group, 1, FALSE);
+        // Cloud entries come only in the local-to-cloud view, which orders by name.
+        if (entries->second.front().cloud == 0) {
+            if (SortChildrenByTime(group, sorted)) sorted = true;
+            continue;
+        }
         PFNRPTCOMPARE previous = ctrl->Model().GetSortCallback();
         LPARAM previousContext = ctrl->Model().GetSortCallbackData();
-        // Cloud entries come only in the local-to-cloud view, which orders by name.
-        const bool cloudGroup = entries->second.front().cloud != 0;
-        ctrl->Model().SetSortCallback(cloudGroup ? &CPlayListWnd::CompareCloudByName : &CPlayListWnd::CompareByTime,
-                                      reinterpret_cast<LPARAM>(this));
+        ctrl->Model().SetSortCallback(&CPlayListWnd::CompareCloudByName, reinterpret_cast<LPARAM>(this));
         ctrl->Model().SortItems(0, group, TRUE, FALSE);
         ctrl->Model().SetSortCallback(previous, previousContext);
+        sorted = true;
     }
 }
 

@@ -142,20 +142,59 @@ bool CPlayListClock::UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME* local) const 
     return SystemTimeToTzSpecificLocalTime(m_fixedZone ? &zone : nullptr, &in, local) != FALSE;
 }
 
+CPlayListClock CPlayListClock::WithZoneTaken() const noexcept {
+    CPlayListClock taken = *this;
+    TIME_ZONE_INFORMATION zone{};
+    if (!m_fixedZone && GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID) taken.SetZone(zone);
+    return taken;
+}
+
 ULONGLONG RecordTimeToFileTime(long long seconds) noexcept {
     if (seconds <= 0) return 0;
     if (seconds > kMaxRecordSeconds) seconds = kMaxRecordSeconds;
     return static_cast<ULONGLONG>(seconds) * kFileTimePerSecond + kUnixEpochFileTime;
 }
 
-CGroupDates::CGroupDates(const CPlayListClock& clock) noexcept : m_clock(clock) {
+CGroupDates::CGroupDates(const CPlayListClock& clock) noexcept : m_clock(clock.WithZoneTaken()) {
     m_hasToday = m_clock.LocalDateOf(m_clock.NowUtc(), &m_today);
+    m_todayNumber = DayNumber(m_today);
+    if (const TIME_ZONE_INFORMATION* zone = m_clock.FixedZone()) {
+        // Biases are minutes, UTC minus local.
+        constexpr long long kPerMinute = 60LL * 10000000;
+        const long long biases[3] = {zone->Bias, static_cast<long long>(zone->Bias) + zone->StandardBias,
+                                     static_cast<long long>(zone->Bias) + zone->DaylightBias};
+        for (int i = 0; i < 3; ++i) m_offsets[i] = -biases[i] * kPerMinute;
+        m_hasOffsets = true;
+    }
+}
+
+bool CGroupDates::SameDayUnderEveryOffset(ULONGLONG utcFileTime, long* dayNumber) const noexcept {
+    constexpr long long kPerDay = 24LL * 60 * 60 * 10000000;
+    // FILETIME values count from the 1st of January 1601.
+    static const long kFirstDay = DayNumber(LocalDate{1601, 1, 1});
+    constexpr long long kLimit = 1LL << 62;  // far below what any offset could carry past the range
+    if (!m_hasOffsets || utcFileTime >= static_cast<ULONGLONG>(kLimit)) return false;
+    long long day = -1;
+    for (long long offset : m_offsets) {
+        const long long local = static_cast<long long>(utcFileTime) + offset;
+        if (local < 0) return false;
+        const long long d = local / kPerDay;
+        if (day >= 0 && d != day) return false;
+        day = d;
+    }
+    *dayNumber = kFirstDay + static_cast<long>(day);
+    return true;
 }
 
 CGroupDates::Bucket CGroupDates::BucketOf(ULONGLONG utcFileTime) const noexcept {
-    LocalDate date;
-    if (!m_hasToday || !m_clock.LocalDateOf(utcFileTime, &date)) return Bucket::Earlier;
-    long daysBefore = DayNumber(m_today) - DayNumber(date);
+    if (!m_hasToday) return Bucket::Earlier;
+    long dayNumber = 0;
+    if (!SameDayUnderEveryOffset(utcFileTime, &dayNumber)) {
+        LocalDate date;
+        if (!m_clock.LocalDateOf(utcFileTime, &date)) return Bucket::Earlier;
+        dayNumber = DayNumber(date);
+    }
+    long daysBefore = m_todayNumber - dayNumber;
     if (daysBefore == 0) return Bucket::Today;
     if (daysBefore == 1) return Bucket::Yesterday;
     if (daysBefore > 1 && daysBefore < kDaysInWeek) return Bucket::Week;

@@ -100,6 +100,12 @@ public:
     // The UTC time of a local time under the zone's rules for that time.
     bool LocalToUtc(const SYSTEMTIME& local, SYSTEMTIME* utc) const noexcept;
     bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME* local) const noexcept;
+    // This clock with the system's active zone read now and fixed, for work that converts
+    // many times at once: asking the system for its zone costs more than the conversion.
+    // A fixed zone stays; when the system cannot say its zone, each conversion asks again.
+    CPlayListClock WithZoneTaken() const noexcept;
+    // The fixed zone; null when the system's active one is used.
+    const TIME_ZONE_INFORMATION* FixedZone() const noexcept { return m_fixedZone ? &m_zone : nullptr; }
 
 private:
     bool m_fixedNow = false;         // m_now holds now, else the system's time
@@ -111,7 +117,7 @@ private:
 // A record time (seconds since 1970, UTC) as a FILETIME value; 0 for 0 or less.
 ULONGLONG RecordTimeToFileTime(long long seconds) noexcept;
 
-// The date groups of one collection: "today" is taken once, when it starts.
+// The date groups of one collection: "today" and the zone are taken once, when it starts.
 //   Today: the local date is today's. Yesterday: the day before. Within a week: two to six
 //   days before, so today and the six days before it make the week. Earlier: seven days
 //   before or more, and every date after today (a clock that was wrong is no reason to put an
@@ -133,9 +139,17 @@ public:
     const LocalDate& Today() const noexcept { return m_today; }
 
 private:
-    const CPlayListClock& m_clock;  // borrowed; outlives the collection
+    // The day number of the time's local date when each offset the zone can give (its bias
+    // alone, in standard time, in daylight time) puts it on the same date: then the zone's
+    // rules for that instant need not be asked. False near a local midnight.
+    bool SameDayUnderEveryOffset(ULONGLONG utcFileTime, long* dayNumber) const noexcept;
+
+    CPlayListClock m_clock;         // the window's clock with the zone of the collection's start
     LocalDate m_today;              // today when the collection started
+    long m_todayNumber = 0;         // its day number
     bool m_hasToday = false;        // false when the clock's now could not be converted
+    bool m_hasOffsets = false;      // the zone is fixed, so m_offsets hold what it can give
+    long long m_offsets[3] = {};    // local minus UTC, FILETIME units
 };
 
 // The type group of a channel (type of slot 10, category of slot 34) or of a local file.

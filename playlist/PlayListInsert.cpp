@@ -187,7 +187,7 @@ HRPTITEM CPlayListWnd::InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channe
     channel->GetSubIdFlag(&subIdFlag);
     channel->GetIsCollection(&programme);
 
-    const long parentKind = parent == RPTI_ROOT ? 0 : GetNodeType(ctrl, parent);
+    const long parentKind = parent == RPTI_ROOT ? 0 : ParentKind(ctrl, parent);
     RPTITEM item;
     item.mask = RPTIF_TEXT | RPTIF_CHECK | RPTIF_KEY | RPTIF_STATE | RPTIF_FLAG | RPTIF_ROWHEIGHT;
     item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
@@ -202,7 +202,7 @@ HRPTITEM CPlayListWnd::InsertChannelRow(CReportCtrl3* ctrl, IChannelInfo* channe
     if (m_marks.IsReversed(id, false)) item.state |= ROWSTATE_REVERSED;
     if (IsHostTrue(pinned)) item.state |= ROWSTATE_PINNED;
     if (IsGroupRowId(parentKind) && m_factory && IsFavoriteRecord(id, programme)) item.state |= ROWSTATE_FAVORITE;
-    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) AddWatchedKeyOf(std::to_wstring(id));
+    if (parent != RPTI_ROOT && IsParentMarkedWatched(parent)) AddWatchedKeyOf(std::to_wstring(id));
     return InsertRow(ctrl, item, channel, parent, after);
 }
 
@@ -226,7 +226,7 @@ HRPTITEM CPlayListWnd::InsertCatalogRow(CReportCtrl3* ctrl, ICatalogInfo* catalo
     item.text = name.m_str ? name.m_str : const_cast<LPWSTR>(L"");
     item.check = ROWLEVEL_PARENT;
     item.state = RPTIS_OWNERDRAW;
-    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) {
+    if (parent != RPTI_ROOT && IsParentMarkedWatched(parent)) {
         CComPtr<IChannelInfo> owner;
         if (SUCCEEDED(QueryRowNode(ctrl, parent, &owner)) && owner) AddWatchedKeyOf(MakeCatalogMarkKey(owner, catalog));
     }
@@ -258,7 +258,7 @@ HRPTITEM CPlayListWnd::InsertLocalFileRow(CReportCtrl3* ctrl, ILocalFileInfo* fi
     file->GetParentId(&folderId);
     if (item.check == ROWLEVEL_PARENT && folderId < 1 && m_marks.IsReversed(id, true)) item.state |= ROWSTATE_REVERSED;
 
-    if (parent != RPTI_ROOT && IsMarkedWatched(parent)) {
+    if (parent != RPTI_ROOT && IsParentMarkedWatched(parent)) {
         try {
             m_marks.AddWatchedId(id);
         } catch (...) {

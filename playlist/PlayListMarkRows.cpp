@@ -161,6 +161,17 @@ bool CPlayListWnd::IsMarkedWatched(HRPTITEM row) {
     return false;
 }
 
+long CPlayListWnd::ParentKind(CReportCtrl3* ctrl, HRPTITEM parent) noexcept {
+    if (parent && parent == m_fillingGroup) return m_fillingGroupKind;
+    return GetNodeType(ctrl, parent);
+}
+
+bool CPlayListWnd::IsParentMarkedWatched(HRPTITEM parent) {
+    // A group row carries no mark and ends the walk up.
+    if (parent && parent == m_fillingGroup) return false;
+    return IsMarkedWatched(parent);
+}
+
 void CPlayListWnd::MarkWatched(HRPTITEM row, bool mark) {
     ForgetPaintValues();
     CReportCtrl3* ctrl = GetReportCtrl();

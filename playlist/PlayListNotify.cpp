@@ -441,6 +441,7 @@ LRESULT CPlayListWnd::OnDeleteItem(int, NMHDR* header, BOOL& handled) {
         if (row == m_hoverRow) StopHoverSlide();
         if (row == m_hotItem.row) ResetHotItem();
         if (row == m_lastToggledRow) m_lastToggledRow = nullptr;
+        if (row == m_fillingGroup) m_fillingGroup = nullptr;
         if (row == m_accordionRow) m_accordionRow = nullptr;
         m_paintCache.ForgetRow(row);
         // The animation callback finds its row by handle; 0 would name every target.

@@ -2,6 +2,9 @@
 // group, and the sorted insertion of one new episode into an expanded programme.
 #include "playlist/PlayListWnd.h"
 
+#include <utility>
+#include <vector>
+
 #include "host/ICatalogInfo.h"
 #include "host/ICloudTaskInfo.h"
 #include "host/ILocalFileInfo.h"
@@ -46,6 +49,27 @@ LONGLONG RowTime(IDispatch* node) noexcept {
     if (CComQIPtr<IChannelInfo> channel{node}) channel->GetTime(&time);
     else if (CComQIPtr<ILocalFileInfo> file{node}) file->GetTime(&time);
     return time;
+}
+
+// The times CompareByTime reads, taken once per row before a sort: the control asks about
+// each row log2(n) times. Each time is kept with the node it was read from, so a row the
+// control renumbered for the sort, or one not read before, is read at the comparison.
+struct ReadTimes {
+    const CReportModel* model = nullptr;
+    int first = 0;                                       // item index of times[0]
+    std::vector<std::pair<IDispatch*, LONGLONG>> times;  // by item index from first
+
+    LONGLONG TimeOf(int row) const noexcept {
+        auto* node = reinterpret_cast<IDispatch*>(model->GetItemData(row));
+        const size_t at = static_cast<size_t>(row - first);
+        if (row >= first && at < times.size() && times[at].first == node) return times[at].second;
+        return RowTime(node);
+    }
+};
+
+int CALLBACK CompareReadTimes(int row1, int, int row2, int, LPARAM context) {
+    const auto* read = reinterpret_cast<const ReadTimes*>(context);
+    return LaterFirst(read->TimeOf(row1), read->TimeOf(row2));
 }
 
 }  // namespace
@@ -157,6 +181,60 @@ int CALLBACK CPlayListWnd::CompareCloudByName(int row1, int, int row2, int, LPAR
 
 int CALLBACK CPlayListWnd::CompareByTime(int row1, int, int row2, int, LPARAM context) {
     return LaterFirst(RowTime(CompareNode(context, row1)), RowTime(CompareNode(context, row2)));
+}
+
+bool CPlayListWnd::SortChildrenByTime(HRPTITEM parent, bool markShown) noexcept {
+    CReportCtrl3* ctrl = GetReportCtrl();
+    if (!ctrl) return false;
+    CReportModel& model = ctrl->Model();
+    bool ordered = true;  // the children already stand later first
+    ReadTimes read;
+    read.model = &model;
+    PFNRPTCOMPARE compare = &CompareReadTimes;
+    LPARAM context = reinterpret_cast<LPARAM>(&read);
+    try {
+        std::vector<int> indices;  // of the children, in their order
+        int first = -1, last = -1;
+        for (HRPTITEM c = model.GetNextItem(parent, RPTGN_CHILD); c; c = model.GetNextItem(c, RPTGN_NEXT)) {
+            const int index = model.GetItemIndex(c);
+            indices.push_back(index);
+            if (index < 0) continue;
+            if (first < 0 || index < first) first = index;
+            if (index > last) last = index;
+        }
+        if (first >= 0) {
+            read.first = first;
+            read.times.assign(static_cast<size_t>(last - first + 1), {nullptr, 0});
+            bool any = false;
+            LONGLONG before = 0;
+            for (int index : indices) {
+                if (index < 0) {
+                    ordered = false;
+                    continue;
+                }
+                auto* node = reinterpret_cast<IDispatch*>(model.GetItemData(index));
+                const LONGLONG time = RowTime(node);
+                read.times[static_cast<size_t>(index - first)] = {node, time};
+                if (any && LaterFirst(before, time) > 0) ordered = false;
+                before = time;
+                any = true;
+            }
+        }
+    } catch (...) {
+        // Without the table every comparison reads its rows.
+        compare = &CPlayListWnd::CompareByTime;
+        context = reinterpret_cast<LPARAM>(this);
+        ordered = false;
+    }
+    // A stable sort of rows in order leaves them so. What else it does, the sort mark and the
+    // shown rows, an earlier sort of this update did already and the update's end redoes.
+    if (ordered && markShown && !model.IsRedrawOn()) return false;
+    const PFNRPTCOMPARE previous = model.GetSortCallback();
+    const LPARAM previousContext = model.GetSortCallbackData();
+    model.SetSortCallback(compare, context);
+    model.SortItems(0, parent, TRUE, FALSE);
+    model.SetSortCallback(previous, previousContext);
+    return true;
 }
 
 void CPlayListWnd::InsertNewEpisode(long flag, long programmeId, long episodeId, IDispatch* node) noexcept {

@@ -142,6 +142,11 @@ public:
     static int CALLBACK CompareCloudByTime(int row1, int subitem1, int row2, int subitem2, LPARAM context);
     static int CALLBACK CompareCloudByName(int row1, int subitem1, int row2, int subitem2, LPARAM context);
     static int CALLBACK CompareByTime(int row1, int subitem1, int row2, int subitem2, LPARAM context);
+    // Sorts the children of parent in CompareByTime's order, reading each row's time once.
+    // While the control's updates are suspended and markShown says an earlier sort of the
+    // same update set the sort mark, children already in that order are left as they are.
+    // True when the control sorted.
+    bool SortChildrenByTime(HRPTITEM parent, bool markShown) noexcept;
     static bool IsGreater(long value, long key) noexcept { return value > key; }
     static bool IsEqual(long value, long key) noexcept { return value == key; }
     static bool IsLess(long value, long key) noexcept { return value < key; }
@@ -216,6 +221,10 @@ public:
     void SetReversed(HRPTITEM row, bool common, bool on);
     // The row or an ancestor below the group row carries a watched mark.
     bool IsMarkedWatched(HRPTITEM row);
+    // GetNodeType and IsMarkedWatched of a new row's parent, known without a read while a
+    // list switch fills that group.
+    long ParentKind(CReportCtrl3* ctrl, HRPTITEM parent) noexcept;
+    bool IsParentMarkedWatched(HRPTITEM parent);
     // Sets or clears the mark of a row, of its ancestors as far as they follow, and of its
     // subtree; a programme's new-episode count goes down once per episode that becomes watched.
     void MarkWatched(HRPTITEM row, bool mark);
@@ -689,6 +698,11 @@ private:
     BYTE m_followPlaying = 1;         // the list follows what the player plays
     long m_liveReload = 0;            // 1: the live TV list fetches its channels at the next switch
     HRPTITEM m_lastToggledRow = nullptr;  // the cloud list's last toggled row, null none
+    // The group row a list switch fills and its kind, null between fills: the rows made under
+    // it learn their parent's kind from here instead of reading it back from the control.
+    class FillingGroup;
+    HRPTITEM m_fillingGroup = nullptr;
+    long m_fillingGroupKind = 0;
     HRPTITEM m_accordionRow = nullptr;    // the cloud list's open folder row, null none
     std::set<long> m_pendingDownloads;    // programme ids whose episodes wait for their list
     // Case-folded paths already handed to the DLNA service; a rebuild shares nothing again.
