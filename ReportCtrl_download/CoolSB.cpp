@@ -19,6 +19,10 @@ constexpr int kArgMax = 256;   // to 256 pixels
 thread_local HWND t_cachedWindow = nullptr;
 thread_local CoolSBWindow* t_cachedState = nullptr;
 
+LONG StyleBit(const CoolSBBar& bar) noexcept {
+    return bar.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+}
+
 void RecalcFrame(HWND hwnd) noexcept {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kFrameChangedFlags);
 }
@@ -297,19 +301,24 @@ BOOL CoolSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) noexcept {
     return (mask & (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)) != 0;
 }
 
+void CoolSB_StoreScrollInfo(CoolSBBar& bar, const SCROLLINFO& info) noexcept {
+    SCROLLINFO& si = bar.info;
+    if (info.fMask & SIF_RANGE) {
+        si.nMin = info.nMin;
+        si.nMax = info.nMax;
+    }
+    if (info.fMask & SIF_PAGE) si.nPage = CoolSB_ClampPage(si.nMin, si.nMax, info.nPage);
+    if (info.fMask & SIF_POS) si.nPos = CoolSB_ClampPos(si.nMin, si.nMax, si.nPage, info.nPos);
+}
+
 int CoolSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) noexcept {
     CoolSBWindow* state = CoolSB_GetWindowState(hwnd);
     if (!info) return 0;
     if (!state) return SetScrollInfo(hwnd, bar, info, redraw);
     CoolSBBar* b = CoolSB_Bar(state, bar);
     if (!b) return 0;
-    SCROLLINFO& si = b->info;
-    if (info->fMask & SIF_RANGE) {
-        si.nMin = info->nMin;
-        si.nMax = info->nMax;
-    }
-    if (info->fMask & SIF_PAGE) si.nPage = CoolSB_ClampPage(si.nMin, si.nMax, info->nPage);
-    if (info->fMask & SIF_POS) si.nPos = CoolSB_ClampPos(si.nMin, si.nMax, si.nPage, info->nPos);
+    CoolSB_StoreScrollInfo(*b, *info);
+    const SCROLLINFO& si = b->info;
 
     const bool wasVisible = (b->flags & kCoolSBWanted) != 0;
     const bool visible = CoolSB_WantsVisible(si, info->fMask);
@@ -327,7 +336,7 @@ BOOL CoolSB_ShowScrollBar(HWND hwnd, int bar, BOOL show) noexcept {
     if (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH) return FALSE;
     LONG bits = 0;
     ForEachBar(state, bar, [&](CoolSBBar& b) {
-        bits |= b.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        bits |= StyleBit(b);
         if (show == TRUE) b.flags |= kCoolSBWanted;
         else b.flags &= ~kCoolSBWanted;
     });
@@ -344,7 +353,7 @@ BOOL CoolSB_ShowScrollBar(HWND hwnd, int bar, BOOL show) noexcept {
     if (!state) return TRUE;
     LONG wanted = 0;
     ForEachBar(state, bar, [&](CoolSBBar& b) {
-        if (b.flags & kCoolSBWanted) wanted |= b.barType == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        if (b.flags & kCoolSBWanted) wanted |= StyleBit(b);
     });
     const LONG now = GetWindowLongW(hwnd, GWL_STYLE);
     if ((now & wanted) != wanted) SetWindowLongW(hwnd, GWL_STYLE, now | wanted);

@@ -63,6 +63,9 @@ HRESULT CoolSB_Uninit(HWND hwnd) noexcept;
 BOOL CoolSB_IsEnabled(HWND hwnd) noexcept;
 BOOL CoolSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) noexcept;
 int CoolSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) noexcept;
+// What CoolSB_SetScrollInfo keeps of `info` in the bar's record, clamped, the bar neither
+// shown nor hidden for it.
+void CoolSB_StoreScrollInfo(CoolSBBar& bar, const SCROLLINFO& info) noexcept;
 BOOL CoolSB_ShowScrollBar(HWND hwnd, int bar, BOOL show) noexcept;
 BOOL CoolSB_SetSize(HWND hwnd, int bar, int arrowLength, int thickness) noexcept;
 BOOL CoolSB_SetStyle(HWND hwnd, int bar, int style) noexcept;

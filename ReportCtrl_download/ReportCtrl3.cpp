@@ -194,11 +194,7 @@ void CReportCtrl3::Sink::ScrollStateChanged(int bar, int position, int page, int
         // A list that allows no horizontal bar keeps its record without showing it: shown, it
         // would be hidden again at once (OnWindowPosChanging), three changes of the frame and
         // three layouts for nothing, each time the columns outgrow the rows area.
-        SCROLLINFO& record = bars->horz.info;
-        record.nMin = info.nMin;
-        record.nMax = info.nMax;
-        record.nPage = CoolSB_ClampPage(record.nMin, record.nMax, info.nPage);
-        record.nPos = CoolSB_ClampPos(record.nMin, record.nMax, record.nPage, info.nPos);
+        CoolSB_StoreScrollInfo(bars->horz, info);
     } else {
         // The record the bars paint from is always current; their frame is painted once for
         // all the changes a message-loop turn makes (a list filled row by row changes the

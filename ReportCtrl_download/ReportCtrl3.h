@@ -241,6 +241,8 @@ private:
     void FeedHoverTool(int row) noexcept;
     // The row and the row shown below it, in screen coordinates; empty for no row.
     RECT HoverBand(int row) noexcept;
+    // The hover tool is about a row (it names it by index).
+    bool ToolShowsRow() const noexcept;
     void ScheduleHoverCheck() noexcept;
     void CheckHover() noexcept;
     void SliderDrag(int x, int y) noexcept;

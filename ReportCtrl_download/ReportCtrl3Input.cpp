@@ -227,13 +227,17 @@ RECT CReportCtrl3::HoverBand(int row) noexcept {
     return band;
 }
 
+bool CReportCtrl3::ToolShowsRow() const noexcept {
+    return m_pHoverTool && m_pHoverTool->GetCurrentItem() != kHoverToolNoItem;
+}
+
 void CReportCtrl3::ScheduleHoverCheck() noexcept {
     // Worked out later, not here: the model is in the middle of a change, and the check tells
     // the owner of a new hot row.
     if (m_hoverCheckOwed) return;
     // While drawing is off the user sees no row move, and turning it on checks (OnSetRedraw);
     // the hover tool names its row by index and may now stand over another: it is checked.
-    if (!m_drawingOn && !(m_pHoverTool && m_pHoverTool->GetCurrentItem() != kHoverToolNoItem)) {
+    if (!m_drawingOn && !(ToolShowsRow())) {
         m_hoverCheckAfterRedraw = true;
         return;
     }
@@ -256,7 +260,7 @@ void CReportCtrl3::CheckHover() noexcept {
     if (over) hit = HitTestAt(point.x, point.y);
     // The tool is about a row by its index and stands by its place: after a scroll or a change
     // of rows either may now be another row's, or the row may be gone.
-    if (m_pHoverTool && m_pHoverTool->GetCurrentItem() != kHoverToolNoItem) {
+    if (ToolShowsRow()) {
         const RECT band = HoverBand(hit.row);
         const bool same = hit.row >= 0 && hit.row == m_pHoverTool->GetCurrentItem() &&
                           m_model.GetItemHandle(hit.row) == m_hoverItem && EqualRect(&band, &m_hoverBand);

@@ -185,24 +185,26 @@ std::unique_ptr<CReportModel> MakeModel() {
     return model;
 }
 
-// Appends every row of the table: the first cell with the row, the others one by one, as owners
-// fill their lists.
-void FillModel(CReportModel& model, const TextTable& texts, int from, int to) {
-    for (int row = from; row < to; ++row) {
-        RPTITEM item;
-        item.mask = RPTIF_TEXT | RPTIF_PARAM;
-        item.text = texts.At(row, 0);
-        item.lParam = row;
-        model.InsertItem(&item, RPTI_ROOT, RPTI_LAST);
-        for (int column = 1; column < kColumns; ++column) {
-            RPTITEM cell;
-            cell.mask = RPTIF_TEXT;
-            cell.row = row;
-            cell.subitem = column;
-            cell.text = texts.At(row, column);
-            model.SetItem(&cell);
-        }
+// Appends row `source` of the table: the first cell with the row, the others one by one, as
+// owners fill their lists.
+void AppendRow(CReportModel& model, const TextTable& texts, int source) {
+    RPTITEM item;
+    item.mask = RPTIF_TEXT | RPTIF_PARAM;
+    item.text = texts.At(source, 0);
+    item.lParam = source;
+    const int row = model.GetItemIndex(model.InsertItem(&item, RPTI_ROOT, RPTI_LAST));
+    for (int column = 1; column < kColumns; ++column) {
+        RPTITEM cell;
+        cell.mask = RPTIF_TEXT;
+        cell.row = row;
+        cell.subitem = column;
+        cell.text = texts.At(source, column);
+        model.SetItem(&cell);
     }
+}
+
+void FillModel(CReportModel& model, const TextTable& texts, int from, int to) {
+    for (int row = from; row < to; ++row) AppendRow(model, texts, row);
 }
 
 // With `window`, the model is a window's: the message-loop turn after the fill is timed with it.
@@ -258,20 +260,7 @@ double FillListViewTimed(HWND list, const TextTable& texts, bool inUpdate, int f
 double AppendShownReport(CReportModel& model, const TextTable& texts, int from, int count) {
     return Time([&] {
         for (int i = 0; i < count; ++i) {
-            const int source = from + i;
-            RPTITEM item;
-            item.mask = RPTIF_TEXT | RPTIF_PARAM;
-            item.text = texts.At(source, 0);
-            item.lParam = source;
-            const int row = model.GetItemIndex(model.InsertItem(&item, RPTI_ROOT, RPTI_LAST));
-            for (int column = 1; column < kColumns; ++column) {
-                RPTITEM cell;
-                cell.mask = RPTIF_TEXT;
-                cell.row = row;
-                cell.subitem = column;
-                cell.text = texts.At(source, column);
-                model.SetItem(&cell);
-            }
+            AppendRow(model, texts, from + i);
             RunMessageLoopTurn();
         }
     });
